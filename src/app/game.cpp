@@ -1,0 +1,24 @@
+#include "app/game.h"
+
+#include "platform/input/input.h"
+
+namespace sp::app {
+
+void register_component_types() {
+    // Each game library adds its components here as it arrives.
+}
+
+void register_scenes(Runtime& rt) {
+    int index = 0;
+    for (const char* file : kSceneFiles) rt.register_scene(index++, file);
+}
+
+std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
+    register_component_types();
+    auto rt = std::make_unique<Runtime>(std::move(options));
+    rt->add_service(std::make_unique<Input>());
+    register_scenes(*rt);
+    return rt;
+}
+
+}  // namespace sp::app

@@ -1,0 +1,29 @@
+#pragma once
+// The command line of the game binary.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sp::app {
+
+struct Options {
+    bool headless = false;
+    std::optional<int64_t> frames;  // run this many frames, then exit
+    int scene = 0;                  // build index to start in
+    std::filesystem::path save_dir;
+    std::optional<uint64_t> seed;
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParseResult parse_options(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace sp::app

@@ -1,0 +1,367 @@
+#pragma once
+// Field tables: every component type declares, once, its public fields by the names the scene
+// data uses, and its button handlers. One table serves the scene loader (reading and checking
+// values), template copies (references inside a copied tree point into the copy), error
+// messages and debugging.
+//
+//   static void describe(sp::TypeBuilder<GameManager>& t) {
+//       t.field("enemycounter", &GameManager::enemycounter);
+//       t.field("head_img", &GameManager::head_img).required();
+//       t.handler("Btn", &GameManager::Btn);
+//   }
+//   sp::TypeRegistry::global().add<GameManager>("GameManager");
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace sp {
+
+class Component;
+class GameObject;
+struct TypeInfo;
+
+// What a field reader needs from the loader: finding the objects and templates that
+// references name.
+class RefResolver {
+public:
+    virtual ~RefResolver() = default;
+    // The object with this id (or unique name) in the file being read.
+    virtual ObjRef object(std::string_view id, std::string& error) = 0;
+    // The root of the named template, loading it on first use.
+    virtual ObjRef template_root(std::string_view name, std::string& error) = 0;
+    virtual const std::filesystem::path& asset_dir() const = 0;
+};
+
+// Maps objects of a copied tree to their copies; anything outside the tree maps to itself.
+class RefRemap {
+public:
+    virtual ~RefRemap() = default;
+    virtual ObjRef map(ObjRef r) const = 0;
+};
+
+// A reference to a template, as distinct from a reference to a scene object.
+struct TemplateRef {
+    ObjRef root;
+    GameObject* get() const { return root.get(); }
+    explicit operator bool() const { return static_cast<bool>(root); }
+    bool unset() const { return root.unset(); }
+};
+
+// Names of an enumeration's values for the scene data.
+template <class E>
+struct EnumTraits;  // static constexpr std::pair<const char*, E> entries[] = {...};
+
+// How one field type is read from JSON, copied and checked. Specialised for every type the
+// scene data can hold.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+std::string describe_json(const nlohmann::json& j);  // "a string", "the number 3", ...
+const TypeInfo* type_info_for(std::type_index t);
+
+template <>
+struct FieldCodec<bool> {
+    static std::string name() { return "true or false"; }
+    static bool load(bool& v, const nlohmann::json& j, RefResolver&, std::string& err);
+};
+template <>
+struct FieldCodec<int32_t> {
+    static std::string name() { return "a whole number"; }
+    static bool load(int32_t& v, const nlohmann::json& j, RefResolver&, std::string& err);
+};
+template <>
+struct FieldCodec<float> {
+    static std::string name() { return "a number"; }
+    static bool load(float& v, const nlohmann::json& j, RefResolver&, std::string& err);
+};
+template <>
+struct FieldCodec<std::string> {
+    static std::string name() { return "a text"; }
+    static bool load(std::string& v, const nlohmann::json& j, RefResolver&, std::string& err);
+};
+template <>
+struct FieldCodec<Vec3> {
+    static std::string name() { return "a vector [x, y, z]"; }
+    static bool load(Vec3& v, const nlohmann::json& j, RefResolver&, std::string& err);
+};
+template <>
+struct FieldCodec<Quat> {
+    static std::string name() { return "a rotation [x, y, z] in degrees"; }
+    static bool load(Quat& v, const nlohmann::json& j, RefResolver&, std::string& err);
+};
+template <>
+struct FieldCodec<ObjRef> {
+    static std::string name() { return "an object reference"; }
+    static bool load(ObjRef& v, const nlohmann::json& j, RefResolver& r, std::string& err);
+    static void remap(ObjRef& v, const RefRemap& m) { v = m.map(v); }
+    static bool missing(const ObjRef& v) { return v.unset(); }
+};
+template <>
+struct FieldCodec<TemplateRef> {
+    static std::string name() { return "a template reference \"template:NAME\""; }
+    static bool load(TemplateRef& v, const nlohmann::json& j, RefResolver& r, std::string& err);
+    static bool missing(const TemplateRef& v) { return v.unset(); }
+};
+
+// Component references: the JSON names an object; the field takes its first T.
+bool load_component_ref(ComponentRefBase& v, const nlohmann::json& j, RefResolver& r,
+                        std::string& err, std::type_index type, Component* (*pick)(GameObject&));
+std::string component_type_name(std::type_index type);
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static std::string name() {
+        return "a reference to an object with a " + component_type_name(typeid(T)) + " component";
+    }
+    static bool load(Ref<T>& v, const nlohmann::json& j, RefResolver& r, std::string& err) {
+        return load_component_ref(v, j, r, err, typeid(T), [](auto& o) -> Component* {
+            return o.template get_component<T>();
+        });
+    }
+    static void remap(Ref<T>& v, const RefRemap& m) { v.set_object_ref(m.map(v.object_ref())); }
+    static bool missing(const Ref<T>& v) { return v.unset(); }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static std::string name() {
+        std::string s = "one of";
+        for (const auto& [n, e] : EnumTraits<E>::entries) s += std::string(" \"") + n + "\"";
+        return s;
+    }
+    static bool load(E& v, const nlohmann::json& j, RefResolver&, std::string& err) {
+        if (j.is_string()) {
+            for (const auto& [n, e] : EnumTraits<E>::entries)
+                if (j.get_ref<const std::string&>() == n) return v = e, true;
+        } else if (j.is_number_integer()) {
+            for (const auto& [n, e] : EnumTraits<E>::entries)
+                if (j.get<int64_t>() == static_cast<int64_t>(e)) return v = e, true;
+        }
+        err = "expected " + name() + ", got " + describe_json(j);
+        return false;
+    }
+};
+
+// Detection of the optional codec parts.
+template <class C, class T>
+concept RemapsRefs = requires(T& v, const RefRemap& m) { C::remap(v, m); };
+template <class C, class T>
+concept CanBeMissing = requires(const T& v) { C::missing(v); };
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    using Elem = FieldCodec<T>;
+    static std::string name() { return "a list of " + Elem::name(); }
+    static bool load(std::vector<T>& v, const nlohmann::json& j, RefResolver& r,
+                     std::string& err) {
+        if (!j.is_array()) {
+            err = "expected " + name() + ", got " + describe_json(j);
+            return false;
+        }
+        std::vector<T> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!Elem::load(out[i], j[i], r, err)) {
+                err = "entry " + std::to_string(i) + ": " + err;
+                return false;
+            }
+        }
+        v = std::move(out);
+        return true;
+    }
+    static void remap(std::vector<T>& v, const RefRemap& m)
+        requires RemapsRefs<Elem, T>
+    {
+        for (auto& e : v) Elem::remap(e, m);
+    }
+    // Index of the first unset entry, or -1.
+    static long first_missing(const std::vector<T>& v)
+        requires CanBeMissing<Elem, T>
+    {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (Elem::missing(v[i])) return static_cast<long>(i);
+        return -1;
+    }
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string type_name;
+    bool required = false;   // a reference (or every entry of a list of them) must be set
+    bool code_only = false;  // game state: listed for copies and debugging, not scene data
+    size_t min_size = 0;     // lists: the fewest entries the game relies on
+
+    std::function<bool(Component&, const nlohmann::json&, RefResolver&, std::string&)> load;
+    std::function<void(Component& dst, const Component& src, const RefRemap&)> copy;
+    // Empty when the value satisfies the options above, else what is wrong.
+    std::function<std::string(const Component&)> check;
+};
+
+struct HandlerArg {
+    enum class Kind { none, integer, text };
+    Kind kind = Kind::none;
+    int32_t integer = 0;
+    std::string text;
+};
+const char* to_string(HandlerArg::Kind k);
+
+struct HandlerInfo {
+    std::string name;
+    HandlerArg::Kind arg = HandlerArg::Kind::none;
+    std::function<void(Component&, const HandlerArg&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<HandlerInfo> handlers;
+
+    const FieldInfo* field(std::string_view n) const;
+    const HandlerInfo* handler(std::string_view n) const;
+};
+
+class FieldOptions {
+public:
+    explicit FieldOptions(FieldInfo& f) : f_(f) {}
+    FieldOptions& required() {
+        f_.required = true;
+        return *this;
+    }
+    FieldOptions& code_only() {
+        f_.code_only = true;
+        return *this;
+    }
+    FieldOptions& min_size(size_t n) {
+        f_.min_size = n;
+        return *this;
+    }
+
+private:
+    FieldInfo& f_;
+};
+
+template <class C>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class T>
+    FieldOptions field(const char* name, T C::*member);
+
+    void handler(const char* name, void (C::*fn)()) {
+        add_handler(name, HandlerArg::Kind::none,
+                    [fn](Component& c, const HandlerArg&) { (static_cast<C&>(c).*fn)(); });
+    }
+    void handler(const char* name, void (C::*fn)(int32_t)) {
+        add_handler(name, HandlerArg::Kind::integer, [fn](Component& c, const HandlerArg& a) {
+            (static_cast<C&>(c).*fn)(a.integer);
+        });
+    }
+    void handler(const char* name, void (C::*fn)(const std::string&)) {
+        add_handler(name, HandlerArg::Kind::text, [fn](Component& c, const HandlerArg& a) {
+            (static_cast<C&>(c).*fn)(a.text);
+        });
+    }
+    void handler(const char* name, void (C::*fn)(std::string)) {
+        add_handler(name, HandlerArg::Kind::text, [fn](Component& c, const HandlerArg& a) {
+            (static_cast<C&>(c).*fn)(a.text);
+        });
+    }
+
+private:
+    void add_handler(const char* name, HandlerArg::Kind kind,
+                     std::function<void(Component&, const HandlerArg&)> call) {
+        info_.handlers.push_back({name, kind, std::move(call)});
+    }
+    TypeInfo& info_;
+};
+
+template <class C>
+template <class T>
+FieldOptions TypeBuilder<C>::field(const char* name, T C::*member) {
+    using Codec = FieldCodec<T>;
+    FieldInfo f;
+    f.name = name;
+    f.type_name = Codec::name();
+    f.load = [member](Component& c, const nlohmann::json& j, RefResolver& r, std::string& err) {
+        return Codec::load(static_cast<C&>(c).*member, j, r, err);
+    };
+    f.copy = [member](Component& dst, const Component& src, const RefRemap& m) {
+        T& d = static_cast<C&>(dst).*member;
+        d = static_cast<const C&>(src).*member;
+        if constexpr (RemapsRefs<Codec, T>) Codec::remap(d, m);
+    };
+    info_.fields.push_back(std::move(f));
+    FieldInfo& stored = info_.fields.back();
+    const std::string fname = stored.name;
+    // The check reads the options at check time, so .required() and .min_size() apply.
+    stored.check = [member, this_info = &info_, fname](const Component& c) -> std::string {
+        const FieldInfo* fi = this_info->field(fname);
+        const T& v = static_cast<const C&>(c).*member;
+        if constexpr (requires { v.size(); }) {
+            if (v.size() < fi->min_size)
+                return "needs at least " + std::to_string(fi->min_size) + " entries, has " +
+                       std::to_string(v.size());
+        }
+        if (fi->required) {
+            if constexpr (CanBeMissing<Codec, T>) {
+                if (Codec::missing(v)) return "is required but not set";
+            } else if constexpr (requires { Codec::first_missing(v); }) {
+                long i = Codec::first_missing(v);
+                if (i >= 0) return "entry " + std::to_string(i) + " is required but not set";
+            }
+        }
+        return std::string();
+    };
+    return FieldOptions(stored);
+}
+
+class TypeRegistry {
+public:
+    static TypeRegistry& global();
+
+    // Registers C under `name` (once; later calls return the same entry). C::describe, when
+    // present, fills the field table.
+    template <class C>
+    TypeInfo& add(std::string name);
+
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index type) const;
+    std::vector<std::string> names() const;
+
+private:
+    TypeInfo& insert(std::unique_ptr<TypeInfo> info);
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> by_name_;
+    std::unordered_map<std::type_index, TypeInfo*> by_type_;
+};
+
+template <class C>
+TypeInfo& TypeRegistry::add(std::string name) {
+    if (const TypeInfo* existing = find(std::type_index(typeid(C))))
+        return const_cast<TypeInfo&>(*existing);
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->type = typeid(C);
+    info->create = [] { return std::unique_ptr<Component>(new C()); };
+    TypeInfo& stored = insert(std::move(info));
+    if constexpr (requires(TypeBuilder<C>& b) { C::describe(b); }) {
+        TypeBuilder<C> b(stored);
+        C::describe(b);
+    }
+    return stored;
+}
+
+}  // namespace sp

@@ -1,0 +1,66 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+
+#include "platform/runtime.h"
+
+namespace sp {
+
+void ScriptedInput::set_axis(std::string_view name, float value) {
+    pending_.axes[std::string(name)] = std::clamp(value, -1.f, 1.f);
+}
+
+void ScriptedInput::set_button(std::string_view name, bool held) {
+    pending_.buttons[std::string(name)] = held;
+}
+
+void ScriptedInput::set_mouse_button(int button, bool held) {
+    if (button >= 0 && button < 3) pending_.mouse[static_cast<size_t>(button)] = held;
+}
+
+void ScriptedInput::add_touch(const Touch& t) { pending_.touches.push_back(t); }
+
+void ScriptedInput::clear() { pending_ = InputFrame{}; }
+
+void ScriptedInput::sample(InputFrame& frame) {
+    frame = pending_;
+    pending_.touches.clear();
+    pending_.look = Vec2(0.f);
+}
+
+Input::Input() : source_(&scripted_) {}
+
+Input* Input::of(Runtime& rt) { return rt.service<Input>(); }
+
+void Input::begin_frame(Runtime&) {
+    before_ = std::move(now_);
+    now_ = InputFrame{};
+    source_->sample(now_);
+}
+
+bool Input::held(const InputFrame& f, std::string_view name) {
+    auto it = f.buttons.find(name);
+    return it != f.buttons.end() && it->second;
+}
+
+bool Input::mouse_held(const InputFrame& f, int b) {
+    return b >= 0 && b < 3 && f.mouse[static_cast<size_t>(b)];
+}
+
+float Input::axis(std::string_view name) const {
+    auto it = now_.axes.find(name);
+    return it == now_.axes.end() ? 0.f : it->second;
+}
+
+bool Input::button(std::string_view name) const { return held(now_, name); }
+bool Input::button_down(std::string_view name) const {
+    return held(now_, name) && !held(before_, name);
+}
+bool Input::button_up(std::string_view name) const {
+    return !held(now_, name) && held(before_, name);
+}
+bool Input::mouse_button(int b) const { return mouse_held(now_, b); }
+bool Input::mouse_button_down(int b) const { return mouse_held(now_, b) && !mouse_held(before_, b); }
+bool Input::mouse_button_up(int b) const { return !mouse_held(now_, b) && mouse_held(before_, b); }
+
+}  // namespace sp

@@ -1,0 +1,98 @@
+#pragma once
+// The touch-control input layer: virtual axes and buttons, pointer buttons 0 (fire) and 1
+// (zoom, unlock), raw touches and look movement, the same whatever device feeds them. A
+// source (scripted for tests and the autopilot; the window's devices when there is one) is
+// sampled once at the start of every frame; pressed and released are worked out here, so
+// every source gives them the same meaning.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/service.h"
+
+namespace sp {
+
+enum class TouchPhase { began, moved, stationary, ended, cancelled };
+
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::began;
+    Vec2 position{0.f};  // pixels, origin at the bottom left
+    Vec2 delta{0.f};     // position change since the last frame
+};
+
+// What a source reports for one frame: what is held, where the sticks are, where the fingers
+// are.
+struct InputFrame {
+    std::map<std::string, float, std::less<>> axes;  // -1 to 1
+    std::map<std::string, bool, std::less<>> buttons;
+    std::array<bool, 3> mouse{false, false, false};
+    std::vector<Touch> touches;
+    Vec2 look{0.f};  // look movement this frame, in pixels of pointer travel
+};
+
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void sample(InputFrame& frame) = 0;
+};
+
+// A source driven by code: tests and the autopilot set what is held; it stays until changed.
+// Touches and look movement last for one frame.
+class ScriptedInput final : public InputSource {
+public:
+    void set_axis(std::string_view name, float value);
+    void set_button(std::string_view name, bool held);
+    void set_mouse_button(int button, bool held);
+    void add_touch(const Touch& t);
+    void add_look(Vec2 delta) { pending_.look += delta; }
+    void clear();
+    void sample(InputFrame& frame) override;
+
+private:
+    InputFrame pending_;
+};
+
+class Input final : public Service {
+public:
+    Input();
+
+    // The runtime's input, or nullptr when it has none.
+    static Input* of(class Runtime& rt);
+
+    float axis(std::string_view name) const;
+    bool button(std::string_view name) const;
+    bool button_down(std::string_view name) const;
+    bool button_up(std::string_view name) const;
+    bool mouse_button(int b) const;
+    bool mouse_button_down(int b) const;
+    bool mouse_button_up(int b) const;
+    int touch_count() const { return static_cast<int>(now_.touches.size()); }
+    const Touch& touch(int i) const { return now_.touches.at(static_cast<size_t>(i)); }
+    Vec2 look_delta() const { return now_.look; }
+
+    bool cursor_locked() const { return cursor_locked_; }
+    void set_cursor_locked(bool locked) { cursor_locked_ = locked; }
+
+    // Replaces the source; the scripted one stays available for tests and the autopilot.
+    void set_source(InputSource* source) { source_ = source ? source : &scripted_; }
+    ScriptedInput& scripted() { return scripted_; }
+
+    void begin_frame(Runtime&) override;
+
+private:
+    static bool held(const InputFrame& f, std::string_view name);
+    static bool mouse_held(const InputFrame& f, int b);
+
+    ScriptedInput scripted_;
+    InputSource* source_;
+    InputFrame now_, before_;
+    bool cursor_locked_ = false;
+};
+
+}  // namespace sp

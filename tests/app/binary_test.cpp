@@ -1,0 +1,73 @@
+// The game binary as a user starts it: exit statuses and what it prints.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "runtime_fixture.h"
+
+namespace sp {
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// `env` is put in front of the command, e.g. "NAME=value ".
+GameRun run_game(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + STRIKEPOINT_BINARY + " " + args + " 2>&1";
+    GameRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return r;
+}
+
+TEST(BinaryTest, RunsTheHeadlessLoopAndExitsCleanly) {
+    test::TempDir save;
+    GameRun r = run_game("--headless --frames 30 --seed 5 --save-dir " + save.path().string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("scene 0 started"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("stopped after 30 frames"), std::string::npos) << r.output;
+}
+
+TEST(BinaryTest, BadArgumentsExitWithStatusTwoAndAMessage) {
+    for (const char* args : {"--bogus", "--frames", "--scene 9", "--frames=ten"}) {
+        GameRun r = run_game(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.output.find("strikepoint: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("usage:"), std::string::npos) << r.output;
+    }
+}
+
+TEST(BinaryTest, HelpListsTheOptions) {
+    GameRun r = run_game("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("--save-dir DIR"), std::string::npos) << r.output;
+}
+
+TEST(BinaryTest, SceneThatCannotStartGivesNonZeroStatus) {
+    test::TempDir save, assets;
+    std::filesystem::create_directories(assets.path() / "scenes");
+    FILE* f = std::fopen((assets.path() / "scenes/splash.json").c_str(), "w");
+    std::fputs("{\"objects\": [ {\"name\": 3} ]", f);  // malformed and wrong
+    std::fclose(f);
+    GameRun r = run_game("--headless --frames 5 --save-dir " + save.path().string(),
+                     "STRIKEPOINT_ASSETS=" + assets.path().string() + " ");
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::string& out = r.output;
+    EXPECT_NE(out.find("malformed JSON"), std::string::npos) << out;
+    EXPECT_NE(out.find("not started"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace sp
