@@ -32,8 +32,7 @@ std::string expected(const std::string& what, const json& j) {
 }
 
 // Reads exactly three numbers, each in float range.
-bool load_three(Vec3& v, const json& j, RefResolver& r, std::string& err,
-                const std::string& what) {
+bool load_three(Vec3& v, const json& j, RefResolver& r, std::string& err, const std::string& what) {
     if (!j.is_array()) {
         err = expected(what, j);
         return false;
@@ -68,18 +67,26 @@ std::string demangle(std::type_index type) {
 
 std::string describe_json(const nlohmann::json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return j.get<bool>() ? "true" : "false";
         case json::value_t::number_integer:
             return "the number " + std::to_string(j.get<int64_t>());
         case json::value_t::number_unsigned:
             return "the number " + std::to_string(j.get<uint64_t>());
-        case json::value_t::number_float: return "the number " + format_double(j.get<double>());
-        case json::value_t::string: return "a text " + quote_text(j.get_ref<const std::string&>());
-        case json::value_t::array: return j.empty() ? "an empty list" : "a list";
-        case json::value_t::object: return "an object";
-        case json::value_t::binary: return "binary data";
-        case json::value_t::discarded: return "nothing";
+        case json::value_t::number_float:
+            return "the number " + format_double(j.get<double>());
+        case json::value_t::string:
+            return "a text " + quote_text(j.get_ref<const std::string&>());
+        case json::value_t::array:
+            return j.empty() ? "an empty list" : "a list";
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::binary:
+            return "binary data";
+        case json::value_t::discarded:
+            return "nothing";
     }
     return "an unknown value";
 }
@@ -97,8 +104,7 @@ bool FieldCodec<int32_t>::load(int32_t& v, const nlohmann::json& j, RefResolver&
                                std::string& err) {
     constexpr int64_t lo = std::numeric_limits<int32_t>::min();
     constexpr int64_t hi = std::numeric_limits<int32_t>::max();
-    const std::string range =
-        name() + " from " + std::to_string(lo) + " to " + std::to_string(hi);
+    const std::string range = name() + " from " + std::to_string(lo) + " to " + std::to_string(hi);
     if (j.is_number_unsigned()) {
         uint64_t u = j.get<uint64_t>();
         if (u > static_cast<uint64_t>(hi)) {
@@ -135,8 +141,7 @@ bool FieldCodec<int32_t>::load(int32_t& v, const nlohmann::json& j, RefResolver&
     return false;
 }
 
-bool FieldCodec<float>::load(float& v, const nlohmann::json& j, RefResolver&,
-                             std::string& err) {
+bool FieldCodec<float>::load(float& v, const nlohmann::json& j, RefResolver&, std::string& err) {
     if (!j.is_number()) {
         err = expected(name(), j);
         return false;
@@ -161,13 +166,11 @@ bool FieldCodec<std::string>::load(std::string& v, const nlohmann::json& j, RefR
     return true;
 }
 
-bool FieldCodec<Vec3>::load(Vec3& v, const nlohmann::json& j, RefResolver& r,
-                            std::string& err) {
+bool FieldCodec<Vec3>::load(Vec3& v, const nlohmann::json& j, RefResolver& r, std::string& err) {
     return load_three(v, j, r, err, name());
 }
 
-bool FieldCodec<Quat>::load(Quat& v, const nlohmann::json& j, RefResolver& r,
-                            std::string& err) {
+bool FieldCodec<Quat>::load(Quat& v, const nlohmann::json& j, RefResolver& r, std::string& err) {
     Vec3 degrees;
     if (!load_three(degrees, j, r, err, name())) return false;
     v = euler(degrees);
@@ -215,8 +218,7 @@ bool FieldCodec<TemplateRef>::load(TemplateRef& v, const nlohmann::json& j, RefR
 }
 
 bool load_component_ref(ComponentRefBase& v, const nlohmann::json& j, RefResolver& r,
-                        std::string& err, std::type_index type,
-                        Component* (*pick)(GameObject&)) {
+                        std::string& err, std::type_index type, Component* (*pick)(GameObject&)) {
     if (j.is_null()) {
         v = ComponentRefBase();
         return true;
@@ -249,13 +251,18 @@ std::string component_type_name(std::type_index type) {
     return demangle(type);
 }
 
-const TypeInfo* type_info_for(std::type_index t) { return TypeRegistry::global().find(t); }
+const TypeInfo* type_info_for(std::type_index t) {
+    return TypeRegistry::global().find(t);
+}
 
 const char* to_string(HandlerArg::Kind k) {
     switch (k) {
-        case HandlerArg::Kind::none: return "no argument";
-        case HandlerArg::Kind::integer: return "a whole number";
-        case HandlerArg::Kind::text: return "a text";
+        case HandlerArg::Kind::none:
+            return "no argument";
+        case HandlerArg::Kind::integer:
+            return "a whole number";
+        case HandlerArg::Kind::text:
+            return "a text";
     }
     return "an unknown argument";
 }

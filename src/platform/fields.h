@@ -257,8 +257,10 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class T>
-    FieldOptions field(const char* name, T C::*member);
+    // `B` is C or a base of it, so fields declared on a shared base class can be listed.
+    template <class T, class B>
+        requires std::is_base_of_v<B, C>
+    FieldOptions field(const char* name, T B::*member);
 
     void handler(const char* name, void (C::*fn)()) {
         add_handler(name, HandlerArg::Kind::none,
@@ -289,8 +291,9 @@ private:
 };
 
 template <class C>
-template <class T>
-FieldOptions TypeBuilder<C>::field(const char* name, T C::*member) {
+template <class T, class B>
+    requires std::is_base_of_v<B, C>
+FieldOptions TypeBuilder<C>::field(const char* name, T B::*member) {
     using Codec = FieldCodec<T>;
     FieldInfo f;
     f.name = name;

@@ -25,7 +25,9 @@ void GameObject::set_layer(int layer) {
         log::warn("object \"", name_, "\": layer ", layer, " is outside 0 to 31; kept ", layer_);
         return;
     }
+    if (layer == layer_) return;
     layer_ = layer;
+    runtime_->layer_changed(*this);
 }
 
 void GameObject::set_active(bool active) {

@@ -269,6 +269,10 @@ void Runtime::tag_changed(GameObject& obj, const std::string& old_tag) {
     by_tag_[obj.tag_].push_back(&obj);
 }
 
+void Runtime::layer_changed(GameObject& obj) {
+    for (auto& s : services_) s->layer_changed(obj);
+}
+
 // ---- component lifecycle ---------------------------------------------------------------
 
 void Runtime::component_attached(Component& c) {

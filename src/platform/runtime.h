@@ -118,6 +118,7 @@ public:
     void component_enabled_changed(Component& c);
     void tag_changed(GameObject& obj, const std::string& old_tag);
     void reparent(GameObject& child, GameObject* parent);  // hierarchy lists only
+    void layer_changed(GameObject& obj);
     void placement_changed() { ++placement_epoch_; }
     uint64_t next_placement_version() { return ++placement_counter_; }
     // Grows whenever any placement changes.

@@ -54,8 +54,12 @@ std::string join(const std::string& ptr, size_t index) {
     return ptr + "/" + std::to_string(index);
 }
 
-std::string q(std::string_view s) { return quote_text(s); }
-std::string q1(std::string_view s) { return quote_text(s, '\''); }
+std::string q(std::string_view s) {
+    return quote_text(s);
+}
+std::string q1(std::string_view s) {
+    return quote_text(s, '\'');
+}
 
 std::string object_label(const std::string& name, bool named, const std::string& id) {
     std::string s = named ? "object " + q(name) : std::string("unnamed object");
@@ -126,7 +130,7 @@ std::string parser_message(const std::string& what) {
 // Builds the document like nlohmann's own parser, but also keeps where an error happened (a
 // number overflow included) and notes keys given twice, which would silently drop data.
 class DomBuilder final : public nlohmann::json_sax<json> {
-public:
+  public:
     explicit DomBuilder(json& root) : root_(root) {}
 
     bool null() override { return add(nullptr); }
@@ -159,7 +163,7 @@ public:
     const std::string& message() const { return message_; }
     const std::vector<std::string>& duplicates() const { return duplicates_; }
 
-private:
+  private:
     json* place(json v, std::string& token) {
         if (stack_.empty()) {
             root_ = std::move(v);
@@ -260,7 +264,9 @@ bool valid_template_name(std::string_view name) {
     while (start <= name.size()) {
         size_t end = name.find('/', start);
         if (end == std::string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == "..") return false;
+        // No way up, and one spelling per file so the cache loads each template once.
+        std::string_view part = name.substr(start, end - start);
+        if (part.empty()) return false;
         start = end + 1;
     }
     return true;
@@ -288,7 +294,7 @@ struct ComponentRec {
 
 // One scene or template file: its objects, and the references inside it.
 class FileLoad final : public RefResolver {
-public:
+  public:
     FileLoad(Loader& loader, std::string display, std::string template_name)
         : loader_(loader),
           display_(std::move(display)),
@@ -302,7 +308,7 @@ public:
     ObjRef template_root(std::string_view name, std::string& error) override;
     const fs::path& asset_dir() const override;
 
-private:
+  private:
     void error(const std::string& context, const std::string& problem, const std::string& ptr);
     bool parse(const fs::path& path);
     bool check_shape();
@@ -328,7 +334,7 @@ private:
 
 // State of one load_scene_file call: every file read, every staged object, every error.
 class Loader {
-public:
+  public:
     explicit Loader(Runtime& rt) : rt_(rt), asset_dir_(rt.asset_dir()) {}
 
     GameObject& create(std::string name, GameObject* parent, bool is_template) {
@@ -340,6 +346,8 @@ public:
 
     void add_error(std::string e) { errors_.push_back(std::move(e)); }
 
+    // Called as soon as a template's root exists, before any of its fields are read, so a
+    // template naming itself (or a cycle of templates) finds the root instead of looping.
     void template_created(const std::string& name, GameObject& root) {
         templates_[name].root = &root;
         template_roots_.push_back(&root);
@@ -349,7 +357,7 @@ public:
         if (!valid_template_name(name)) {
             err = "template name " + q1(name) +
                   " is not allowed: use letters, digits and _ . / - for a file inside "
-                  "templates/, with no \"..\"";
+                  "templates/, with no \"..\", \".\" or empty folder names";
             return {};
         }
         std::string key(name);
@@ -372,7 +380,6 @@ public:
                   std::to_string(kMaxTemplateChain) + " deep";
             return {};
         }
-        templates_[key];  // known from now on, so a reference back to it cannot loop
         ++template_chain_;
         {
             FileLoad file(*this, display, key);
@@ -381,8 +388,8 @@ public:
         --template_chain_;
         TemplateEntry& e = templates_[key];
         if (e.root) return ObjRef(e.root);
-        e.error = "template " + q1(key) + " could not be loaded (see the errors of " + display +
-                  ")";
+        e.error =
+            "template " + q1(key) + " could not be loaded (see the errors of " + display + ")";
         err = e.error;
         return {};
     }
@@ -414,7 +421,7 @@ public:
     std::vector<std::string> errors_;
     std::vector<GameObject*> template_roots_;
 
-private:
+  private:
     struct TemplateEntry {
         GameObject* root = nullptr;
         std::string error;  // why there is no root
@@ -433,7 +440,9 @@ void FileLoad::error(const std::string& context, const std::string& problem,
     loader_.add_error(std::move(line));
 }
 
-const fs::path& FileLoad::asset_dir() const { return loader_.asset_dir_; }
+const fs::path& FileLoad::asset_dir() const {
+    return loader_.asset_dir_;
+}
 
 ObjRef FileLoad::template_root(std::string_view name, std::string& error) {
     return loader_.template_root(name, error);
@@ -480,8 +489,8 @@ bool FileLoad::parse(const fs::path& path) {
     }
     if (size_t at = scan_text(text, problem); at != std::string::npos) {
         auto [line, col] = line_col(text, at);
-        loader_.add_error(display_ + ":" + std::to_string(line) + ":" + std::to_string(col) +
-                          ": " + problem);
+        loader_.add_error(display_ + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
+                          problem);
         return false;
     }
     DomBuilder builder(doc_);
@@ -590,9 +599,7 @@ void FileLoad::read_object_keys(size_t index, int depth) {
         const json& v = item.value();
         const std::string kptr = join(ptr, key);
         std::string err;
-        auto bad = [&](const std::string& problem) {
-            error(label, q(key) + ": " + problem, kptr);
-        };
+        auto bad = [&](const std::string& problem) { error(label, q(key) + ": " + problem, kptr); };
         if (key == "name" || key == "id") {
             continue;  // read above
         } else if (key == "tag") {
@@ -700,7 +707,8 @@ void FileLoad::add_components() {
             cr.comp = &SceneBuilder::attach(*rec.obj, std::move(made));
             if (auto en = cj.find("enabled"); en != cj.end()) {
                 if (!en->is_boolean())
-                    error(cr.label, "\"enabled\": expected true or false, got " + describe_json(*en),
+                    error(cr.label,
+                          "\"enabled\": expected true or false, got " + describe_json(*en),
                           join(cptr, "enabled"));
                 else
                     cr.comp->set_enabled(en->get<bool>());
@@ -735,8 +743,7 @@ void FileLoad::load_fields() {
                 err = std::string("could not be read: ") + e.what();
             }
             if (!ok) {
-                error(flabel, err.empty() ? std::string("could not be read") : one_line(err),
-                      fptr);
+                error(flabel, err.empty() ? std::string("could not be read") : one_line(err), fptr);
                 cr.failed.push_back(f);
             }
         }
@@ -809,8 +816,7 @@ void FileLoad::link_parents() {
                 chain += objects_[k].obj->name() + " > ";
             }
             chain += objects_[reported].obj->name();
-            error(objects_[reported].label,
-                  "\"parent\" links form a loop: " + one_line(chain, 300),
+            error(objects_[reported].label, "\"parent\" links form a loop: " + one_line(chain, 300),
                   join(objects_[reported].ptr, "parent"));
         }
         for (size_t k : path) state[k] = done;

@@ -20,6 +20,8 @@ public:
     virtual void draw(Runtime&) {}
     // An object (with its children) was marked for removal at the end of the frame.
     virtual void removal_requested(GameObject&) {}
+    // An object's layer changed.
+    virtual void layer_changed(GameObject&) {}
     // The current scene is about to be replaced.
     virtual void scene_unloading(Runtime&) {}
 };

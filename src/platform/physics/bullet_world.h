@@ -1,0 +1,83 @@
+#pragma once
+// Inside the physics world: the Bullet objects behind colliders and bodies. Only the physics
+// library includes this header.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/physics.h"
+
+namespace sp {
+
+inline btVector3 to_bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 to_vec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion to_bt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat to_quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform to_bt(Vec3 p, Quat q) { return btTransform(to_bt(q), to_bt(p)); }
+
+// What a btCollisionObject's user index says its user pointer is.
+enum BulletOwner : int { kOwnerCollider = 1, kOwnerBody = 2 };
+
+struct Collider::Impl {
+    PhysicsWorld* world = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    // Triangle storage of a mesh shape (the shape points into it).
+    std::vector<btVector3> mesh_vertices;
+    std::vector<int> mesh_indices;
+    std::unique_ptr<btTriangleIndexVertexArray> mesh_array;
+    // The collider's own object while it belongs to no rigid body.
+    std::unique_ptr<btCollisionObject> object;
+    Rigidbody* body = nullptr;  // the body whose compound shape holds it, if any
+    int child_index = -1;
+    uint64_t stamp = 0;      // placement stamp last written to the engine
+    Vec3 shape_scale{1.f};   // object scale the shape was built for
+};
+
+struct Rigidbody::Impl {
+    PhysicsWorld* world = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<Collider*> colliders;  // in the order of the compound's children
+    uint64_t stamp = 0;
+    bool in_world = false;
+    Vec3 velocity_before_step{0.f};  // contacts report the speed they began with
+};
+
+struct PhysicsWorld::Impl {
+    Impl();
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    Runtime* runtime = nullptr;
+    std::vector<Collider*> colliders;  // every registered collider
+    std::vector<Rigidbody*> bodies;    // every registered body
+    uint64_t synced_epoch = ~0ull;
+
+    using Pair = std::pair<uint64_t, uint64_t>;  // collider creation orders
+    std::set<Pair> touching, overlapping;        // contacts and trigger overlaps last step
+
+    // Brings the engine's placements up to date with the objects' (when anything moved).
+    void sync_placements();
+    // The collider behind a hit on `obj` (child index for a body's compound shape).
+    Collider* collider_of(const btCollisionObject* obj, int child_index) const;
+    // Whether queries may see `c` now: live, not on its way out, on a layer of `layers`.
+    static bool queryable(const Collider& c, LayerMask layers, TriggerHits triggers);
+    // Ray length that covers everything in the world from `origin`, capped by `max_distance`.
+    float ray_reach(const btVector3& origin, float max_distance) const;
+};
+
+// The shape of a collider for an object of world scale `scale`; nullptr (with a logged
+// reason) when the data cannot make one.
+std::unique_ptr<btCollisionShape> make_shape(Collider& c, Vec3 scale, Collider::Impl& impl);
+// The collider's world placement: its object's, moved by `center`.
+btTransform collider_world_transform(const Collider& c);
+
+}  // namespace sp

@@ -1,0 +1,644 @@
+// The physics world: registration of colliders and bodies, placement sync, the fixed step,
+// queries and contact callbacks.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include "platform/physics/bullet_world.h"
+#include "platform/runtime.h"
+
+namespace sp {
+
+namespace {
+
+// Contacts closer than this count as touching.
+constexpr float kTouching = 0.01f;
+
+bool is_controller(const Collider& c) { return dynamic_cast<const CharacterController*>(&c); }
+
+// Moves with code or physics: a body's collider or a character controller.
+bool is_moving(const Collider& c) { return c.attached_rigidbody() || is_controller(c); }
+
+Rigidbody* nearest_body(const Collider& c) {
+    if (is_controller(c)) return nullptr;
+    for (GameObject* g = &c.object(); g; g = g->parent())
+        for (Rigidbody* rb : g->get_components<Rigidbody>())
+            if (rb->impl()->in_world) return rb;
+    return nullptr;
+}
+
+int layer_group(const Collider& c) { return static_cast<int>(layer_bit(c.object().layer())); }
+
+template <class T>
+void erase_value(std::vector<T>& v, const T& x) {
+    v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+void deliver_trigger(Collider& receiver, Collider& other) {
+    auto send = [&](GameObject& g) {
+        for (size_t i = 0; i < g.components().size(); ++i) {
+            Component* c = g.components()[i].get();
+            if (c->active_and_enabled()) CallbackAccess::trigger_enter(*c, other);
+        }
+    };
+    send(receiver.object());
+    GameObject& h = receiver.hit_object();
+    if (&h != &receiver.object()) send(h);
+}
+
+void deliver_collision(Collider& receiver, const Collision& hit) {
+    auto send = [&](GameObject& g) {
+        for (size_t i = 0; i < g.components().size(); ++i) {
+            Component* c = g.components()[i].get();
+            if (c->active_and_enabled()) CallbackAccess::collision_enter(*c, hit);
+        }
+    };
+    send(receiver.object());
+    GameObject& h = receiver.hit_object();
+    if (&h != &receiver.object()) send(h);
+}
+
+Vec3 velocity_before_step(const Collider& c) {
+    Rigidbody* rb = c.attached_rigidbody();
+    return rb ? rb->impl()->velocity_before_step : Vec3(0.f);
+}
+
+}  // namespace
+
+PhysicsWorld::Impl::Impl() { world.setGravity(btVector3(0.f, -9.81f, 0.f)); }
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Whatever is still registered lets go of the engine before it goes.
+    for (Rigidbody* b : std::vector<Rigidbody*>(impl_->bodies)) {
+        impl_->world.removeRigidBody(b->impl()->body.get());
+        b->impl()->in_world = false;
+        b->impl()->world = nullptr;
+    }
+    for (Collider* c : std::vector<Collider*>(impl_->colliders)) {
+        if (c->impl()->object) impl_->world.removeCollisionObject(c->impl()->object.get());
+        c->impl()->world = nullptr;
+        c->impl()->body = nullptr;
+    }
+}
+
+PhysicsWorld* PhysicsWorld::of(Runtime& rt) { return rt.service<PhysicsWorld>(); }
+
+void PhysicsWorld::set_gravity(Vec3 g) {
+    gravity_ = g;
+    impl_->world.setGravity(to_bt(g));
+    for (Rigidbody* b : impl_->bodies)
+        if (b->use_gravity) b->impl()->body->setGravity(to_bt(g));
+}
+
+// ---- registration ------------------------------------------------------------------------
+
+namespace {
+
+void add_own_object(PhysicsWorld::Impl& w, Collider& c) {
+    auto& ci = *c.impl();
+    ci.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *ci.object;
+    o.setCollisionShape(ci.shape.get());
+    o.setWorldTransform(collider_world_transform(c));
+    int flags = is_controller(c) ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                 : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.is_trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    if (is_controller(c)) o.setActivationState(DISABLE_DEACTIVATION);
+    o.setUserPointer(&c);
+    o.setUserIndex(kOwnerCollider);
+    w.world.addCollisionObject(&o, layer_group(c), -1);
+    ci.stamp = c.object().placement_stamp();
+}
+
+void remove_own_object(PhysicsWorld::Impl& w, Collider& c) {
+    if (!c.impl()->object) return;
+    w.world.removeCollisionObject(c.impl()->object.get());
+    c.impl()->object.reset();
+}
+
+btTransform child_transform(const Rigidbody& b, const Collider& c) {
+    const GameObject& o = b.object();
+    return to_bt(o.position(), o.rotation()).inverse() * collider_world_transform(c);
+}
+
+// Rebuilds the body's compound shape and engine body from its collider list, keeping its
+// motion.
+void rebuild_body(PhysicsWorld::Impl& w, Rigidbody& b) {
+    auto& bi = *b.impl();
+    btVector3 v(0, 0, 0), av(0, 0, 0);
+    if (bi.body) {
+        v = bi.body->getLinearVelocity();
+        av = bi.body->getAngularVelocity();
+        if (bi.in_world) w.world.removeRigidBody(bi.body.get());
+    }
+    bi.body.reset();
+    bi.compound = std::make_unique<btCompoundShape>();
+    int group = 0;
+    for (size_t i = 0; i < bi.colliders.size(); ++i) {
+        Collider& c = *bi.colliders[i];
+        c.impl()->child_index = static_cast<int>(i);
+        c.impl()->body = &b;
+        c.impl()->stamp = c.object().placement_stamp();
+        bi.compound->addChildShape(child_transform(b, c), c.impl()->shape.get());
+        group |= layer_group(c);
+    }
+    // A body without colliders still falls, but touches nothing and no query sees it.
+    static btSphereShape placeholder(0.01f);
+    bool empty = bi.colliders.empty();
+    if (empty) bi.compound->addChildShape(btTransform::getIdentity(), &placeholder);
+
+    const bool dynamic = !b.is_kinematic && b.mass > 0.f;
+    btVector3 inertia(0, 0, 0);
+    if (dynamic) bi.compound->calculateLocalInertia(b.mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(dynamic ? b.mass : 0.f, nullptr,
+                                                  bi.compound.get(), inertia);
+    info.m_startWorldTransform = to_bt(b.object().position(), b.object().rotation());
+    info.m_linearDamping = 0.f;  // drag is ours, see fixed_step
+    info.m_angularDamping = 0.f;
+    bi.body = std::make_unique<btRigidBody>(info);
+    btRigidBody& body = *bi.body;
+    body.setUserPointer(&b);
+    body.setUserIndex(kOwnerBody);
+    if (!dynamic) {
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.setLinearVelocity(v);
+        body.setAngularVelocity(av);
+        // Fast projectiles must not tunnel through thin walls between steps.
+        btVector3 c;
+        btScalar r;
+        bi.compound->getBoundingSphere(c, r);
+        body.setCcdMotionThreshold(r * 0.5f);
+        body.setCcdSweptSphereRadius(r * 0.4f);
+    }
+    if (empty) body.setCollisionFlags(body.getCollisionFlags() |
+                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    w.world.addRigidBody(&body, group, empty ? 0 : -1);
+    body.setGravity(b.use_gravity ? w.world.getGravity() : btVector3(0, 0, 0));
+    bi.in_world = true;
+    bi.stamp = b.object().placement_stamp();
+}
+
+void attach(PhysicsWorld::Impl& w, Rigidbody& b, Collider& c) {
+    remove_own_object(w, c);
+    b.impl()->colliders.push_back(&c);
+    rebuild_body(w, b);
+}
+
+void detach(PhysicsWorld::Impl& w, Rigidbody& b, Collider& c) {
+    erase_value(b.impl()->colliders, &c);
+    c.impl()->body = nullptr;
+    c.impl()->child_index = -1;
+    rebuild_body(w, b);
+}
+
+void place(PhysicsWorld::Impl& w, Collider& c) {
+    if (Rigidbody* rb = nearest_body(c))
+        attach(w, *rb, c);
+    else
+        add_own_object(w, c);
+}
+
+}  // namespace
+
+void PhysicsWorld::add_collider(Collider& c) {
+    auto& ci = *c.impl();
+    if (ci.world) return;
+    Vec3 scale = c.object().lossy_scale();
+    ci.shape = make_shape(c, scale, ci);
+    if (!ci.shape) return;
+    ci.world = this;
+    ci.shape_scale = scale;
+    impl_->runtime = &c.runtime();
+    impl_->colliders.push_back(&c);
+    place(*impl_, c);
+}
+
+void PhysicsWorld::remove_collider(Collider& c) {
+    auto& ci = *c.impl();
+    if (ci.world != this) return;
+    if (ci.body)
+        detach(*impl_, *ci.body, c);
+    else
+        remove_own_object(*impl_, c);
+    erase_value(impl_->colliders, &c);
+    ci.world = nullptr;
+    ci.shape.reset();
+    ci.mesh_array.reset();
+    // Re-enabled later, it enters its contacts again.
+    auto forget = [&](std::set<Impl::Pair>& pairs) {
+        for (auto it = pairs.begin(); it != pairs.end();)
+            it = (it->first == c.order() || it->second == c.order()) ? pairs.erase(it) : ++it;
+    };
+    forget(impl_->touching);
+    forget(impl_->overlapping);
+}
+
+void PhysicsWorld::add_body(Rigidbody& b) {
+    auto& bi = *b.impl();
+    if (bi.world) return;
+    bi.world = this;
+    impl_->runtime = &b.runtime();
+    bi.colliders.clear();
+    // Colliders in the body's subtree join it, unless a nearer body holds them.
+    std::vector<GameObject*> todo{&b.object()};
+    while (!todo.empty()) {
+        GameObject* g = todo.back();
+        todo.pop_back();
+        if (g != &b.object()) {
+            bool own_body = false;
+            for (Rigidbody* other : g->get_components<Rigidbody>())
+                own_body |= other->impl()->in_world;
+            if (own_body) continue;
+        }
+        for (Collider* c : g->get_components<Collider>()) {
+            auto& ci = *c->impl();
+            if (ci.world != this || is_controller(*c)) continue;
+            if (ci.body)
+                detach(*impl_, *ci.body, *c);
+            else
+                remove_own_object(*impl_, *c);
+            bi.colliders.push_back(c);
+        }
+        for (GameObject* child : g->children()) todo.push_back(child);
+    }
+    impl_->bodies.push_back(&b);
+    rebuild_body(*impl_, b);
+}
+
+void PhysicsWorld::remove_body(Rigidbody& b) {
+    auto& bi = *b.impl();
+    if (bi.world != this) return;
+    if (bi.in_world) impl_->world.removeRigidBody(bi.body.get());
+    bi.in_world = false;
+    bi.world = nullptr;
+    erase_value(impl_->bodies, &b);
+    std::vector<Collider*> freed = std::move(bi.colliders);
+    bi.colliders.clear();
+    bi.body.reset();
+    bi.compound.reset();
+    for (Collider* c : freed) {
+        c->impl()->body = nullptr;
+        c->impl()->child_index = -1;
+        place(*impl_, *c);
+    }
+}
+
+void PhysicsWorld::layer_changed(GameObject& obj) {
+    for (Collider* c : obj.get_components<Collider>()) {
+        auto& ci = *c->impl();
+        if (ci.world != this) continue;
+        if (ci.object && ci.object->getBroadphaseHandle())
+            ci.object->getBroadphaseHandle()->m_collisionFilterGroup = layer_group(*c);
+        else if (ci.body)
+            rebuild_body(*impl_, *ci.body);
+    }
+}
+
+// ---- placement sync ----------------------------------------------------------------------
+
+void PhysicsWorld::Impl::sync_placements() {
+    uint64_t epoch = runtime ? runtime->placement_epoch() : 0;
+    if (runtime && epoch == synced_epoch) return;
+    for (Collider* c : colliders) {
+        auto& ci = *c->impl();
+        if (!ci.object) continue;
+        uint64_t stamp = c->object().placement_stamp();
+        if (stamp == ci.stamp) continue;
+        ci.stamp = stamp;
+        Vec3 scale = c->object().lossy_scale();
+        if (scale != ci.shape_scale) {
+            // A new size needs a new shape.
+            world.removeCollisionObject(ci.object.get());
+            ci.shape = make_shape(*c, scale, ci);
+            ci.shape_scale = scale;
+            if (!ci.shape) {
+                ci.object.reset();
+                continue;
+            }
+            ci.object->setCollisionShape(ci.shape.get());
+            ci.object->setWorldTransform(collider_world_transform(*c));
+            world.addCollisionObject(ci.object.get(), layer_group(*c), -1);
+            continue;
+        }
+        ci.object->setWorldTransform(collider_world_transform(*c));
+        world.updateSingleAabb(ci.object.get());
+    }
+    for (Rigidbody* b : bodies) {
+        auto& bi = *b->impl();
+        uint64_t stamp = b->object().placement_stamp();
+        bool moved_children = false;
+        for (Collider* c : bi.colliders) {
+            if (&c->object() == &b->object()) continue;
+            uint64_t cs = c->object().placement_stamp();
+            if (cs != c->impl()->stamp && cs > stamp) {
+                // The collider moved inside the body, not only with it.
+                bi.compound->updateChildTransform(c->impl()->child_index,
+                                                  child_transform(*b, *c), false);
+                moved_children = true;
+            }
+            c->impl()->stamp = cs;
+        }
+        if (moved_children) bi.compound->recalculateLocalAabb();
+        if (stamp == bi.stamp && !moved_children) continue;
+        bi.stamp = stamp;
+        btTransform t = to_bt(b->object().position(), b->object().rotation());
+        bi.body->setWorldTransform(t);
+        bi.body->setInterpolationWorldTransform(t);
+        bi.body->activate(true);
+        world.updateSingleAabb(bi.body.get());
+    }
+    synced_epoch = epoch;
+}
+
+// ---- the step ----------------------------------------------------------------------------
+
+void PhysicsWorld::fixed_step(Runtime& rt, float step) {
+    Impl& w = *impl_;
+    w.runtime = &rt;
+    w.sync_placements();
+
+    for (Rigidbody* b : w.bodies) {
+        btRigidBody& body = *b->impl()->body;
+        b->impl()->velocity_before_step = to_vec(body.getLinearVelocity());
+        if (body.isStaticOrKinematicObject()) continue;
+        body.setLinearVelocity(body.getLinearVelocity() * (1.f / (1.f + b->drag * step)));
+        body.setAngularVelocity(body.getAngularVelocity() *
+                                (1.f / (1.f + b->angular_drag * step)));
+    }
+
+    w.world.stepSimulation(step, 0, step);
+
+    // Bodies the engine moved take their objects along.
+    for (Rigidbody* b : w.bodies) {
+        btRigidBody& body = *b->impl()->body;
+        if (body.isStaticOrKinematicObject() || !body.isActive()) continue;
+        const btTransform& t = body.getWorldTransform();
+        b->object().set_position_and_rotation(to_vec(t.getOrigin()), to_quat(t.getRotation()));
+        b->impl()->stamp = b->object().placement_stamp();
+        for (Collider* c : b->impl()->colliders) c->impl()->stamp = c->object().placement_stamp();
+    }
+    w.synced_epoch = rt.placement_epoch();
+
+    // Contacts that began this step, gathered first and delivered after.
+    struct Touch {
+        Ref<Collider> a, b;
+        Vec3 point, normal_on_b;
+    };
+    std::vector<Touch> touches;
+    std::set<Impl::Pair> touching;
+    const int manifolds = w.dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (!o0->hasContactResponse() || !o1->hasContactResponse()) continue;
+        const btManifoldPoint* deepest = nullptr;
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            if (pt.getDistance() <= kTouching &&
+                (!deepest || pt.getDistance() < deepest->getDistance()))
+                deepest = &pt;
+        }
+        if (!deepest) continue;
+        Collider* c0 = w.collider_of(o0, deepest->m_index0);
+        Collider* c1 = w.collider_of(o1, deepest->m_index1);
+        if (!c0 || !c1 || c0->object().removal_pending() || c1->object().removal_pending())
+            continue;
+        Impl::Pair key = std::minmax(c0->order(), c1->order());
+        if (!touching.insert(key).second) continue;
+        if (!w.touching.count(key))
+            touches.push_back({c0, c1, to_vec(deepest->getPositionWorldOnB()),
+                               to_vec(deepest->m_normalWorldOnB)});
+    }
+    w.touching = std::move(touching);
+
+    // Trigger overlaps that began this step. At least one side must move (a body or a
+    // character controller): two placed objects never trigger each other.
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enters;
+    std::set<Impl::Pair> overlapping;
+    for (Collider* t : std::vector<Collider*>(w.colliders)) {
+        if (!t->is_trigger || !Impl::queryable(*t, kAllLayers, TriggerHits::collide)) continue;
+        const btCollisionObject* probe =
+            t->impl()->object ? t->impl()->object.get() : t->impl()->body->impl()->body.get();
+        struct Overlaps final : btCollisionWorld::ContactResultCallback {
+            const Impl* w;
+            const btCollisionObject* probe;
+            Collider* trigger;
+            std::vector<Collider*> found;
+            btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int,
+                                     int ia, const btCollisionObjectWrapper* b, int,
+                                     int ib) override {
+                bool a_is_probe = a->getCollisionObject() == probe;
+                Collider* mine = w->collider_of(probe, a_is_probe ? ia : ib);
+                if (mine != trigger) return 0;  // another child of the trigger's body
+                const btCollisionObject* other = a_is_probe ? b->getCollisionObject()
+                                                            : a->getCollisionObject();
+                if (Collider* c = w->collider_of(other, a_is_probe ? ib : ia)) found.push_back(c);
+                return 0;
+            }
+        } cb;
+        cb.w = &w;
+        cb.probe = probe;
+        cb.trigger = t;
+        w.world.contactTest(const_cast<btCollisionObject*>(probe), cb);
+        for (Collider* other : cb.found) {
+            if (other == t) continue;
+            // Parts of one body do not trigger each other.
+            if (t->attached_rigidbody() && other->attached_rigidbody() == t->attached_rigidbody())
+                continue;
+            if (!Impl::queryable(*other, kAllLayers, TriggerHits::collide)) continue;
+            if (!is_moving(*t) && !is_moving(*other)) continue;
+            Impl::Pair key = std::minmax(t->order(), other->order());
+            if (!overlapping.insert(key).second) continue;
+            if (!w.overlapping.count(key)) enters.emplace_back(t, other);
+        }
+    }
+    w.overlapping = std::move(overlapping);
+
+    for (auto& [a, b] : enters) {
+        if (a && b) deliver_trigger(*a, *b);
+        if (a && b) deliver_trigger(*b, *a);
+    }
+    for (const Touch& t : touches) {
+        Collider* a = t.a.get();
+        Collider* b = t.b.get();
+        if (!a || !b) continue;
+        Vec3 va = velocity_before_step(*a), vb = velocity_before_step(*b);
+        Collision to_a{b, b->hit_object(), b->attached_rigidbody(), t.point, t.normal_on_b,
+                       vb - va};
+        deliver_collision(*a, to_a);
+        if ((a = t.a.get()) == nullptr || (b = t.b.get()) == nullptr) continue;
+        Collision to_b{a, a->hit_object(), a->attached_rigidbody(), t.point, -t.normal_on_b,
+                       va - vb};
+        deliver_collision(*b, to_b);
+    }
+}
+
+// ---- queries -----------------------------------------------------------------------------
+
+Collider* PhysicsWorld::Impl::collider_of(const btCollisionObject* obj, int child_index) const {
+    if (!obj) return nullptr;
+    if (obj->getUserIndex() == kOwnerCollider)
+        return static_cast<Collider*>(obj->getUserPointer());
+    if (obj->getUserIndex() == kOwnerBody) {
+        auto* b = static_cast<Rigidbody*>(obj->getUserPointer());
+        const auto& list = b->impl()->colliders;
+        if (child_index >= 0 && static_cast<size_t>(child_index) < list.size())
+            return list[static_cast<size_t>(child_index)];
+    }
+    return nullptr;
+}
+
+bool PhysicsWorld::Impl::queryable(const Collider& c, LayerMask layers, TriggerHits triggers) {
+    const GameObject& o = c.object();
+    if (o.removal_pending() || !o.active_in_hierarchy() || !c.enabled()) return false;
+    if (c.is_trigger && triggers == TriggerHits::ignore) return false;
+    return (layer_bit(o.layer()) & layers) != 0;
+}
+
+float PhysicsWorld::Impl::ray_reach(const btVector3& origin, float max_distance) const {
+    btVector3 mn, mx;
+    broadphase.getBroadphaseAabb(mn, mx);
+    float far = 0.f;
+    for (int i = 0; i < 8; ++i) {
+        btVector3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(),
+                         (i & 4) ? mx.z() : mn.z());
+        far = std::max(far, (corner - origin).length());
+    }
+    return std::min(max_distance, far + 1.f);
+}
+
+namespace {
+
+struct ClosestRay final : btCollisionWorld::RayResultCallback {
+    ClosestRay(const PhysicsWorld::Impl& w, LayerMask layers, TriggerHits triggers)
+        : w(w), layers(layers), triggers(triggers) {
+        // The exact ray-versus-convex test; the default one is off by millimetres.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    const PhysicsWorld::Impl& w;
+    LayerMask layers;
+    TriggerHits triggers;
+    Collider* collider = nullptr;
+    btVector3 normal;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (static_cast<LayerMask>(proxy->m_collisionFilterGroup) & layers) != 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        const btCollisionObject* obj = r.m_collisionObject;
+        int child = (obj->getUserIndex() == kOwnerBody && r.m_localShapeInfo)
+                        ? r.m_localShapeInfo->m_triangleIndex
+                        : -1;
+        Collider* c = w.collider_of(obj, child);
+        if (!c || !PhysicsWorld::Impl::queryable(*c, layers, triggers))
+            return m_closestHitFraction;  // not ours to hit: keep looking
+        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = obj;
+        collider = c;
+        normal = normal_in_world ? r.m_hitNormalLocal
+                                 : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+RayHit PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask layers,
+                             TriggerHits triggers) {
+    RayHit out;
+    Vec3 dir = normalized_or_zero(direction);
+    if (dir == Vec3(0.f) || layers == 0 || !(max_distance > 0.f) || impl_->colliders.empty())
+        return out;
+    impl_->sync_placements();
+    btVector3 from = to_bt(origin);
+    float reach = impl_->ray_reach(from, max_distance);
+    btVector3 to = from + to_bt(dir) * reach;
+    ClosestRay cb(*impl_, layers, triggers);
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.collider) return out;
+    float f = cb.m_closestHitFraction;
+    out.point = to_vec(from.lerp(to, f));
+    out.normal = normalized_or_zero(to_vec(cb.normal));
+    out.distance = f * reach;
+    out.collider = cb.collider;
+    out.rigidbody = cb.collider->attached_rigidbody();
+    out.object = cb.collider->hit_object();
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, LayerMask layers,
+                                                    TriggerHits triggers) {
+    std::vector<Collider*> out;
+    if (!(radius >= 0.f) || layers == 0) return out;
+    impl_->sync_placements();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(centre)));
+
+    struct Hits final : btCollisionWorld::ContactResultCallback {
+        const Impl* w;
+        const btCollisionObject* probe;
+        LayerMask layers;
+        TriggerHits triggers;
+        std::vector<Collider*>* out;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return (static_cast<LayerMask>(proxy->m_collisionFilterGroup) & layers) != 0;
+        }
+        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int,
+                                 int ia, const btCollisionObjectWrapper* b, int,
+                                 int ib) override {
+            bool a_is_probe = a->getCollisionObject() == probe;
+            Collider* c = w->collider_of(a_is_probe ? b->getCollisionObject()
+                                                    : a->getCollisionObject(),
+                                         a_is_probe ? ib : ia);
+            if (c && Impl::queryable(*c, layers, triggers)) out->push_back(c);
+            return 0;
+        }
+    } cb;
+    cb.w = impl_.get();
+    cb.probe = &probe;
+    cb.layers = layers;
+    cb.triggers = triggers;
+    cb.out = &out;
+    impl_->world.contactTest(&probe, cb);
+    std::sort(out.begin(), out.end(),
+              [](Collider* a, Collider* b) { return a->order() < b->order(); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+namespace physics {
+
+RayHit raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask layers,
+               TriggerHits triggers) {
+    Runtime* rt = Runtime::current();
+    PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
+    return w ? w->raycast(origin, direction, max_distance, layers, triggers) : RayHit{};
+}
+
+std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask layers,
+                                      TriggerHits triggers) {
+    Runtime* rt = Runtime::current();
+    PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
+    return w ? w->overlap_sphere(centre, radius, layers, triggers) : std::vector<Collider*>{};
+}
+
+Vec3 gravity() {
+    Runtime* rt = Runtime::current();
+    PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
+    return w ? w->gravity() : Vec3(0.f, -9.81f, 0.f);
+}
+
+}  // namespace physics
+
+}  // namespace sp
