@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/fields.h"
 #include "platform/log.h"
@@ -14,9 +15,13 @@
 
 namespace sp {
 
-Runtime* Runtime::current_ = nullptr;
-
 namespace {
+// Runtimes alive, oldest first; the newest is current.
+std::vector<Runtime*>& alive() {
+    static std::vector<Runtime*> list;
+    return list;
+}
+
 // Serial numbers are unique for the whole process, so a handle from an earlier runtime or an
 // earlier occupant of a slot never resolves to a new object.
 uint32_t g_next_serial = 1;
@@ -36,10 +41,11 @@ std::filesystem::path default_asset_dir() {
 Runtime::Runtime(RuntimeOptions options)
     : options_(std::move(options)),
       asset_dir_(options_.asset_dir.empty() ? default_asset_dir() : options_.asset_dir),
+      screen_width_(std::max(1, options_.screen_width)),
+      screen_height_(std::max(1, options_.screen_height)),
       random_(options_.seed),
       store_(std::make_unique<Store>(Store::default_folder(options_.save_dir))) {
-    previous_ = current_;
-    current_ = this;
+    alive().push_back(this);
     routines_.set_clock(&routine_clock_, &routine_frame_);
 }
 
@@ -48,7 +54,18 @@ Runtime::~Runtime() {
     routines_.clear();
     services_.clear();
     store_.reset();  // writes what was not flushed yet
-    current_ = previous_;
+    auto& list = alive();
+    list.erase(std::find(list.begin(), list.end(), this));
+}
+
+Runtime* Runtime::current() {
+    const auto& list = alive();
+    return list.empty() ? nullptr : list.back();
+}
+
+void Runtime::set_screen_size(int width, int height) {
+    screen_width_ = std::max(1, width);
+    screen_height_ = std::max(1, height);
 }
 
 // ---- objects ---------------------------------------------------------------------------
@@ -69,10 +86,11 @@ GameObject& Runtime::new_object(std::string name, GameObject* parent, bool stage
     slots_[index] = Slot{obj, obj->serial_};
     ++object_count_;
     by_tag_[obj->tag_].push_back(obj);
-    roots_.push_back(obj);
-    if (parent) {
-        reparent(*obj, parent);
-    }
+    obj->parent_ = parent;
+    if (parent)
+        parent->children_.push_back(obj);
+    else
+        roots_.push_back(obj);
     obj->refresh_active();
     return *obj;
 }
@@ -188,7 +206,9 @@ void Runtime::destroy_now(GameObject& obj) {
     if (obj.removal_done_) return;
     if (!obj.removal_pending_) {
         mark_removal(obj);
-        for (auto& s : services_) s->removal_requested(obj);
+        // Staged objects never went live: nothing outside the runtime knows them.
+        if (!obj.staged_)
+            for (auto& s : services_) s->removal_requested(obj);
     }
     // Deactivate the whole tree first (disable callbacks, routines end), then free it.
     std::vector<GameObject*> tree{&obj};
@@ -459,9 +479,10 @@ void Runtime::load_scene(int build_index) { pending_scene_ = build_index; }
 
 void Runtime::unload_all() {
     for (auto& s : services_) s->scene_unloading(*this);
-    std::vector<GameObject*> all = roots_;
-    for (GameObject* g : all)
-        if (slots_[g->index_].object == g) destroy_now(*g);
+    // Handles, not pointers: a disable callback may move or remove other objects.
+    std::vector<ObjRef> all(roots_.begin(), roots_.end());
+    for (ObjRef r : all)
+        if (GameObject* g = r.get()) destroy_now(*g);
     pending_removals_.clear();
     delayed_removals_.clear();
     start_queue_.clear();
@@ -492,12 +513,13 @@ bool Runtime::load_scene_now(int build_index) {
     }
     // The new scene checked out: the old one goes, the new one comes to life in file order.
     std::vector<GameObject*> keep = result.roots;
-    std::vector<GameObject*> old;
+    std::unordered_set<GameObject*> fresh(keep.begin(), keep.end());
+    std::vector<ObjRef> old;
     for (GameObject* g : roots_)
-        if (std::find(keep.begin(), keep.end(), g) == keep.end()) old.push_back(g);
+        if (!fresh.count(g)) old.push_back(g);
     for (auto& s : services_) s->scene_unloading(*this);
-    for (GameObject* g : old)
-        if (slots_[g->index_].object == g) destroy_now(*g);
+    for (ObjRef r : old)
+        if (GameObject* g = r.get()) destroy_now(*g);
     pending_removals_.clear();
     delayed_removals_.clear();
     compact_live();

@@ -48,7 +48,7 @@ public:
     Runtime& operator=(const Runtime&) = delete;
 
     // The runtime that handles resolve through (the most recently created one still alive).
-    static Runtime* current() { return current_; }
+    static Runtime* current();
 
     GameTime& time() { return time_; }
     const GameTime& time() const { return time_; }
@@ -57,6 +57,11 @@ public:
     RoutineScheduler& routines() { return routines_; }
     const std::filesystem::path& asset_dir() const { return asset_dir_; }
     const RuntimeOptions& options() const { return options_; }
+
+    // The screen in pixels: the window's, or the configured size while there is none.
+    int screen_width() const { return screen_width_; }
+    int screen_height() const { return screen_height_; }
+    void set_screen_size(int width, int height);
 
     // Platform services, found by type.
     template <class T>
@@ -156,11 +161,10 @@ private:
     template <class F>
     void for_each_live(F&& f);
 
-    static Runtime* current_;
-    Runtime* previous_ = nullptr;
 
     RuntimeOptions options_;
     std::filesystem::path asset_dir_;
+    int screen_width_, screen_height_;
     GameTime time_;
     double routine_clock_ = 0;
     uint64_t routine_frame_ = 0;

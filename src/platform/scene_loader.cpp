@@ -266,7 +266,7 @@ bool valid_template_name(std::string_view name) {
         if (end == std::string_view::npos) end = name.size();
         // No way up, and one spelling per file so the cache loads each template once.
         std::string_view part = name.substr(start, end - start);
-        if (part.empty()) return false;
+        if (part.empty() || part == "." || part == "..") return false;
         start = end + 1;
     }
     return true;

@@ -645,6 +645,9 @@ std::vector<BadCase> bad_cases() {
     c.push_back({"RequiredRefNull",
                  strict(R"("goal": null, "path": ["a", "a"], )" + std::string(kStrictRest)),
                  {kStrictField + "\"goal\": is required but not set" + kStrictAt + "goal)"}});
+    c.push_back({"RequiredRefDanglingIsOneProblem",
+                 strict(R"("goal": "ghost", "path": ["a", "a"], )" + std::string(kStrictRest)),
+                 {kStrictField + "\"goal\": no object with id or name 'ghost'"}});
     c.push_back(
         {"RequiredRefAbsent",
          strict(R"("path": ["a", "a"], )" + std::string(kStrictRest)),
