@@ -20,8 +20,12 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-int Camera::pixel_width() const { return runtime().screen_width(); }
-int Camera::pixel_height() const { return runtime().screen_height(); }
+int Camera::pixel_width() const {
+    return runtime().screen_width();
+}
+int Camera::pixel_height() const {
+    return runtime().screen_height();
+}
 float Camera::aspect() const {
     return static_cast<float>(pixel_width()) / static_cast<float>(pixel_height());
 }
@@ -58,8 +62,8 @@ Vec2 Camera::world_to_viewport_point(Vec3 world) const {
 Mat4 Camera::view_matrix() const {
     const GameObject& o = object();
     // Our cameras look along +z; GL cameras along -z: flip z after the inverse placement.
-    Mat4 world_to_local = glm::mat4_cast(glm::inverse(o.rotation())) *
-                          glm::translate(Mat4(1.f), -o.position());
+    Mat4 world_to_local =
+        glm::mat4_cast(glm::inverse(o.rotation())) * glm::translate(Mat4(1.f), -o.position());
     return glm::scale(Mat4(1.f), Vec3(1.f, 1.f, -1.f)) * world_to_local;
 }
 

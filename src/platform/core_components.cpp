@@ -4,6 +4,8 @@
 
 namespace sp {
 
-void register_core_components() { TypeRegistry::global().add<Camera>("Camera"); }
+void register_core_components() {
+    TypeRegistry::global().add<Camera>("Camera");
+}
 
 }  // namespace sp

@@ -31,21 +31,23 @@ std::string expected(const std::string& what, const json& j) {
     return "expected " + what + ", got " + describe_json(j);
 }
 
-// Reads exactly three numbers, each in float range.
-bool load_three(Vec3& v, const json& j, RefResolver& r, std::string& err, const std::string& what) {
+// Reads exactly N numbers, each in float range.
+template <int N>
+bool load_numbers(glm::vec<N, float>& v, const json& j, RefResolver& r, std::string& err,
+                  const std::string& what) {
     if (!j.is_array()) {
         err = expected(what, j);
         return false;
     }
-    if (j.size() != 3) {
+    if (j.size() != N) {
         err = "expected " + what + ", got " +
               (j.empty() ? std::string("an empty list")
                          : "a list of " + std::to_string(j.size()) +
                                (j.size() == 1 ? " entry" : " entries"));
         return false;
     }
-    Vec3 out;
-    for (int i = 0; i < 3; ++i) {
+    glm::vec<N, float> out;
+    for (int i = 0; i < N; ++i) {
         if (!FieldCodec<float>::load(out[i], j[static_cast<size_t>(i)], r, err)) {
             err = "entry " + std::to_string(i) + ": " + err;
             return false;
@@ -166,13 +168,21 @@ bool FieldCodec<std::string>::load(std::string& v, const nlohmann::json& j, RefR
     return true;
 }
 
+bool FieldCodec<Vec2>::load(Vec2& v, const nlohmann::json& j, RefResolver& r, std::string& err) {
+    return load_numbers<2>(v, j, r, err, name());
+}
+
 bool FieldCodec<Vec3>::load(Vec3& v, const nlohmann::json& j, RefResolver& r, std::string& err) {
-    return load_three(v, j, r, err, name());
+    return load_numbers<3>(v, j, r, err, name());
+}
+
+bool FieldCodec<Vec4>::load(Vec4& v, const nlohmann::json& j, RefResolver& r, std::string& err) {
+    return load_numbers<4>(v, j, r, err, name());
 }
 
 bool FieldCodec<Quat>::load(Quat& v, const nlohmann::json& j, RefResolver& r, std::string& err) {
     Vec3 degrees;
-    if (!load_three(degrees, j, r, err, name())) return false;
+    if (!load_numbers<3>(degrees, j, r, err, name())) return false;
     v = euler(degrees);
     return true;
 }

@@ -91,9 +91,19 @@ struct FieldCodec<std::string> {
     static bool load(std::string& v, const nlohmann::json& j, RefResolver&, std::string& err);
 };
 template <>
+struct FieldCodec<Vec2> {
+    static std::string name() { return "a pair [x, y]"; }
+    static bool load(Vec2& v, const nlohmann::json& j, RefResolver&, std::string& err);
+};
+template <>
 struct FieldCodec<Vec3> {
     static std::string name() { return "a vector [x, y, z]"; }
     static bool load(Vec3& v, const nlohmann::json& j, RefResolver&, std::string& err);
+};
+template <>
+struct FieldCodec<Vec4> {
+    static std::string name() { return "four numbers [r, g, b, a]"; }
+    static bool load(Vec4& v, const nlohmann::json& j, RefResolver&, std::string& err);
 };
 template <>
 struct FieldCodec<Quat> {
