@@ -1,14 +1,19 @@
 #include "app/game.h"
 
+#include "match/game_manager.h"
 #include "platform/core_components.h"
 #include "platform/input/input.h"
+#include "platform/links.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/ui.h"
 
 namespace sp::app {
 
 void register_component_types() {
     register_core_components();
     register_physics_components();
+    register_ui_components();
+    register_match_components();
 }
 
 void register_scenes(Runtime& rt) {
@@ -21,6 +26,8 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     auto rt = std::make_unique<Runtime>(std::move(options));
     rt->add_service(std::make_unique<Input>());
     rt->add_service(std::make_unique<PhysicsWorld>());
+    // Headless, links are logged instead of opened; the window opens them in the browser.
+    rt->add_service(std::make_unique<Links>(Links::Mode::record));
     register_scenes(*rt);
     return rt;
 }

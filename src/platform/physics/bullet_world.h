@@ -2,6 +2,7 @@
 // Inside the physics world: the Bullet objects behind colliders and bodies. Only the physics
 // library includes this header.
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -33,6 +34,7 @@ struct Collider::Impl {
     // The collider's own object while it belongs to no rigid body.
     std::unique_ptr<btCollisionObject> object;
     Rigidbody* body = nullptr;  // the body whose compound shape holds it, if any
+    size_t index = 0;           // position in the world's collider list
     int child_index = -1;
     uint64_t stamp = 0;      // placement stamp last written to the engine
     Vec3 shape_scale{1.f};   // object scale the shape was built for
@@ -48,8 +50,19 @@ struct Rigidbody::Impl {
     Vec3 velocity_before_step{0.f};  // contacts report the speed they began with
 };
 
+// Only pairs with a dynamic body in them need contacts; placed objects, kinematic bodies and
+// character controllers never touch each other through the engine.
+struct DynamicPairsOnly final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+        auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+        return !oa->isStaticOrKinematicObject() || !ob->isStaticOrKinematicObject();
+    }
+};
+
 struct PhysicsWorld::Impl {
     Impl();
+    DynamicPairsOnly pair_filter;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -57,12 +70,15 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     Runtime* runtime = nullptr;
-    std::vector<Collider*> colliders;  // every registered collider
+    std::vector<Collider*> colliders;  // every registered collider (see Collider::Impl::index)
     std::vector<Rigidbody*> bodies;    // every registered body
     uint64_t synced_epoch = ~0ull;
 
     using Pair = std::pair<uint64_t, uint64_t>;  // collider creation orders
     std::set<Pair> touching, overlapping;        // contacts and trigger overlaps last step
+    int fixed_tree_built = 0;  // leaves of the broadphase's fixed tree when last rebuilt
+    // Broadphase nodes a ray cast still has to visit, kept to spare an allocation per ray.
+    std::vector<std::pair<const btDbvtNode*, float>> ray_stack;
 
     // Brings the engine's placements up to date with the objects' (when anything moved).
     void sync_placements();

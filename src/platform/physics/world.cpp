@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "platform/log.h"
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include "platform/physics/bullet_world.h"
+#include "platform/physics/ray_shapes.h"
 #include "platform/runtime.h"
 
 namespace sp {
@@ -67,7 +67,12 @@ Vec3 velocity_before_step(const Collider& c) {
 
 }  // namespace
 
-PhysicsWorld::Impl::Impl() { world.setGravity(btVector3(0.f, -9.81f, 0.f)); }
+PhysicsWorld::Impl::Impl() {
+    world.setGravity(btVector3(0.f, -9.81f, 0.f));
+    world.getPairCache()->setOverlapFilterCallback(&pair_filter);
+    // Placed colliders sleep; we refresh their bounds ourselves when they are moved.
+    world.setForceUpdateAllAabbs(false);
+}
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
@@ -108,7 +113,7 @@ void add_own_object(PhysicsWorld::Impl& w, Collider& c) {
                                  : btCollisionObject::CF_STATIC_OBJECT;
     if (c.is_trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
-    if (is_controller(c)) o.setActivationState(DISABLE_DEACTIVATION);
+    o.setActivationState(is_controller(c) ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     o.setUserPointer(&c);
     o.setUserIndex(kOwnerCollider);
     w.world.addCollisionObject(&o, layer_group(c), -1);
@@ -216,6 +221,7 @@ void PhysicsWorld::add_collider(Collider& c) {
     ci.world = this;
     ci.shape_scale = scale;
     impl_->runtime = &c.runtime();
+    ci.index = impl_->colliders.size();
     impl_->colliders.push_back(&c);
     place(*impl_, c);
 }
@@ -227,7 +233,11 @@ void PhysicsWorld::remove_collider(Collider& c) {
         detach(*impl_, *ci.body, c);
     else
         remove_own_object(*impl_, c);
-    erase_value(impl_->colliders, &c);
+    // Swap-remove: a scene with thousands of colliders unloads in linear time.
+    auto& list = impl_->colliders;
+    list[ci.index] = list.back();
+    list[ci.index]->impl()->index = ci.index;
+    list.pop_back();
     ci.world = nullptr;
     ci.shape.reset();
     ci.mesh_array.reset();
@@ -374,6 +384,15 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
     }
 
     w.world.stepSimulation(step, 0, step);
+    // Objects that stay put move into the broadphase's fixed tree one at a time, which leaves
+    // it loose after a level loads. Ray casts walk it, so it is rebuilt whole when it grows.
+    btDbvt& fixed = w.broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
+    w.fixed_tree_built = std::min(w.fixed_tree_built, fixed.m_leaves);
+    if (fixed.m_leaves >= w.fixed_tree_built + std::max(64, w.fixed_tree_built / 4)) {
+        fixed.optimizeTopDown();
+        w.broadphase.m_fixedleft = 0;  // which also ends the engine's gradual re-sorting of it
+        w.fixed_tree_built = fixed.m_leaves;
+    }
 
     // Bodies the engine moved take their objects along.
     for (Rigidbody* b : w.bodies) {
@@ -506,47 +525,202 @@ bool PhysicsWorld::Impl::queryable(const Collider& c, LayerMask layers, TriggerH
 float PhysicsWorld::Impl::ray_reach(const btVector3& origin, float max_distance) const {
     btVector3 mn, mx;
     broadphase.getBroadphaseAabb(mn, mx);
-    float far = 0.f;
-    for (int i = 0; i < 8; ++i) {
-        btVector3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(),
-                         (i & 4) ? mx.z() : mn.z());
-        far = std::max(far, (corner - origin).length());
-    }
-    return std::min(max_distance, far + 1.f);
+    btVector3 far = (mn - origin).absolute();  // to the farthest corner of the world
+    far.setMax((mx - origin).absolute());
+    return std::min(max_distance, far.length() + 1.f);
 }
 
 namespace {
 
-struct ClosestRay final : btCollisionWorld::RayResultCallback {
-    ClosestRay(const PhysicsWorld::Impl& w, LayerMask layers, TriggerHits triggers)
-        : w(w), layers(layers), triggers(triggers) {
+using glm::dvec3;
+
+dvec3 to_dvec(const btVector3& v) {
+    return dvec3(v.x(), v.y(), v.z());
+}
+
+// A shape's placement in double precision, for moving rays into its own frame and normals out.
+struct Frame {
+    explicit Frame(const btTransform& t) : origin(to_dvec(t.getOrigin())) {
+        for (int i = 0; i < 3; ++i) axis[i] = to_dvec(t.getBasis().getColumn(i));
+    }
+    dvec3 origin;
+    dvec3 axis[3];  // the shape's own axes in the world
+
+    dvec3 point_in(const dvec3& p) const { return vector_in(p - origin); }
+    dvec3 vector_in(const dvec3& v) const {
+        return dvec3(glm::dot(axis[0], v), glm::dot(axis[1], v), glm::dot(axis[2], v));
+    }
+    dvec3 vector_out(const dvec3& v) const { return axis[0] * v.x + axis[1] * v.y + axis[2] * v.z; }
+};
+
+// The engine's own ray test against one shape, for the shapes we have no closed form for.
+struct OneShapeRay final : btCollisionWorld::RayResultCallback {
+    OneShapeRay(btScalar closest, btScalar min_fraction, const btMatrix3x3& basis)
+        : min_fraction(min_fraction), basis(basis) {
+        m_closestHitFraction = closest;
         // The exact ray-versus-convex test; the default one is off by millimetres.
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
+    // The engine reports a ray that starts inside a shape as a hit at its origin; such a
+    // collider is not in the ray's way.
+    btScalar min_fraction;
+    const btMatrix3x3& basis;
+    btVector3 normal{0, 0, 0};
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        if (r.m_hitFraction < min_fraction || r.m_hitFraction >= m_closestHitFraction)
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        normal = normal_in_world ? r.m_hitNormalLocal : basis * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+// The closest hit along one ray. It walks the broadphase's trees itself, nearer boxes first,
+// and leaves out every box that starts beyond the closest hit so far (the engine's own walk
+// only knows the full ray). Boxes, spheres and capsules are hit in closed form, other shapes
+// by the engine.
+struct RayWalk {
+    RayWalk(const PhysicsWorld::Impl& w, const btVector3& from, const btVector3& dir, float reach,
+            LayerMask layers, TriggerHits triggers)
+        : w(w),
+          from(from),
+          dir(dir),
+          reach(reach),
+          from_d(to_dvec(from)),
+          dir_d(to_dvec(dir)),
+          layers(layers),
+          triggers(triggers),
+          best(reach),
+          limit(reach) {
+        // Huge rather than infinite where the ray is flat, so no slab gives 0 * inf.
+        for (int i = 0; i < 3; ++i) inverse[i] = dir[i] == 0.f ? BT_LARGE_FLOAT : 1.f / dir[i];
+    }
     const PhysicsWorld::Impl& w;
+    btVector3 from, dir, inverse;
+    float reach;
+    dvec3 from_d, dir_d;
     LayerMask layers;
     TriggerHits triggers;
+    double best;  // distance of the closest hit so far; the reach while there is none
+    float limit;  // the same, for the broadphase boxes
     Collider* collider = nullptr;
-    btVector3 normal;
+    dvec3 normal{0.0};
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return (static_cast<LayerMask>(proxy->m_collisionFilterGroup) & layers) != 0;
+    using Pending = std::pair<const btDbvtNode*, float>;  // a node and where the ray enters it
+
+    // Broadphase boxes are padded by the contact threshold, so testing them against the best
+    // distance never loses a nearer hit to rounding.
+    bool enters(const btDbvtVolume& box, float& at) const {
+        float in = 0.f, out = limit;
+        for (int i = 0; i < 3; ++i) {
+            const float a = (box.Mins()[i] - from[i]) * inverse[i];
+            const float b = (box.Maxs()[i] - from[i]) * inverse[i];
+            in = std::max(in, std::min(a, b));
+            out = std::min(out, std::max(a, b));
+        }
+        at = in;
+        return in <= out;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-        const btCollisionObject* obj = r.m_collisionObject;
-        int child = (obj->getUserIndex() == kOwnerBody && r.m_localShapeInfo)
-                        ? r.m_localShapeInfo->m_triangleIndex
-                        : -1;
-        Collider* c = w.collider_of(obj, child);
-        if (!c || !PhysicsWorld::Impl::queryable(*c, layers, triggers))
-            return m_closestHitFraction;  // not ours to hit: keep looking
-        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = obj;
+
+    void walk(const btDbvt& tree, std::vector<Pending>& stack) {
+        float at;
+        if (!tree.m_root || !enters(tree.m_root->volume, at)) return;
+        if (stack.size() < 64) stack.resize(64);
+        size_t top = 0;
+        stack[top++] = {tree.m_root, at};
+        while (top > 0) {
+            auto [node, enter] = stack[--top];
+            if (enter > limit) continue;  // a nearer hit came up since it was pushed
+            if (node->isleaf()) {
+                visit(*static_cast<const btDbvtProxy*>(node->data));
+                continue;
+            }
+            const btDbvtNode* a = node->childs[0];
+            const btDbvtNode* b = node->childs[1];
+            float at_a, at_b;
+            const bool in_a = enters(a->volume, at_a), in_b = enters(b->volume, at_b);
+            if (in_a && in_b && at_b < at_a) {
+                std::swap(a, b);
+                std::swap(at_a, at_b);
+            }
+            if (top + 2 > stack.size()) stack.resize(stack.size() * 2);
+            // The nearer child goes on top.
+            if (in_a && in_b) stack[top++] = {b, at_b};
+            if (in_a || in_b) stack[top++] = {in_a ? a : b, in_a ? at_a : at_b};
+        }
+    }
+
+    void visit(const btBroadphaseProxy& proxy) {
+        if ((static_cast<LayerMask>(proxy.m_collisionFilterGroup) & layers) == 0) return;
+        const auto* obj = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+        const btCollisionShape* shape = obj->getCollisionShape();
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+            consider(*obj, *shape, obj->getWorldTransform(), -1);
+            return;
+        }
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            consider(*obj, *compound->getChildShape(i),
+                     obj->getWorldTransform() * compound->getChildTransform(i), i);
+    }
+
+    // The shape first, as it is cheap; the collider's own rules only for a nearer hit.
+    void consider(const btCollisionObject& obj, const btCollisionShape& shape,
+                  const btTransform& place, int child) {
+        std::optional<RayEntry> hit = cast(obj, shape, place);
+        if (!hit || !(hit->distance < best)) return;
+        Collider* c = w.collider_of(&obj, child);
+        if (!c || !PhysicsWorld::Impl::queryable(*c, layers, triggers)) return;
+        best = hit->distance;
+        limit = static_cast<float>(best);
         collider = c;
-        normal = normal_in_world ? r.m_hitNormalLocal
-                                 : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
+        normal = hit->normal;
+    }
+
+    // Where the ray enters the shape, with the normal in world axes.
+    std::optional<RayEntry> cast(const btCollisionObject& obj, const btCollisionShape& shape,
+                                 const btTransform& place) const {
+        const Frame frame(place);
+        std::optional<RayEntry> hit;
+        switch (shape.getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE: {
+                const auto& box = static_cast<const btBoxShape&>(shape);
+                hit = ray_box(frame.point_in(from_d), frame.vector_in(dir_d), best,
+                              to_dvec(box.getHalfExtentsWithMargin()));
+                break;
+            }
+            case SPHERE_SHAPE_PROXYTYPE: {
+                const auto& sphere = static_cast<const btSphereShape&>(shape);
+                hit = ray_sphere(frame.point_in(from_d), frame.vector_in(dir_d), best,
+                                 sphere.getRadius());
+                break;
+            }
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+                hit =
+                    ray_capsule(frame.point_in(from_d), frame.vector_in(dir_d), best,
+                                capsule.getUpAxis(), capsule.getRadius(), capsule.getHalfHeight());
+                break;
+            }
+            default:
+                return cast_by_engine(obj, shape, place);
+        }
+        if (hit) hit->normal = frame.vector_out(hit->normal);
+        return hit;
+    }
+
+    std::optional<RayEntry> cast_by_engine(const btCollisionObject& obj,
+                                           const btCollisionShape& shape,
+                                           const btTransform& place) const {
+        const btTransform from_t(btQuaternion::getIdentity(), from);
+        const btTransform to_t(btQuaternion::getIdentity(), from + dir * reach);
+        OneShapeRay cb(static_cast<btScalar>(best / reach), 1e-4f / reach, place.getBasis());
+        btCollisionWorld::rayTestSingle(from_t, to_t, const_cast<btCollisionObject*>(&obj), &shape,
+                                        place, cb);
+        if (!cb.hasHit()) return std::nullopt;
+        return RayEntry{static_cast<double>(cb.m_closestHitFraction) * reach, to_dvec(cb.normal)};
     }
 };
 
@@ -561,17 +735,15 @@ RayHit PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance, La
     impl_->sync_placements();
     btVector3 from = to_bt(origin);
     float reach = impl_->ray_reach(from, max_distance);
-    btVector3 to = from + to_bt(dir) * reach;
-    ClosestRay cb(*impl_, layers, triggers);
-    impl_->world.rayTest(from, to, cb);
-    if (!cb.collider) return out;
-    float f = cb.m_closestHitFraction;
-    out.point = to_vec(from.lerp(to, f));
-    out.normal = normalized_or_zero(to_vec(cb.normal));
-    out.distance = f * reach;
-    out.collider = cb.collider;
-    out.rigidbody = cb.collider->attached_rigidbody();
-    out.object = cb.collider->hit_object();
+    RayWalk walk(*impl_, from, to_bt(dir), reach, layers, triggers);
+    for (const btDbvt& tree : impl_->broadphase.m_sets) walk.walk(tree, impl_->ray_stack);
+    if (!walk.collider) return out;
+    out.point = Vec3(walk.from_d + walk.dir_d * walk.best);
+    out.normal = normalized_or_zero(Vec3(walk.normal));
+    out.distance = static_cast<float>(walk.best);
+    out.collider = walk.collider;
+    out.rigidbody = walk.collider->attached_rigidbody();
+    out.object = walk.collider->hit_object();
     return out;
 }
 

@@ -178,3 +178,183 @@ TEST_F(QueriesTest, OverlapIsInCreationOrderAndRadiusZeroMeansContainingThePoint
 
 }  // namespace
 }  // namespace sp
+
+namespace sp {
+namespace {
+
+TEST_F(QueriesTest, RayStartingInsideAColliderDoesNotHitIt) {
+    // The main camera sits inside the player's capsule and must aim past it.
+    box(Vec3(0.f), Vec3(2.f), "around");
+    sphere(Vec3(0, 0, 0.2f), 1.f, "ball around");
+    GameObject& wall = box(Vec3(0, 0, 10), Vec3(1.f), "wall");
+    RayHit hit = physics::raycast(Vec3(0.f), Vec3(0, 0, 1));
+    EXPECT_EQ(hit.hit_object(), &wall);
+}
+
+TEST_F(QueriesTest, RayFromTheSurfaceOfAColliderDoesNotHitIt) {
+    box(Vec3(0.f), Vec3(2.f), "box");
+    sphere(Vec3(0, 5, 0), 1.f, "ball");
+    GameObject& wall = box(Vec3(0, 0, 10), Vec3(1.f), "wall");
+    GameObject& roof = box(Vec3(0, 20, 0), Vec3(1.f), "roof");
+    EXPECT_EQ(physics::raycast(Vec3(0, 0, -1), Vec3(0, 0, 1)).hit_object(), &wall) << "box face";
+    EXPECT_EQ(physics::raycast(Vec3(0, 4, 0), Vec3(0, 1, 0)).hit_object(), &roof) << "sphere";
+}
+
+TEST_F(QueriesTest, TurnedShapesAreHitOnTheirSurfaceWithTheirOutwardNormal) {
+    const float h = std::sqrt(2.f);  // half the diagonal of a 2-unit cube
+    GameObject& diamond = box(Vec3(0, 0, 10), Vec3(2.f), "diamond");
+    diamond.set_rotation(euler(0, 45, 0));
+    RayHit hit = physics::raycast(Vec3(0.3f, 0, 0), Vec3(0, 0, 1));
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit.distance, 10 - h + 0.3f, 1e-4f);
+    expect_vec(hit.point, Vec3(0.3f, 0, 10 - h + 0.3f), 1e-4f);
+    expect_vec(hit.normal, Vec3(1, 0, -1) / h, 1e-5f);
+    rt().destroy(diamond);
+
+    // Capsules 3 long along x, two ways: by their direction and by their object's turn.
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way ? "turned object" : "direction x");
+        GameObject& o = rt().create_object("capsule");
+        o.set_active(false);
+        o.set_position(Vec3(0, 0, 10));
+        auto& cap = o.add_component<CapsuleCollider>();
+        cap.radius = 0.5f;
+        cap.height = 3.f;
+        if (way)
+            o.set_rotation(euler(0, 0, 90));
+        else
+            cap.direction = Axis::x;
+        o.set_active(true);
+        RayHit side = physics::raycast(Vec3(0.8f, 0, 0), Vec3(0, 0, 1));
+        ASSERT_TRUE(side);
+        EXPECT_NEAR(side.distance, 9.5f, 1e-4f);
+        expect_vec(side.normal, Vec3(0, 0, -1), 1e-5f);
+        RayHit tip = physics::raycast(Vec3(-10, 0, 10), Vec3(1, 0, 0));
+        ASSERT_TRUE(tip);
+        EXPECT_NEAR(tip.distance, 8.5f, 1e-4f);
+        expect_vec(tip.normal, Vec3(-1, 0, 0), 1e-5f);
+        EXPECT_FALSE(physics::raycast(Vec3(0, 1.2f, 0), Vec3(0, 0, 1))) << "thin across y";
+        rt().destroy(o);
+        rt().step_frame(0.02);
+    }
+}
+
+TEST_F(QueriesTest, EdgesAreExact) {
+    const float e = 1e-5f;
+    box(Vec3(0, 0, 10), Vec3(2.f), "box");
+    sphere(Vec3(10, 0, 10), 1.f, "ball");
+    EXPECT_TRUE(physics::raycast(Vec3(1 - e, 0, 0), Vec3(0, 0, 1))) << "inside the box's side";
+    EXPECT_FALSE(physics::raycast(Vec3(1 + e, 0, 0), Vec3(0, 0, 1))) << "outside the box's side";
+    EXPECT_TRUE(physics::raycast(Vec3(-1 + e, 1 - e, 0), Vec3(0, 0, 1))) << "inside a corner";
+    EXPECT_FALSE(physics::raycast(Vec3(-1 - e, 1 - e, 0), Vec3(0, 0, 1))) << "outside a corner";
+    RayHit rim = physics::raycast(Vec3(10, 1 - e, 0), Vec3(0, 0, 1));
+    ASSERT_TRUE(rim) << "inside the ball's rim";
+    EXPECT_NEAR(rim.distance, 10 - std::sqrt(2 * e), 1e-4f);
+    EXPECT_FALSE(physics::raycast(Vec3(10, 1 + e, 0), Vec3(0, 0, 1))) << "outside the rim";
+}
+
+TEST_F(QueriesTest, ChildCollidersOfATurnedBodyKeepTheirOwnPlaceAndRules) {
+    GameObject& tank = rt().create_object("tank");
+    tank.set_position(Vec3(0, 0, 10));
+    tank.set_rotation(euler(0, 90, 0));
+    box(Vec3(0, 0, 10), Vec3(2.f), "hull", &tank);
+    // Long along its own z, so across the world's x once the tank is turned.
+    GameObject& armour = box(Vec3(0, 0, 13), Vec3(1, 1, 3), "armour", &tank);
+    GameObject& decal = box(Vec3(0, 0, 12), Vec3(0.2f), "decal", &tank);
+    decal.set_layer(kIgnoreRaycastLayer);
+    GameObject& sensor = sphere(Vec3(0, 0, 12.5f), 0.4f, "sensor", &tank);
+    auto* sc = sensor.get_component<SphereCollider>();
+    sc->is_trigger = true;
+    sc->refresh();
+    auto& rb = tank.add_component<Rigidbody>();
+    rb.set_kinematic(true);
+
+    // From inside the hull: past it, past the decal (layer 2) and the sensor (a trigger).
+    RayHit hit = physics::raycast(Vec3(0, 0, 10), Vec3(0, 0, 1), INFINITY, kDefaultRaycastLayers,
+                                  TriggerHits::ignore);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit.collider->object(), &armour);
+    EXPECT_EQ(hit.hit_object(), &tank);
+    EXPECT_EQ(hit.rigidbody.get(), &rb);
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
+    expect_vec(hit.normal, Vec3(0, 0, -1), 1e-5f);
+
+    EXPECT_EQ(&physics::raycast(Vec3(0, 0, 10), Vec3(0, 0, 1)).collider->object(), &sensor);
+    EXPECT_EQ(
+        &physics::raycast(Vec3(0, 0, 10), Vec3(0, 0, 1), INFINITY, kAllLayers).collider->object(),
+        &decal);
+
+    RayHit across = physics::raycast(Vec3(-10, 0, 13), Vec3(1, 0, 0));
+    ASSERT_TRUE(across);
+    EXPECT_EQ(&across.collider->object(), &armour);
+    EXPECT_NEAR(across.distance, 8.5f, 1e-4f);
+    expect_vec(across.normal, Vec3(-1, 0, 0), 1e-5f);
+}
+
+TEST_F(QueriesTest, MeshesAndPrimitivesCompeteForTheNearestHit) {
+    auto wall = [&](GameObject& o, float z) {
+        o.set_active(false);
+        auto& m = o.add_component<MeshCollider>();  // facing -z at `z` in the object's axes
+        m.vertices = {{-5, -5, z}, {5, -5, z}, {5, 5, z}, {-5, 5, z}};
+        m.triangles = {0, 1, 2, 0, 2, 3};
+        o.set_active(true);
+    };
+    GameObject& level = rt().create_object("level");
+    wall(level, 5.f);
+    GameObject& crate = box(Vec3(0, 0, 8), Vec3(1.f), "crate");
+    EXPECT_EQ(physics::raycast(Vec3(0.f), Vec3(0, 0, 1)).hit_object(), &level);
+    EXPECT_NEAR(physics::raycast(Vec3(0.f), Vec3(0, 0, 1)).distance, 5.f, 1e-4f);
+    crate.set_position(Vec3(0, 0, 3));
+    EXPECT_EQ(physics::raycast(Vec3(0.f), Vec3(0, 0, 1)).hit_object(), &crate);
+    EXPECT_NEAR(physics::raycast(Vec3(0.f), Vec3(0, 0, 1)).distance, 2.5f, 1e-4f);
+
+    // A mesh on a turned body: the engine's test, in the body's frame.
+    GameObject& lift = rt().create_object("lift");
+    lift.set_position(Vec3(20, 0, 0));
+    lift.set_rotation(euler(0, 90, 0));
+    GameObject& floor = rt().create_object("floor", &lift);
+    wall(floor, 2.f);  // 2 along the lift's z, which is the world's +x or -x
+    auto& rb = lift.add_component<Rigidbody>();
+    rb.set_kinematic(true);
+    const Vec3 facing = lift.transform_point(Vec3(0, 0, 1)) - lift.position();
+    RayHit hit = physics::raycast(lift.position() + facing * 10.f, -facing);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit.collider->object(), &floor);
+    EXPECT_EQ(hit.rigidbody.get(), &rb);
+    EXPECT_NEAR(hit.distance, 8.f, 1e-3f);
+    EXPECT_GT(glm::dot(hit.normal, facing), 0.99f) << "faces the ray";
+}
+
+TEST_F(QueriesTest, NearestOfManyWhileTheBroadphaseSettles) {
+    // A 20 x 20 grid of crates, 3 apart; each query is asked on the fresh broadphase and
+    // again once the crates have settled into its tree for placed objects.
+    std::vector<GameObject*> grid;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j)
+            grid.push_back(&box(Vec3(i * 3.f, 0, j * 3.f), Vec3(1.f), "crate"));
+    auto at = [&](int i, int j) { return grid[static_cast<size_t>(i * 20 + j)]; };
+    for (int settled = 0; settled < 2; ++settled) {
+        SCOPED_TRACE(settled ? "settled" : "fresh");
+        for (int i = 0; i < 20; i += 3) {
+            RayHit along = physics::raycast(Vec3(i * 3.f, 0, -10), Vec3(0, 0, 1));
+            EXPECT_EQ(along.hit_object(), at(i, 0));
+            EXPECT_NEAR(along.distance, 9.5f, 1e-4f);
+            RayHit back = physics::raycast(Vec3(i * 3.f, 0, 100), Vec3(0, 0, -1));
+            EXPECT_EQ(back.hit_object(), at(i, 19));
+            RayHit within = physics::raycast(Vec3(i * 3.f, 0, 28.5f), Vec3(0, 0, 1));
+            EXPECT_EQ(within.hit_object(), at(i, 10));
+            EXPECT_NEAR(within.distance, 1.f, 1e-4f);
+            EXPECT_FALSE(physics::raycast(Vec3(i * 3.f + 1.5f, 0, -10), Vec3(0, 0, 1)))
+                << "between the rows";
+        }
+        RayHit diagonal = physics::raycast(Vec3(-10, 0, -10), Vec3(1, 0, 1));
+        EXPECT_EQ(diagonal.hit_object(), at(0, 0));
+        EXPECT_NEAR(diagonal.distance, std::sqrt(2.f) * 9.5f, 1e-4f);
+        EXPECT_EQ(physics::raycast(Vec3(30, 0, 30), Vec3(-1, 0, -1), 4.f).hit_object(), at(9, 9))
+            << "short ray from inside the grid";
+        rt().run_frames(10, GameTime::kFixedStep);
+    }
+}
+
+}  // namespace
+}  // namespace sp

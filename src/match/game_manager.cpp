@@ -1,0 +1,198 @@
+#include "match/game_manager.h"
+
+#include <algorithm>
+
+#include "match/progress.h"
+#include "platform/links.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace sp {
+
+namespace {
+void set_active(const ObjRef& r, bool on) {
+    if (GameObject* g = r.get()) g->set_active(on);
+}
+}  // namespace
+
+int32_t GameManager::mission_index() {
+    int32_t* counter = mode_for_counter(SelectionRecord::ModeCounter).mission_counter;
+    const int32_t missions = static_cast<int32_t>(
+        std::min({enemies.size(), levels.size(), lvlspos.size()}));
+    if (missions == 0) {
+        log::error("GameManager on \"", object().name(), "\" has no missions to play");
+        return -1;
+    }
+    if (*counter < 0 || *counter >= missions) {
+        int32_t fixed = std::clamp(*counter, 0, missions - 1);
+        log::warn("mission index ", *counter, " is outside the ", missions,
+                  " missions of this scene; playing mission ", fixed, " instead");
+        *counter = fixed;
+    }
+    return *counter;
+}
+
+void GameManager::start() {
+    AutoFire = true;
+    isHeadshot = isclear = plyerpower = iskilled = isBodyshot = IsGun = false;
+    if (SelectionRecord::TeamDeath == 1) set_active(TeamDeath, true);
+    if (SelectionRecord::lvl_counter > 0 || SelectionRecord::shp_yrdcounter > 0 ||
+        SelectionRecord::Dust > 0 || SelectionRecord::Dust2 > 0)
+        set_active(joystickf, true);
+    set_active(ClearLevel, false);
+    int32_t gun = SelectionRecord::GunCount;
+    if (gun < 0 || gun >= static_cast<int32_t>(guns.size())) {
+        log::warn("gun ", gun, " is not one of the ", guns.size(), " guns of this scene; gun 0");
+        gun = 0;
+    }
+    set_active(guns[static_cast<size_t>(gun)], true);
+    set_active(player, true);
+    start_routine(CamActive());
+    if (GameObject* g = gmePlay_btn.get()) g->root().set_active(true);
+    const int32_t i = mission_index();
+    if (i < 0) return;
+    enemycounter = enemies[static_cast<size_t>(i)];
+    set_active(levels[static_cast<size_t>(i)], true);
+    if (GameObject* p = player.get()) p->set_position(lvlspos[static_cast<size_t>(i)]->position());
+}
+
+void GameManager::fixed_update() {
+    Random& random = runtime().random();
+    if (iskilled && enemycounter > 0) {
+        GameObject* tmpl = enemy_sp[static_cast<size_t>(random.range(0, 10))].get();
+        Vec3 at = spawnPos[static_cast<size_t>(random.range(0, 13))]->position();
+        Quat heading = spawnPos[static_cast<size_t>(random.range(0, 13))]->rotation();
+        if (tmpl) runtime().spawn(*tmpl, at, heading);
+        iskilled = false;
+    }
+    if (plyerpower) {
+        Image& bar = *img;
+        bar.set_fill_amount(bar.fill_amount() - 0.0065f);
+        if (bar.fill_amount() <= 0.f) set_active(FailedLevel, true);
+        plyerpower = false;
+    }
+    if (isclear) {
+        if (enemycounter < 0) {
+            runtime().time().set_time_scale(0.3f);
+            set_active(gmePlay_btn, false);
+            start_routine(Clearscren());
+        }
+        isclear = false;
+    }
+    if (isHeadshot) {
+        set_active(head_img, true);
+        isHeadshot = false;
+    }
+    if (isBodyshot) {
+        set_active(Body_img[static_cast<size_t>(random.range(0, 3))], true);
+        isBodyshot = false;
+    }
+}
+
+Routine GameManager::CamActive() {
+    co_await wait(0.2f);
+    set_active(GunCam, true);
+}
+
+Routine GameManager::Clearscren() {
+    co_await wait(1.f);
+    set_active(victory, true);
+    co_await wait(3.7f);
+    runtime().time().set_time_scale(1.f);
+    set_active(victory, false);
+    set_active(ClearLevel, true);
+}
+
+void GameManager::Fire2() {
+    runtime().time().set_time_scale(0.2f);
+    if (GameObject* tmpl = Bullet.get()) {
+        GameObject& from = *BulletSpawnPoint;
+        runtime().spawn(*tmpl, from.position(), from.rotation());
+    }
+    set_active(ActionCamera, true);
+    set_active(player, false);
+    set_active(gmePlay_btn, false);
+}
+
+void GameManager::next_mission(const GameMode& mode) {
+    Store& store = runtime().store();
+    int32_t& counter = *mode.mission_counter;
+    store.write(progress::indexed_key(mode.unlock_prefix, counter), 1);
+    store.flush();
+    // After the mode's last mission there is none to go on to: it is played again.
+    const int32_t last = static_cast<int32_t>(levels.size()) - 1;
+    if (counter < last)
+        ++counter;
+    else
+        log::info("the last mission of the mode is cleared; it stays selected");
+    runtime().load_scene(mode.scene);
+}
+
+void GameManager::Btn(const std::string& s) {
+    GameTime& time = runtime().time();
+    if (s == "auto") {
+        set_active(AutoFireBtns[0], false);
+        set_active(AutoFireBtns[1], true);
+        AutoFire = true;
+    }
+    if (s == "noauto") {
+        set_active(AutoFireBtns[0], true);
+        set_active(AutoFireBtns[1], false);
+        AutoFire = false;
+    }
+    for (int m = 0; m < kModeCount; ++m)
+        if (s == game_mode(m).next_button) next_mission(game_mode(m));
+    for (int m = 0; m < kModeCount; ++m) {
+        if (s == "replay" + std::to_string(m + 1)) {
+            time.set_time_scale(1.f);
+            runtime().load_scene(game_mode(m).scene);
+        }
+    }
+    if (s == "lodge") {
+        IsGun = true;
+        runtime().load_scene(1);
+    }
+    for (size_t p = 0; p < 3; ++p)
+        if (s == "promo" + std::to_string(p + 1) && p < promo_links.size())
+            open_link(promo_links[p]);
+    if (s == "pause") {
+        time.set_time_scale(0.f);
+        set_active(pause, true);
+    }
+    if (s == "resume") {
+        set_active(pause, false);
+        time.set_time_scale(1.f);
+    }
+}
+
+void GameManager::describe(TypeBuilder<GameManager>& t) {
+    t.field("head_img", &GameManager::head_img).required();
+    t.field("ClearLevel", &GameManager::ClearLevel).required();
+    t.field("victory", &GameManager::victory).required();
+    t.field("gmePlay_btn", &GameManager::gmePlay_btn).required();
+    t.field("FailedLevel", &GameManager::FailedLevel).required();
+    t.field("player", &GameManager::player).required();
+    t.field("pause", &GameManager::pause).required();
+    t.field("GunCam", &GameManager::GunCam).required();
+    t.field("TeamDeath", &GameManager::TeamDeath).required();
+    t.field("joystickf", &GameManager::joystickf).required();
+    t.field("enemies", &GameManager::enemies).min_size(kMissionsPerMode);
+    t.field("levels", &GameManager::levels).required().min_size(kMissionsPerMode);
+    t.field("guns", &GameManager::guns).required().min_size(1);
+    t.field("lvlspos", &GameManager::lvlspos).required().min_size(kMissionsPerMode);
+    t.field("spawnPos", &GameManager::spawnPos).required().min_size(13);
+    t.field("enemy_sp", &GameManager::enemy_sp).required().min_size(10);
+    t.field("AutoFireBtns", &GameManager::AutoFireBtns).required().min_size(2);
+    t.field("Body_img", &GameManager::Body_img).required().min_size(3);
+    t.field("img", &GameManager::img).required();
+    t.field("BulletSpawnPoint", &GameManager::BulletSpawnPoint).required();
+    t.field("Bullet", &GameManager::Bullet).required();
+    t.field("ActionCamera", &GameManager::ActionCamera).required();
+    t.field("promo_links", &GameManager::promo_links);
+    t.handler("Btn", &GameManager::Btn);
+    t.handler("Fire2", &GameManager::Fire2);
+}
+
+void register_match_components() { TypeRegistry::global().add<GameManager>("GameManager"); }
+
+}  // namespace sp

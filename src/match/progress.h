@@ -1,0 +1,36 @@
+#pragma once
+// Saved progress: the keys the game keeps in the persistent store, and the tests the game
+// applies when it reads them. Keys are used exactly as written; designers and old saves rely
+// on them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sp {
+
+class Store;
+
+namespace progress {
+
+inline constexpr const char* kCoins = "CoinsAded";
+inline constexpr const char* kRewardCollected = "collect";
+inline constexpr const char* kGunPrefix = "gunbuy";
+inline constexpr const char* kDefaultGun = "gunbuy0";
+
+// A prefix followed directly by the decimal index: ("Unlock2", 0) gives "Unlock20".
+std::string indexed_key(std::string_view prefix, int32_t index);
+
+int32_t coins(const Store& store);
+// Adds (or, negative, takes) coins as one read, change and write; the balance never wraps
+// past the int range. Flushes when asked.
+void add_coins(Store& store, int32_t delta, bool flush);
+
+// Cleared missions and the one-time reward count only when stored as exactly 1; a gun is owned
+// at 1 or more.
+bool mission_cleared(const Store& store, std::string_view unlock_prefix, int32_t mission);
+bool reward_collected(const Store& store);
+bool gun_owned(const Store& store, int32_t gun);
+
+}  // namespace progress
+}  // namespace sp

@@ -1,0 +1,58 @@
+#include "match/records.h"
+
+#include "platform/statics.h"
+
+namespace sp {
+
+bool MatchRecord::isHeadshot = false;
+bool MatchRecord::isclear = false;
+bool MatchRecord::plyerpower = false;
+bool MatchRecord::isBodyshot = false;
+bool MatchRecord::AutoFire = false;
+int32_t MatchRecord::enemycounter = 0;
+int32_t MatchRecord::kill = 0;
+int32_t MatchRecord::bodyshot = 0;
+int32_t MatchRecord::headshot = 0;
+bool MatchRecord::iskilled = false;
+bool MatchRecord::IsGun = false;
+
+int32_t SelectionRecord::lvl_counter = 0;
+int32_t SelectionRecord::shp_yrdcounter = 0;
+int32_t SelectionRecord::Dust = 0;
+int32_t SelectionRecord::Dust2 = 0;
+int32_t SelectionRecord::TeamDeath = 0;
+int32_t SelectionRecord::ModeCounter = 0;
+int32_t SelectionRecord::GunCount = 0;
+
+namespace {
+
+const GameMode kModes[kModeCount] = {
+    {"mode1", &SelectionRecord::lvl_counter, "next", "Unlock", 2},
+    {"mode2", &SelectionRecord::shp_yrdcounter, "next2", "Unlock2", 3},
+    {"mode3", &SelectionRecord::Dust, "next3", "Unlock3", 4},
+    {"mode4", &SelectionRecord::Dust2, "next4", "Unlock4", 5},
+};
+
+void reset_records() {
+    MatchRecord::isHeadshot = MatchRecord::isclear = MatchRecord::plyerpower = false;
+    MatchRecord::isBodyshot = MatchRecord::AutoFire = MatchRecord::iskilled = false;
+    MatchRecord::IsGun = false;
+    MatchRecord::enemycounter = MatchRecord::kill = MatchRecord::bodyshot = 0;
+    MatchRecord::headshot = 0;
+    SelectionRecord::lvl_counter = SelectionRecord::shp_yrdcounter = 0;
+    SelectionRecord::Dust = SelectionRecord::Dust2 = 0;
+    SelectionRecord::TeamDeath = SelectionRecord::ModeCounter = SelectionRecord::GunCount = 0;
+}
+
+// Registered once at start-up so tests can put the records back between cases.
+const bool kRegistered = (on_statics_reset(&reset_records), true);
+
+}  // namespace
+
+const GameMode& game_mode(int index) { return kModes[index]; }
+
+const GameMode& mode_for_counter(int32_t mode_counter) {
+    return kModes[(mode_counter >= 0 && mode_counter < 3) ? mode_counter : 3];
+}
+
+}  // namespace sp
