@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "match/progress.h"
+#include "platform/combat_events.h"
 #include "platform/links.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -193,6 +194,10 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.handler("Fire2", &GameManager::Fire2);
 }
 
-void register_match_components() { TypeRegistry::global().add<GameManager>("GameManager"); }
+void register_match_components() {
+    TypeRegistry::global().add<GameManager>("GameManager");
+    // The enemy soldiers' hits on the player drain the power bar.
+    combat_events::set_player_hit_handler([] { MatchRecord::plyerpower = true; });
+}
 
 }  // namespace sp

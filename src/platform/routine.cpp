@@ -136,8 +136,9 @@ void RoutineScheduler::run_due() {
         }
         resume(f.slot);
     }
-    // Timed waits that are over; a wait never ends in the frame it began in.
-    const double now = *now_ + 1e-9;
+    // Timed waits that are over; a wait never ends in the frame it began in. The tolerance
+    // covers float waits (0.2f is 0.2000000030 s) landing on a frame that ends right at 0.2.
+    const double now = *now_ + 1e-6;
     deferred_.clear();
     while (!timed_.empty() && timed_.top().due <= now) {
         Timed t = timed_.top();

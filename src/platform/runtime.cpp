@@ -428,7 +428,7 @@ void Runtime::step_frame(double real_delta) {
 }
 
 void Runtime::flush_removals() {
-    const double now = time_.time_exact() + 1e-9;
+    const double now = time_.time_exact() + 1e-6;  // as for routine waits
     for (size_t i = 0; i < delayed_removals_.size();) {
         if (delayed_removals_[i].due <= now) {
             if (GameObject* g = delayed_removals_[i].object.get()) destroy(*g);
