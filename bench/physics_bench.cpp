@@ -88,7 +88,20 @@ BENCHMARK(BM_RaycastStraightThroughBullet)->Arg(500)->Arg(50);
 
 constexpr int kBodies = 200;
 
-// 200 boxes and spheres tumbling onto a floor, on our runtime.
+// Walks a character controller in a circle with gravity, as the player does every step.
+struct Walker : Component {
+    CharacterController* controller = nullptr;
+    float angle = 0.f, fall = 0.f;
+    void fixed_update() override {
+        angle += 0.02f;
+        fall = controller->is_grounded() ? -0.4f : fall - 20.f * 0.02f;
+        Vec3 v(std::cos(angle) * 6.f, fall, std::sin(angle) * 6.f);
+        controller->move(v * 0.02f);
+    }
+};
+
+// 200 boxes and spheres tumbling onto a floor and a walking character controller, on our
+// runtime.
 void BM_FixedStepOurWorld(benchmark::State& state) {
     test::TempDir dir;
     register_physics_components();
@@ -112,6 +125,9 @@ void BM_FixedStepOurWorld(benchmark::State& state) {
         g.add_component<Rigidbody>();
         g.set_active(true);
     }
+    GameObject& player = rt->create_object("player");
+    player.set_position(Vec3(0, 1.1f, 30));
+    player.add_component<Walker>().controller = &player.add_component<CharacterController>();
     for (auto _ : state) rt->step_frame(GameTime::kFixedStep);  // exactly one fixed step
     state.SetItemsProcessed(state.iterations());
 }

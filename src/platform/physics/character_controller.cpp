@@ -26,7 +26,7 @@ namespace {
 constexpr int kSlideIterations = 5;
 // Moves shorter than this are not worth a sweep.
 constexpr float kMinMove = 1e-5f;
-// The skin is kept between these, so the core stays a usable capsule.
+// The skin is at least this (and at most half the radius, so the core stays a capsule).
 constexpr float kMinSkin = 1e-3f;
 // Contact normals that point up or down by more than this count as below or above; the
 // rest touch the sides.
@@ -474,7 +474,7 @@ uint32_t CharacterController::move(Vec3 motion) {
     PhysicsWorld::Impl& w = ci->world->impl();
 
     const float radius = shape->getRadius();
-    const float skin = std::clamp(skin_width, kMinSkin, radius * 0.5f);
+    const float skin = std::min(std::max(skin_width, kMinSkin), radius * 0.5f);
     const Mover mover(w, *ci->object, obj, radius, shape->getHalfHeight(), skin, slope_limit);
 
     const btVector3 from = collider_world_transform(*this).getOrigin();

@@ -27,10 +27,10 @@ void Collider::on_disable() {
 }
 
 void Collider::refresh() {
-    if (!impl_->world) return;
-    PhysicsWorld* w = impl_->world;
-    w->remove_collider(*this);
-    w->add_collider(*this);
+    if (impl_->world) impl_->world->remove_collider(*this);
+    // Also a collider whose data could not make a shape before gets another try.
+    if (active_and_enabled())
+        if (PhysicsWorld* w = PhysicsWorld::of(runtime())) w->add_collider(*this);
 }
 
 Rigidbody* Collider::attached_rigidbody() const { return impl_->body; }
@@ -54,6 +54,9 @@ void Collider::world_bounds(Vec3& min, Vec3& max) const {
 
 btTransform collider_world_transform(const Collider& c) {
     const GameObject& o = c.object();
+    // A character controller's capsule stays upright whatever its object's rotation.
+    if (dynamic_cast<const CharacterController*>(&c))
+        return to_bt(o.transform_point(c.center), identity_rotation());
     return to_bt(o.transform_point(c.center), o.rotation());
 }
 

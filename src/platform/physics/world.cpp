@@ -444,8 +444,9 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
     std::set<Impl::Pair> overlapping;
     for (Collider* t : std::vector<Collider*>(w.colliders)) {
         if (!t->is_trigger || !Impl::queryable(*t, kAllLayers, TriggerHits::collide)) continue;
-        const btCollisionObject* probe =
-            t->impl()->object ? t->impl()->object.get() : t->impl()->body->impl()->body.get();
+        const btCollisionObject* probe = t->impl()->object.get();
+        if (!probe && t->impl()->body) probe = t->impl()->body->impl()->body.get();
+        if (!probe) continue;  // its shape could not be rebuilt: it is out of the world
         struct Overlaps final : btCollisionWorld::ContactResultCallback {
             const Impl* w;
             const btCollisionObject* probe;

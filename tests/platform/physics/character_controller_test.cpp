@@ -591,7 +591,10 @@ TEST_F(ControllerTest, WalkingThroughATriggerEntersItOnceOnEachSide) {
     auto& player_count = cc.object().add_component<TriggerCount>();
     Walker& w = walker(cc, Vec3(2, 0, 0));
 
-    run_moves(w, 60);  // x = 2.4: the capsule reaches into the zone
+    run_moves(w, 40);  // x = 1.6: the capsule is still short of it
+    EXPECT_EQ(zone_count.enters, 0);
+    EXPECT_EQ(player_count.enters, 0);
+    run_moves(w, 20);  // x = 2.4: the capsule reaches into the zone
     EXPECT_EQ(zone_count.enters, 1);
     EXPECT_EQ(player_count.enters, 1);
     EXPECT_EQ(zone_count.last, "player");
