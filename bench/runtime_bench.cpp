@@ -42,9 +42,9 @@ void BM_FramePerComponent(benchmark::State& state) {
     rt->step_frame(1.0 / 60);
     for (auto _ : state) rt->step_frame(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FramePerComponent)->Unit(benchmark::kMicrosecond);
 
@@ -77,9 +77,9 @@ void BM_WaitingRoutines(benchmark::State& state) {
     auto& s = rt->create_object("s").add_component<Sleeper>();
     for (int i = 0; i < n; ++i) s.start_routine(s.sleep());
     for (auto _ : state) rt->step_frame(1.0 / 60);
-    state.counters["ns_per_routine"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_routine"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WaitingRoutines)->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,12 @@
 #include "app/game.h"
 
 #include "match/game_manager.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
 #include "platform/core_components.h"
 #include "platform/input/input.h"
 #include "platform/links.h"
+#include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 
@@ -11,7 +14,10 @@ namespace sp::app {
 
 void register_component_types() {
     register_core_components();
+    register_audio_components();
+    register_animation_components();
     register_physics_components();
+    register_nav_components();
     register_ui_components();
     register_match_components();
 }
@@ -26,6 +32,10 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     auto rt = std::make_unique<Runtime>(std::move(options));
     rt->add_service(std::make_unique<Input>());
     rt->add_service(std::make_unique<PhysicsWorld>());
+    // After physics: the mesh is read from the colliders as physics placed them this step.
+    rt->add_service(std::make_unique<NavigationWorld>());
+    // Headless, the recording mixer; the windowed build plugs in real output.
+    rt->add_service(std::make_unique<Audio>(*rt));
     // Headless, links are logged instead of opened; the window opens them in the browser.
     rt->add_service(std::make_unique<Links>(Links::Mode::record));
     register_scenes(*rt);

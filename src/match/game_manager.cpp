@@ -18,8 +18,8 @@ void set_active(const ObjRef& r, bool on) {
 
 int32_t GameManager::mission_index() {
     int32_t* counter = mode_for_counter(SelectionRecord::ModeCounter).mission_counter;
-    const int32_t missions = static_cast<int32_t>(
-        std::min({enemies.size(), levels.size(), lvlspos.size()}));
+    const int32_t missions =
+        static_cast<int32_t>(std::min({enemies.size(), levels.size(), lvlspos.size()}));
     if (missions == 0) {
         log::error("GameManager on \"", object().name(), "\" has no missions to play");
         return -1;

@@ -20,12 +20,8 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-int Camera::pixel_width() const {
-    return runtime().screen_width();
-}
-int Camera::pixel_height() const {
-    return runtime().screen_height();
-}
+int Camera::pixel_width() const { return runtime().screen_width(); }
+int Camera::pixel_height() const { return runtime().screen_height(); }
 float Camera::aspect() const {
     return static_cast<float>(pixel_width()) / static_cast<float>(pixel_height());
 }

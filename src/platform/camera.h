@@ -14,7 +14,7 @@ struct Ray {
 };
 
 class Camera final : public Component {
-  public:
+public:
     float field_of_view = 60.f;  // vertical, degrees
     float near_clip = 0.3f;
     float far_clip = 1000.f;

@@ -76,9 +76,9 @@ private:
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
-    bool live_ = false;             // currently counted as active and enabled
-    int32_t live_index_ = -1;       // position in the runtime's live list
-    int32_t start_index_ = -1;      // position in the runtime's start queue
+    bool live_ = false;               // currently counted as active and enabled
+    int32_t live_index_ = -1;         // position in the runtime's live list
+    int32_t start_index_ = -1;        // position in the runtime's start queue
     std::vector<uint32_t> routines_;  // scheduler slots of routines it owns
 };
 

@@ -4,8 +4,6 @@
 
 namespace sp {
 
-void register_core_components() {
-    TypeRegistry::global().add<Camera>("Camera");
-}
+void register_core_components() { TypeRegistry::global().add<Camera>("Camera"); }
 
 }  // namespace sp

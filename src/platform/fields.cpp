@@ -261,9 +261,7 @@ std::string component_type_name(std::type_index type) {
     return demangle(type);
 }
 
-const TypeInfo* type_info_for(std::type_index t) {
-    return TypeRegistry::global().find(t);
-}
+const TypeInfo* type_info_for(std::type_index t) { return TypeRegistry::global().find(t); }
 
 const char* to_string(HandlerArg::Kind k) {
     switch (k) {

@@ -165,16 +165,19 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 // Detection of the optional codec parts.
 template <class C, class T>
-concept RemapsRefs = requires(T& v, const RefRemap& m) { C::remap(v, m); };
+concept RemapsRefs = requires(T& v, const RefRemap& m) {
+    C::remap(v, m);
+};
 template <class C, class T>
-concept CanBeMissing = requires(const T& v) { C::missing(v); };
+concept CanBeMissing = requires(const T& v) {
+    C::missing(v);
+};
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
     using Elem = FieldCodec<T>;
     static std::string name() { return "a list of " + Elem::name(); }
-    static bool load(std::vector<T>& v, const nlohmann::json& j, RefResolver& r,
-                     std::string& err) {
+    static bool load(std::vector<T>& v, const nlohmann::json& j, RefResolver& r, std::string& err) {
         if (!j.is_array()) {
             err = "expected " + name() + ", got " + describe_json(j);
             return false;
@@ -189,19 +192,45 @@ struct FieldCodec<std::vector<T>> {
         v = std::move(out);
         return true;
     }
-    static void remap(std::vector<T>& v, const RefRemap& m)
-        requires RemapsRefs<Elem, T>
-    {
+    static void remap(std::vector<T>& v, const RefRemap& m) requires RemapsRefs<Elem, T> {
         for (auto& e : v) Elem::remap(e, m);
     }
     // Index of the first unset entry, or -1.
-    static long first_missing(const std::vector<T>& v)
-        requires CanBeMissing<Elem, T>
-    {
+    static long first_missing(const std::vector<T>& v) requires CanBeMissing<Elem, T> {
         for (size_t i = 0; i < v.size(); ++i)
             if (Elem::missing(v[i])) return static_cast<long>(i);
         return -1;
     }
+};
+
+// A list held by reference, so several components share one array (a scene component hands
+// its own list to another). Loading makes a new list. Copies share the list, unless entries
+// point into the copied tree: then the copy gets its own list with those entries remapped.
+template <class T>
+struct FieldCodec<std::shared_ptr<std::vector<T>>> {
+    using List = FieldCodec<std::vector<T>>;
+    static std::string name() { return List::name(); }
+    static bool load(std::shared_ptr<std::vector<T>>& v, const nlohmann::json& j, RefResolver& r,
+                     std::string& err) {
+        auto list = std::make_shared<std::vector<T>>();
+        if (!List::load(*list, j, r, err)) return false;
+        v = std::move(list);
+        return true;
+    }
+    static void remap(std::shared_ptr<std::vector<T>>& v, const RefRemap& m)
+        requires RemapsRefs<List, std::vector<T>>
+    {
+        if (!v) return;
+        std::vector<T> mapped = *v;
+        List::remap(mapped, m);
+        for (size_t i = 0; i < mapped.size(); ++i) {
+            if (!(mapped[i] == (*v)[i])) {
+                v = std::make_shared<std::vector<T>>(std::move(mapped));
+                return;
+            }
+        }
+    }
+    static bool missing(const std::shared_ptr<std::vector<T>>& v) { return !v; }
 };
 
 struct FieldInfo {
@@ -269,8 +298,7 @@ public:
 
     // `B` is C or a base of it, so fields declared on a shared base class can be listed.
     template <class T, class B>
-        requires std::is_base_of_v<B, C>
-    FieldOptions field(const char* name, T B::*member);
+    requires std::is_base_of_v<B, C> FieldOptions field(const char* name, T B::*member);
 
     void handler(const char* name, void (C::*fn)()) {
         add_handler(name, HandlerArg::Kind::none,
@@ -282,14 +310,12 @@ public:
         });
     }
     void handler(const char* name, void (C::*fn)(const std::string&)) {
-        add_handler(name, HandlerArg::Kind::text, [fn](Component& c, const HandlerArg& a) {
-            (static_cast<C&>(c).*fn)(a.text);
-        });
+        add_handler(name, HandlerArg::Kind::text,
+                    [fn](Component& c, const HandlerArg& a) { (static_cast<C&>(c).*fn)(a.text); });
     }
     void handler(const char* name, void (C::*fn)(std::string)) {
-        add_handler(name, HandlerArg::Kind::text, [fn](Component& c, const HandlerArg& a) {
-            (static_cast<C&>(c).*fn)(a.text);
-        });
+        add_handler(name, HandlerArg::Kind::text,
+                    [fn](Component& c, const HandlerArg& a) { (static_cast<C&>(c).*fn)(a.text); });
     }
 
 private:
@@ -302,8 +328,8 @@ private:
 
 template <class C>
 template <class T, class B>
-    requires std::is_base_of_v<B, C>
-FieldOptions TypeBuilder<C>::field(const char* name, T B::*member) {
+requires std::is_base_of_v<B, C> FieldOptions TypeBuilder<C>::field(const char* name,
+                                                                    T B::*member) {
     using Codec = FieldCodec<T>;
     FieldInfo f;
     f.name = name;
@@ -370,7 +396,7 @@ TypeInfo& TypeRegistry::add(std::string name) {
     info->type = typeid(C);
     info->create = [] { return std::unique_ptr<Component>(new C()); };
     TypeInfo& stored = insert(std::move(info));
-    if constexpr (requires(TypeBuilder<C>& b) { C::describe(b); }) {
+    if constexpr (requires(TypeBuilder<C> & b) { C::describe(b); }) {
         TypeBuilder<C> b(stored);
         C::describe(b);
     }

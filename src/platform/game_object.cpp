@@ -102,8 +102,7 @@ Vec3 safe_divide(Vec3 v, Vec3 s) {
 
 Vec3 GameObject::inverse_transform_point(Vec3 world) const {
     Vec3 in_parent = parent_ ? parent_->inverse_transform_point(world) : world;
-    return safe_divide(glm::inverse(local_rotation_) * (in_parent - local_position_),
-                       local_scale_);
+    return safe_divide(glm::inverse(local_rotation_) * (in_parent - local_position_), local_scale_);
 }
 
 void GameObject::set_position(Vec3 p) {

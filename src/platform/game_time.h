@@ -14,9 +14,7 @@ public:
 
     float time() const { return static_cast<float>(in_fixed_step_ ? fixed_time_ : time_); }
     double time_exact() const { return in_fixed_step_ ? fixed_time_ : time_; }
-    float delta_time() const {
-        return static_cast<float>(in_fixed_step_ ? kFixedStep : delta_);
-    }
+    float delta_time() const { return static_cast<float>(in_fixed_step_ ? kFixedStep : delta_); }
     float fixed_delta_time() const { return static_cast<float>(kFixedStep); }
     float unscaled_time() const { return static_cast<float>(unscaled_time_); }
     float unscaled_delta_time() const { return static_cast<float>(unscaled_delta_); }

@@ -78,9 +78,7 @@ void Links::reap() {
     }
 }
 
-Links::~Links() {
-    reap();
-}
+Links::~Links() { reap(); }
 
 bool open_link(std::string_view url) {
     Runtime* rt = Runtime::current();

@@ -12,7 +12,7 @@
 namespace sp {
 
 class Links final : public Service {
-  public:
+public:
     enum class Mode { record, browser };
     explicit Links(Mode mode = Mode::record) : mode_(mode) {}
     ~Links() override;
@@ -25,7 +25,7 @@ class Links final : public Service {
     // A well-formed http or https address: scheme, host, no spaces or control characters.
     static bool acceptable(std::string_view url, std::string* why = nullptr);
 
-  private:
+private:
     void reap();  // collects openers that have finished
 
     Mode mode_;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/fields.h"
+#include "platform/gui.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 
@@ -47,6 +48,8 @@ Runtime::Runtime(RuntimeOptions options)
       store_(std::make_unique<Store>(Store::default_folder(options_.save_dir))) {
     alive().push_back(this);
     routines_.set_clock(&routine_clock_, &routine_frame_);
+    // Every runtime has the GUI draw list: on_gui is a callback of every component.
+    add_service(std::make_unique<Gui>(*this));
 }
 
 Runtime::~Runtime() {
@@ -414,6 +417,7 @@ void Runtime::step_frame(double real_delta) {
     for_each_live([](Component& c) { c.late_update(); });
 
     // 4. GUI and drawing
+    for (auto& s : services_) s->begin_gui(*this);
     for_each_live([](Component& c) { c.on_gui(); });
     for (auto& s : services_) s->draw(*this);
 

@@ -161,7 +161,6 @@ private:
     template <class F>
     void for_each_live(F&& f);
 
-
     RuntimeOptions options_;
     std::filesystem::path asset_dir_;
     int screen_width_, screen_height_;

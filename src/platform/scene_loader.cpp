@@ -50,16 +50,10 @@ std::string pointer_token(std::string_view key) {
 std::string join(const std::string& ptr, std::string_view key) {
     return ptr + "/" + pointer_token(key);
 }
-std::string join(const std::string& ptr, size_t index) {
-    return ptr + "/" + std::to_string(index);
-}
+std::string join(const std::string& ptr, size_t index) { return ptr + "/" + std::to_string(index); }
 
-std::string q(std::string_view s) {
-    return quote_text(s);
-}
-std::string q1(std::string_view s) {
-    return quote_text(s, '\'');
-}
+std::string q(std::string_view s) { return quote_text(s); }
+std::string q1(std::string_view s) { return quote_text(s, '\''); }
 
 std::string object_label(const std::string& name, bool named, const std::string& id) {
     std::string s = named ? "object " + q(name) : std::string("unnamed object");
@@ -130,7 +124,7 @@ std::string parser_message(const std::string& what) {
 // Builds the document like nlohmann's own parser, but also keeps where an error happened (a
 // number overflow included) and notes keys given twice, which would silently drop data.
 class DomBuilder final : public nlohmann::json_sax<json> {
-  public:
+public:
     explicit DomBuilder(json& root) : root_(root) {}
 
     bool null() override { return add(nullptr); }
@@ -163,7 +157,7 @@ class DomBuilder final : public nlohmann::json_sax<json> {
     const std::string& message() const { return message_; }
     const std::vector<std::string>& duplicates() const { return duplicates_; }
 
-  private:
+private:
     json* place(json v, std::string& token) {
         if (stack_.empty()) {
             root_ = std::move(v);
@@ -294,7 +288,7 @@ struct ComponentRec {
 
 // One scene or template file: its objects, and the references inside it.
 class FileLoad final : public RefResolver {
-  public:
+public:
     FileLoad(Loader& loader, std::string display, std::string template_name)
         : loader_(loader),
           display_(std::move(display)),
@@ -308,7 +302,7 @@ class FileLoad final : public RefResolver {
     ObjRef template_root(std::string_view name, std::string& error) override;
     const fs::path& asset_dir() const override;
 
-  private:
+private:
     void error(const std::string& context, const std::string& problem, const std::string& ptr);
     bool parse(const fs::path& path);
     bool check_shape();
@@ -334,7 +328,7 @@ class FileLoad final : public RefResolver {
 
 // State of one load_scene_file call: every file read, every staged object, every error.
 class Loader {
-  public:
+public:
     explicit Loader(Runtime& rt) : rt_(rt), asset_dir_(rt.asset_dir()) {}
 
     GameObject& create(std::string name, GameObject* parent, bool is_template) {
@@ -421,7 +415,7 @@ class Loader {
     std::vector<std::string> errors_;
     std::vector<GameObject*> template_roots_;
 
-  private:
+private:
     struct TemplateEntry {
         GameObject* root = nullptr;
         std::string error;  // why there is no root
@@ -440,9 +434,7 @@ void FileLoad::error(const std::string& context, const std::string& problem,
     loader_.add_error(std::move(line));
 }
 
-const fs::path& FileLoad::asset_dir() const {
-    return loader_.asset_dir_;
-}
+const fs::path& FileLoad::asset_dir() const { return loader_.asset_dir_; }
 
 ObjRef FileLoad::template_root(std::string_view name, std::string& error) {
     return loader_.template_root(name, error);

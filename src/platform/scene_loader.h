@@ -38,8 +38,7 @@ SceneLoadResult load_scene_file(Runtime& rt, const std::filesystem::path& file);
 // Creates and discards staged objects for the loader; only the loader uses it.
 class SceneBuilder {
 public:
-    static GameObject& create(Runtime& rt, std::string name, GameObject* parent,
-                              bool is_template);
+    static GameObject& create(Runtime& rt, std::string name, GameObject* parent, bool is_template);
     static void set_parent(GameObject& child, GameObject* parent);
     static void discard(Runtime& rt, GameObject& root);
     static void set_active_flag(GameObject& obj, bool active);

@@ -57,15 +57,11 @@ uint32_t crc32(std::string_view bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-std::string errno_text(int err) {
-    return std::strerror(err);
-}
+std::string errno_text(int err) { return std::strerror(err); }
 
 // Space, newline and friends would break the line; '%' is the escape itself; bytes outside
 // printable ASCII are escaped so the file stays plain text whatever the key holds.
-bool needs_escape(unsigned char c) {
-    return c <= 0x20 || c >= 0x7F || c == '%';
-}
+bool needs_escape(unsigned char c) { return c <= 0x20 || c >= 0x7F || c == '%'; }
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -466,9 +462,7 @@ void Store::write(std::string_view key, int32_t value) {
     }
 }
 
-bool Store::contains(std::string_view key) const {
-    return values_.find(key) != values_.end();
-}
+bool Store::contains(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 bool Store::flush() {
     if (!dirty_) return true;

@@ -62,7 +62,7 @@ TEST(BinaryTest, SceneThatCannotStartGivesNonZeroStatus) {
     std::fputs("{\"objects\": [ {\"name\": 3} ]", f);  // malformed and wrong
     std::fclose(f);
     GameRun r = run_game("--headless --frames 5 --save-dir " + save.path().string(),
-                     "STRIKEPOINT_ASSETS=" + assets.path().string() + " ");
+                         "STRIKEPOINT_ASSETS=" + assets.path().string() + " ");
     EXPECT_EQ(r.status, 1) << r.output;
     const std::string& out = r.output;
     EXPECT_NE(out.find("malformed JSON"), std::string::npos) << out;

@@ -38,9 +38,7 @@ void expect_vec_near(Vec3 actual, Vec3 expected, const char* what) {
     EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
 }
 
-bool same_rotation(Quat a, Quat b) {
-    return std::abs(glm::dot(a, b)) > 1.f - 1e-5f;
-}
+bool same_rotation(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1.f - 1e-5f; }
 
 void expect_same_rotation(Quat actual, Quat expected, const char* what) {
     EXPECT_TRUE(same_rotation(actual, expected))
@@ -629,7 +627,7 @@ struct BtnCase {
 };
 
 class ButtonLiteral : public MatchTest, public ::testing::WithParamInterface<BtnCase> {
-  protected:
+protected:
     // The state at the press: missions 3, 0, 5 and 7 of the four modes, mode 1 playing, slow
     // motion, pause panel hidden, and the automatic-fire switch off while its toggle shows the
     // "on" entry, so that either toggle would change something.

@@ -37,9 +37,7 @@ inline std::vector<int32_t> default_enemy_counts() {
 }
 
 // Where mission k starts, in the world (the start points sit under a moved parent).
-inline Vec3 start_point(int k) {
-    return Vec3(10.f * k, 1.f, 105.f);
-}
+inline Vec3 start_point(int k) { return Vec3(10.f * k, 1.f, 105.f); }
 
 // The scene objects behind GameManager's references. Valid until another scene is loaded.
 struct MissionScene {
@@ -66,7 +64,7 @@ struct MissionScene {
 };
 
 class MatchTest : public RuntimeTest {
-  protected:
+protected:
     MatchTest() {
         register_ui_components();
         register_match_components();

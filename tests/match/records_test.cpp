@@ -37,9 +37,7 @@ void expect_launch_values() {
 
 using Records = test::RuntimeTest;
 
-TEST_F(Records, StartFalseAndZero) {
-    expect_launch_values();
-}
+TEST_F(Records, StartFalseAndZero) { expect_launch_values(); }
 
 TEST_F(Records, ResetPutsEveryFieldBack) {
     M::isHeadshot = M::isclear = M::plyerpower = M::isBodyshot = M::AutoFire = true;

@@ -15,7 +15,7 @@ void expect_vec(Vec3 a, Vec3 b, float eps = 1e-3f) {
 }
 
 class CameraTest : public test::RuntimeTest {
-  protected:
+protected:
     CameraTest() {
         GameObject& o = rt().create_object("cam");
         o.set_tag("MainCamera");

@@ -63,8 +63,7 @@ TEST_F(LifecycleTest, FirstFrameRunsCreateEnableStartThenFixedUpdateLate) {
     g_events.clear();
 
     rt().step_frame(0.02);  // exactly one fixed step is owed
-    EXPECT_EQ(g_events,
-              (std::vector<std::string>{"a.start", "a.fixed", "a.update", "a.late"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.start", "a.fixed", "a.update", "a.late"}));
     g_events.clear();
     rt().step_frame(0.01);  // no fixed step owed yet
     EXPECT_EQ(g_events, (std::vector<std::string>{"a.update", "a.late"}));
@@ -81,7 +80,7 @@ TEST_F(LifecycleTest, StartRunsOnceAndAfterTheSpawnersCode) {
     rt().step_frame(1.0 / 60);
     // The copy was created and enabled during the spawn (still with the template's label),
     // and started only after the spawner filled its field.
-    std::vector<std::string> expected{"tmpl.create", "tmpl.enable", "spawner.after-spawn",
+    std::vector<std::string> expected{"tmpl.create",  "tmpl.enable",  "spawner.after-spawn",
                                       "filled.start", "filled.fixed", "filled.update",
                                       "filled.late"};
     std::vector<std::string> got(g_events.begin(), g_events.begin() + 7);
@@ -101,9 +100,8 @@ TEST_F(LifecycleTest, InactiveObjectGetsNothingUntilActivated) {
     obj.set_active(false);
     obj.set_active(true);
     rt().step_frame(0.02);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"a.create", "a.enable", "a.disable",
-                                                  "a.enable", "a.start", "a.fixed",
-                                                  "a.update", "a.late"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.create", "a.enable", "a.disable", "a.enable",
+                                                  "a.start", "a.fixed", "a.update", "a.late"}));
 }
 
 TEST_F(LifecycleTest, ParentDeactivationSilencesChildren) {
@@ -131,8 +129,8 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoUpdatesButKeepsItsObject) {
     rt().step_frame(0.02);
     r.set_enabled(true);
     rt().step_frame(0.02);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"a.disable", "a.enable", "a.fixed",
-                                                  "a.update", "a.late"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"a.disable", "a.enable", "a.fixed", "a.update", "a.late"}));
 }
 
 TEST_F(LifecycleTest, ComponentDisabledBeforeItsStartStartsWhenEnabled) {

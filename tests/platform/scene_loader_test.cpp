@@ -129,12 +129,10 @@ void expect_vec(Vec3 a, Vec3 b) {
     EXPECT_NEAR(a.z, b.z, 1e-4f);
 }
 
-void expect_same_rotation(Quat a, Quat b) {
-    EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.f, 1e-5f);
-}
+void expect_same_rotation(Quat a, Quat b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.f, 1e-5f); }
 
 class SceneLoaderTest : public ::testing::Test {
-  protected:
+protected:
     SceneLoaderTest() {
         register_types();
         fs::create_directories(assets() / "scenes");
@@ -197,7 +195,7 @@ constexpr const char* kEnemy = R"json({"template": {
 constexpr const char* kRifle = R"json({"template": {"name": "Rifle", "layer": 2}})json";
 
 class GoodSceneTest : public SceneLoaderTest {
-  protected:
+protected:
     GoodSceneTest() {
         write("scenes/level.json", kLevel);
         write("templates/enemy.json", kEnemy);
@@ -403,13 +401,9 @@ struct BadCase {
     std::vector<std::string> absent = {};           // in no message
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
-std::string objects(const std::string& list) {
-    return R"({"objects": [)" + list + "]}";
-}
+std::string objects(const std::string& list) { return R"({"objects": [)" + list + "]}"; }
 
 // Object "A" (id "a") with one LoadProbe holding `fields`, and a plain object "B".
 std::string probe(const std::string& fields) {
@@ -903,7 +897,7 @@ TEST_F(GoodSceneTest, DamagedCopiesOfAGoodFileNeverCrash) {
 // ---- field codecs ----------------------------------------------------------------------
 
 class NoObjects final : public RefResolver {
-  public:
+public:
     ObjRef object(std::string_view, std::string& error) override {
         error = "no objects here";
         return {};
@@ -914,7 +908,7 @@ class NoObjects final : public RefResolver {
     }
     const fs::path& asset_dir() const override { return dir_; }
 
-  private:
+private:
     fs::path dir_;
 };
 

@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kTempName = "progress.sav.tmp";
 
 class TempDir {
-  public:
+public:
     TempDir() {
         static int counter = 0;
         path_ =
@@ -47,7 +47,7 @@ class TempDir {
 
     const fs::path& path() const { return path_; }
 
-  private:
+private:
     fs::path path_;
 };
 
@@ -283,9 +283,7 @@ struct DamageCase {
     const char* problem;  // expected in the warning
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 std::string garbage() {
     std::string g;
@@ -548,9 +546,7 @@ struct Obstacle {
     const char* path;  // made into a non-empty folder, so nothing can be written in its place
 };
 
-void PrintTo(const Obstacle& o, std::ostream* os) {
-    *os << o.name;
-}
+void PrintTo(const Obstacle& o, std::ostream* os) { *os << o.name; }
 
 class StoreBlockedFlush : public ::testing::TestWithParam<Obstacle> {};
 
@@ -611,9 +607,7 @@ int run_and_kill(const std::function<bool()>& body) {
     return status;
 }
 
-bool killed_by_sigkill(int status) {
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
+bool killed_by_sigkill(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
 
 }  // namespace
 
@@ -712,14 +706,12 @@ struct FolderCase {
     fs::path expected;
 };
 
-void PrintTo(const FolderCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace
 
 class StoreDefaultFolder : public ::testing::TestWithParam<FolderCase> {
-  protected:
+protected:
     void SetUp() override {
         for (const char* name : kEnvVars) {
             const char* v = std::getenv(name);
@@ -736,7 +728,7 @@ class StoreDefaultFolder : public ::testing::TestWithParam<FolderCase> {
             ::unsetenv(name);
     }
 
-  private:
+private:
     std::vector<std::optional<std::string>> saved_;
 };
 

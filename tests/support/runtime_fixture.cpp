@@ -1,8 +1,8 @@
 #include "runtime_fixture.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <random>
-#include <unistd.h>
 
 #include "platform/statics.h"
 

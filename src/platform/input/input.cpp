@@ -60,7 +60,9 @@ bool Input::button_up(std::string_view name) const {
     return !held(now_, name) && held(before_, name);
 }
 bool Input::mouse_button(int b) const { return mouse_held(now_, b); }
-bool Input::mouse_button_down(int b) const { return mouse_held(now_, b) && !mouse_held(before_, b); }
+bool Input::mouse_button_down(int b) const {
+    return mouse_held(now_, b) && !mouse_held(before_, b);
+}
 bool Input::mouse_button_up(int b) const { return !mouse_held(now_, b) && mouse_held(before_, b); }
 
 }  // namespace sp

@@ -16,8 +16,8 @@
 namespace sp {
 
 struct NavSettings {
-    float cell_size = 0.25f;      // horizontal voxel size
-    float cell_height = 0.1f;     // vertical voxel size
+    float cell_size = 0.25f;   // horizontal voxel size
+    float cell_height = 0.1f;  // vertical voxel size
     float agent_height = 1.8f;
     float agent_radius = 0.4f;
     float agent_max_climb = 0.4f;  // steps an agent walks up
@@ -55,6 +55,7 @@ public:
     struct Impl;
 
 private:
+    friend class NavAgent;  // destinations are snapped and requested through the world
     std::unique_ptr<Impl> impl_;
 };
 
@@ -62,6 +63,7 @@ private:
 // other agents. While disabled it stands still.
 class NavAgent final : public Component {
 public:
+    NavAgent();
     ~NavAgent() override;
     float speed = 3.5f;
     float acceleration = 8.f;

@@ -36,8 +36,8 @@ struct Collider::Impl {
     Rigidbody* body = nullptr;  // the body whose compound shape holds it, if any
     size_t index = 0;           // position in the world's collider list
     int child_index = -1;
-    uint64_t stamp = 0;      // placement stamp last written to the engine
-    Vec3 shape_scale{1.f};   // object scale the shape was built for
+    uint64_t stamp = 0;     // placement stamp last written to the engine
+    Vec3 shape_scale{1.f};  // object scale the shape was built for
 };
 
 struct Rigidbody::Impl {
@@ -72,6 +72,9 @@ struct PhysicsWorld::Impl {
     Runtime* runtime = nullptr;
     std::vector<Collider*> colliders;  // every registered collider (see Collider::Impl::index)
     std::vector<Rigidbody*> bodies;    // every registered body
+    // Grows whenever a collider or body joins or leaves, so watchers of the level geometry
+    // (navigation) notice colliders that appear without anything moving.
+    uint64_t membership = 0;
     uint64_t synced_epoch = ~0ull;
 
     using Pair = std::pair<uint64_t, uint64_t>;  // collider creation orders

@@ -45,9 +45,7 @@ constexpr float kHeightSlack = 1e-3f;
 
 const btVector3 kUpBt(0.f, 1.f, 0.f);
 
-btVector3 horizontal(const btVector3& v) {
-    return btVector3(v.x(), 0.f, v.z());
-}
+btVector3 horizontal(const btVector3& v) { return btVector3(v.x(), 0.f, v.z()); }
 
 uint32_t flag_of(const btVector3& n) {
     if (n.y() > kFlagY) return CharacterController::below;
@@ -255,7 +253,7 @@ struct PassResult {
 
 // One move of a controller: the sweeps and passes, on the controller's core capsule.
 class Mover {
-  public:
+public:
     Mover(PhysicsWorld::Impl& world, const btCollisionObject& self, const GameObject& owner,
           float radius, float half_segment, float skin, float slope_limit)
         : world_(world),
@@ -411,7 +409,7 @@ class Mover {
         }
     }
 
-  private:
+private:
     static btVector3 flat(const btVector3& n) {
         btVector3 f = horizontal(n);
         float l = f.length();

@@ -35,9 +35,7 @@ void Collider::refresh() {
 
 Rigidbody* Collider::attached_rigidbody() const { return impl_->body; }
 
-GameObject& Collider::hit_object() const {
-    return impl_->body ? impl_->body->object() : object();
-}
+GameObject& Collider::hit_object() const { return impl_->body ? impl_->body->object() : object(); }
 
 void Collider::world_bounds(Vec3& min, Vec3& max) const {
     btVector3 a(0, 0, 0), b(0, 0, 0);

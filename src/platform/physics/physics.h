@@ -136,7 +136,7 @@ public:
     Rigidbody();
     ~Rigidbody() override;
     float mass = 1.f;
-    float drag = 0.f;           // velocity is damped by 1 / (1 + drag * step) each step
+    float drag = 0.f;  // velocity is damped by 1 / (1 + drag * step) each step
     float angular_drag = 0.05f;
     bool use_gravity = true;
     bool is_kinematic = false;  // moved by its object's placement, pushes but is not pushed
@@ -208,7 +208,8 @@ namespace physics {
 // Closest hit along the ray; `direction` is normalised here. No max distance: unlimited.
 RayHit raycast(Vec3 origin, Vec3 direction,
                float max_distance = std::numeric_limits<float>::infinity(),
-               LayerMask layers = kDefaultRaycastLayers, TriggerHits triggers = TriggerHits::collide);
+               LayerMask layers = kDefaultRaycastLayers,
+               TriggerHits triggers = TriggerHits::collide);
 
 // Every collider overlapping the sphere (radius 0: containing the point), in creation order.
 std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask layers = kAllLayers,

@@ -84,10 +84,18 @@ void Rigidbody::add_force(Vec3 force, ForceMode mode) {
     if (!body || body->isStaticOrKinematicObject()) return;
     btVector3 f = to_bt(force);
     switch (mode) {
-        case ForceMode::force: body->applyCentralForce(f); break;
-        case ForceMode::acceleration: body->applyCentralForce(f * mass); break;
-        case ForceMode::impulse: body->applyCentralImpulse(f); break;
-        case ForceMode::velocity_change: body->applyCentralImpulse(f * mass); break;
+        case ForceMode::force:
+            body->applyCentralForce(f);
+            break;
+        case ForceMode::acceleration:
+            body->applyCentralForce(f * mass);
+            break;
+        case ForceMode::impulse:
+            body->applyCentralImpulse(f);
+            break;
+        case ForceMode::velocity_change:
+            body->applyCentralImpulse(f * mass);
+            break;
     }
 }
 
@@ -97,10 +105,18 @@ void Rigidbody::add_force_at_position(Vec3 force, Vec3 position, ForceMode mode)
     btVector3 f = to_bt(force);
     btVector3 rel = to_bt(position) - body->getWorldTransform().getOrigin();
     switch (mode) {
-        case ForceMode::force: body->applyForce(f, rel); break;
-        case ForceMode::acceleration: body->applyForce(f * mass, rel); break;
-        case ForceMode::impulse: body->applyImpulse(f, rel); break;
-        case ForceMode::velocity_change: body->applyImpulse(f * mass, rel); break;
+        case ForceMode::force:
+            body->applyForce(f, rel);
+            break;
+        case ForceMode::acceleration:
+            body->applyForce(f * mass, rel);
+            break;
+        case ForceMode::impulse:
+            body->applyImpulse(f, rel);
+            break;
+        case ForceMode::velocity_change:
+            body->applyImpulse(f * mass, rel);
+            break;
     }
 }
 

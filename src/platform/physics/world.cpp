@@ -182,8 +182,9 @@ void rebuild_body(PhysicsWorld::Impl& w, Rigidbody& b) {
         body.setCcdMotionThreshold(r * 0.5f);
         body.setCcdSweptSphereRadius(r * 0.4f);
     }
-    if (empty) body.setCollisionFlags(body.getCollisionFlags() |
-                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (empty)
+        body.setCollisionFlags(body.getCollisionFlags() |
+                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
     w.world.addRigidBody(&body, group, empty ? 0 : -1);
     body.setGravity(b.use_gravity ? w.world.getGravity() : btVector3(0, 0, 0));
     bi.in_world = true;
@@ -223,6 +224,7 @@ void PhysicsWorld::add_collider(Collider& c) {
     impl_->runtime = &c.runtime();
     ci.index = impl_->colliders.size();
     impl_->colliders.push_back(&c);
+    ++impl_->membership;
     place(*impl_, c);
 }
 
@@ -238,6 +240,7 @@ void PhysicsWorld::remove_collider(Collider& c) {
     list[ci.index] = list.back();
     list[ci.index]->impl()->index = ci.index;
     list.pop_back();
+    ++impl_->membership;
     ci.world = nullptr;
     ci.shape.reset();
     ci.mesh_array.reset();
@@ -279,6 +282,7 @@ void PhysicsWorld::add_body(Rigidbody& b) {
         for (GameObject* child : g->children()) todo.push_back(child);
     }
     impl_->bodies.push_back(&b);
+    ++impl_->membership;
     rebuild_body(*impl_, b);
 }
 
@@ -289,6 +293,7 @@ void PhysicsWorld::remove_body(Rigidbody& b) {
     bi.in_world = false;
     bi.world = nullptr;
     erase_value(impl_->bodies, &b);
+    ++impl_->membership;
     std::vector<Collider*> freed = std::move(bi.colliders);
     bi.colliders.clear();
     bi.body.reset();
@@ -349,8 +354,8 @@ void PhysicsWorld::Impl::sync_placements() {
             uint64_t cs = c->object().placement_stamp();
             if (cs != c->impl()->stamp && cs > stamp) {
                 // The collider moved inside the body, not only with it.
-                bi.compound->updateChildTransform(c->impl()->child_index,
-                                                  child_transform(*b, *c), false);
+                bi.compound->updateChildTransform(c->impl()->child_index, child_transform(*b, *c),
+                                                  false);
                 moved_children = true;
             }
             c->impl()->stamp = cs;
@@ -379,8 +384,7 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
         b->impl()->velocity_before_step = to_vec(body.getLinearVelocity());
         if (body.isStaticOrKinematicObject()) continue;
         body.setLinearVelocity(body.getLinearVelocity() * (1.f / (1.f + b->drag * step)));
-        body.setAngularVelocity(body.getAngularVelocity() *
-                                (1.f / (1.f + b->angular_drag * step)));
+        body.setAngularVelocity(body.getAngularVelocity() * (1.f / (1.f + b->angular_drag * step)));
     }
 
     w.world.stepSimulation(step, 0, step);
@@ -458,8 +462,8 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
                 bool a_is_probe = a->getCollisionObject() == probe;
                 Collider* mine = w->collider_of(probe, a_is_probe ? ia : ib);
                 if (mine != trigger) return 0;  // another child of the trigger's body
-                const btCollisionObject* other = a_is_probe ? b->getCollisionObject()
-                                                            : a->getCollisionObject();
+                const btCollisionObject* other =
+                    a_is_probe ? b->getCollisionObject() : a->getCollisionObject();
                 if (Collider* c = w->collider_of(other, a_is_probe ? ib : ia)) found.push_back(c);
                 return 0;
             }
@@ -491,12 +495,12 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
         Collider* b = t.b.get();
         if (!a || !b) continue;
         Vec3 va = velocity_before_step(*a), vb = velocity_before_step(*b);
-        Collision to_a{b, b->hit_object(), b->attached_rigidbody(), t.point, t.normal_on_b,
-                       vb - va};
+        Collision to_a{b,       b->hit_object(), b->attached_rigidbody(),
+                       t.point, t.normal_on_b,   vb - va};
         deliver_collision(*a, to_a);
         if ((a = t.a.get()) == nullptr || (b = t.b.get()) == nullptr) continue;
-        Collision to_b{a, a->hit_object(), a->attached_rigidbody(), t.point, -t.normal_on_b,
-                       va - vb};
+        Collision to_b{a,       a->hit_object(), a->attached_rigidbody(),
+                       t.point, -t.normal_on_b,  va - vb};
         deliver_collision(*b, to_b);
     }
 }
@@ -505,8 +509,7 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
 
 Collider* PhysicsWorld::Impl::collider_of(const btCollisionObject* obj, int child_index) const {
     if (!obj) return nullptr;
-    if (obj->getUserIndex() == kOwnerCollider)
-        return static_cast<Collider*>(obj->getUserPointer());
+    if (obj->getUserIndex() == kOwnerCollider) return static_cast<Collider*>(obj->getUserPointer());
     if (obj->getUserIndex() == kOwnerBody) {
         auto* b = static_cast<Rigidbody*>(obj->getUserPointer());
         const auto& list = b->impl()->colliders;
@@ -535,9 +538,7 @@ namespace {
 
 using glm::dvec3;
 
-dvec3 to_dvec(const btVector3& v) {
-    return dvec3(v.x(), v.y(), v.z());
-}
+dvec3 to_dvec(const btVector3& v) { return dvec3(v.x(), v.y(), v.z()); }
 
 // A shape's placement in double precision, for moving rays into its own frame and normals out.
 struct Frame {
@@ -767,13 +768,12 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, L
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             return (static_cast<LayerMask>(proxy->m_collisionFilterGroup) & layers) != 0;
         }
-        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int,
-                                 int ia, const btCollisionObjectWrapper* b, int,
-                                 int ib) override {
+        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int ia,
+                                 const btCollisionObjectWrapper* b, int, int ib) override {
             bool a_is_probe = a->getCollisionObject() == probe;
-            Collider* c = w->collider_of(a_is_probe ? b->getCollisionObject()
-                                                    : a->getCollisionObject(),
-                                         a_is_probe ? ib : ia);
+            Collider* c =
+                w->collider_of(a_is_probe ? b->getCollisionObject() : a->getCollisionObject(),
+                               a_is_probe ? ib : ia);
             if (c && Impl::queryable(*c, layers, triggers)) out->push_back(c);
             return 0;
         }

@@ -12,21 +12,15 @@
 #include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/runtime.h"
+#include "platform/screen_rect.h"
 
 namespace sp {
-
-struct ScreenRect {
-    float x = 0, y = 0, width = 0, height = 0;  // pixels, origin at the top left
-    bool contains(Vec2 p) const {
-        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
-    }
-};
 
 // Where an element sits: anchors are fractions of the parent rectangle (0,0 top left, 1,1
 // bottom right); offsets are pixels added to the anchored corners, scaled by the canvas
 // scale so a layout made for a reference height keeps its proportions.
 class UiRect final : public Component {
-  public:
+public:
     Vec2 anchor_min{0.5f, 0.5f};
     Vec2 anchor_max{0.5f, 0.5f};
     Vec2 offset_min{-50.f, -50.f};
@@ -49,7 +43,7 @@ struct EnumTraits<TextAlign> {
 };
 
 class Text final : public Component {
-  public:
+public:
     std::string text;
     float size = 24.f;  // pixels at the reference height
     Vec4 colour{1.f, 1.f, 1.f, 1.f};
@@ -69,7 +63,7 @@ struct EnumTraits<FillMethod> {
 // A texture or a plain colour over the element's rectangle; with a fill method only the
 // `fill_amount` part of it shows (a power bar, a health bar, a reload ring).
 class Image final : public Component {
-  public:
+public:
     std::string texture;  // asset name under assets/textures, empty for a plain colour
     Vec4 colour{1.f, 1.f, 1.f, 1.f};
     FillMethod fill_method = FillMethod::none;
@@ -80,10 +74,10 @@ class Image final : public Component {
 
     static void describe(TypeBuilder<Image>& t);
 
-  protected:
+protected:
     void on_create() override { set_fill_amount(fill_amount_); }  // scene data is clamped too
 
-  private:
+private:
     float fill_amount_ = 1.f;
 };
 
@@ -109,7 +103,7 @@ struct FieldCodec<ButtonBinding> {
 // Pressing a button calls its bindings in order. A press by touch, mouse or a test is the
 // same press.
 class Button final : public Component, public Pressable {
-  public:
+public:
     std::vector<ButtonBinding> on_click;
     bool interactable = true;
 

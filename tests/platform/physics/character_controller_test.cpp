@@ -51,7 +51,7 @@ struct TriggerCount : Component {
 };
 
 class ControllerTest : public test::PhysicsTest {
-  protected:
+protected:
     // A floor whose top is at `top`.
     GameObject& floor(float top = 0.f, float size = 100.f) {
         return box(Vec3(0, top - 0.5f, 0), Vec3(size, 1, size), "floor");
@@ -98,9 +98,7 @@ struct Body {
     float radius, height, skin;
     bool mesh_floor;
 };
-void PrintTo(const Body& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const Body& c, std::ostream* os) { *os << c.name; }
 
 class FlatGroundTest : public ControllerTest, public ::testing::WithParamInterface<Body> {};
 
@@ -157,9 +155,7 @@ struct WallCase {
     Vec3 direction;
     float length = 100.f;  // of the wall
 };
-void PrintTo(const WallCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const WallCase& c, std::ostream* os) { *os << c.name; }
 
 class WallTest : public ControllerTest, public ::testing::WithParamInterface<WallCase> {};
 
@@ -319,9 +315,7 @@ struct StepCase {
     float height, step_offset, speed;
     bool climbs;
 };
-void PrintTo(const StepCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class StepTest : public ControllerTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -368,9 +362,7 @@ struct AirCase {
     Vec3 motion;
     bool steps;
 };
-void PrintTo(const AirCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const AirCase& c, std::ostream* os) { *os << c.name; }
 
 class AirStepTest : public ControllerTest, public ::testing::WithParamInterface<AirCase> {};
 
@@ -430,12 +422,10 @@ struct SlopeCase {
     float angle, slope_limit;
     bool climbs;
 };
-void PrintTo(const SlopeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const SlopeCase& c, std::ostream* os) { *os << c.name; }
 
 class SlopeTest : public ControllerTest, public ::testing::WithParamInterface<SlopeCase> {
-  protected:
+protected:
     // A ramp rising along +x whose top face starts at x = 2 on the floor.
     void build() {
         const SlopeCase c = GetParam();

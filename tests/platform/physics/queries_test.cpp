@@ -166,8 +166,7 @@ TEST_F(QueriesTest, OverlapIsInCreationOrderAndRadiusZeroMeansContainingThePoint
         return n;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(names(physics::overlap_sphere(Vec3(1, 0, 0), 2.f)),
-              (V{"a", "b", "c", "on layer 5"}));
+    EXPECT_EQ(names(physics::overlap_sphere(Vec3(1, 0, 0), 2.f)), (V{"a", "b", "c", "on layer 5"}));
     EXPECT_EQ(names(physics::overlap_sphere(Vec3(1, 0, 0), 2.f, ~layer_bit(5))),
               (V{"a", "b", "c"}));
     EXPECT_EQ(names(physics::overlap_sphere(Vec3(1.5f, 0, 0), 0.f)), (V{"a", "b"}));

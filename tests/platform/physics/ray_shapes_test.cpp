@@ -30,9 +30,7 @@ struct Case {
     double reach = kInf;
 };
 
-dvec3 unit(double x, double y, double z) {
-    return glm::normalize(dvec3(x, y, z));
-}
+dvec3 unit(double x, double y, double z) { return glm::normalize(dvec3(x, y, z)); }
 
 void expect_case(const Case& c, const std::optional<RayEntry>& hit, const std::string& where) {
     SCOPED_TRACE(where + c.what);

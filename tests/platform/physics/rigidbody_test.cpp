@@ -74,11 +74,8 @@ TEST_F(RigidbodyTest, ExplosionPushesAwayWeakerWithDistanceAndNotBeyondItsRadius
         float expected_speed;  // force 100, radius 10, mass 1
     };
     const Case cases[] = {
-        {{2, 0, 0}, 0.f, 80.f},
-        {{5, 0, 0}, 0.f, 50.f},
-        {{9, 0, 0}, 0.f, 10.f},
-        {{10, 0, 0}, 0.f, 0.f},
-        {{15, 0, 0}, 0.f, 0.f},
+        {{2, 0, 0}, 0.f, 80.f}, {{5, 0, 0}, 0.f, 50.f}, {{9, 0, 0}, 0.f, 10.f},
+        {{10, 0, 0}, 0.f, 0.f}, {{15, 0, 0}, 0.f, 0.f},
     };
     for (const Case& c : cases) {
         Rigidbody& rb = ball(c.at + Vec3(0, 0, 100));

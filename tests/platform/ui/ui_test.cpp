@@ -25,7 +25,7 @@ struct Panel : Component {
 };
 
 class UiTest : public test::RuntimeTest {
-  protected:
+protected:
     UiTest() {
         g_calls.clear();
         register_ui_components();
@@ -73,7 +73,7 @@ TEST_F(UiTest, FillAmountStaysWithinZeroAndOne) {
 }
 
 class SceneUiTest : public UiTest {
-  protected:
+protected:
     void write(const std::string& json) {
         std::filesystem::create_directories(assets.path() / "scenes");
         std::ofstream(assets.path() / "scenes/ui.json") << json;

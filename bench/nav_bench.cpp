@@ -1,0 +1,112 @@
+// Navigation costs on a mission-sized level (120 x 120 m, 60 boxes of cover): one fixed step
+// of the crowd for a mission's 13 soldiers and for crowds of 100 and 500, and one mesh build.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "platform/log.h"
+#include "platform/nav/navigation.h"
+#include "platform/physics/physics.h"
+#include "runtime_fixture.h"
+
+namespace sp {
+namespace {
+
+constexpr float kHalf = 60.f;
+constexpr int kCover = 60;
+
+struct Mission {
+    test::TempDir dir;
+    std::unique_ptr<Runtime> rt;
+    NavigationWorld* nav = nullptr;
+    std::vector<NavAgent*> agents;
+    GameObject* player = nullptr;
+    std::mt19937 gen{11};
+
+    explicit Mission(int count) {
+        log::set_min_level(LogLevel::warn);  // no line per build in the timings
+        register_physics_components();
+        register_nav_components();
+        RuntimeOptions o;
+        o.save_dir = dir.path();
+        rt = test::make_headless_runtime(o);
+        rt->add_service(std::make_unique<PhysicsWorld>());
+        nav = &rt->add_service(std::make_unique<NavigationWorld>());
+
+        add_box(Vec3(0, -0.5f, 0), Vec3(2 * kHalf, 1, 2 * kHalf), 0.f);
+        std::uniform_real_distribution<float> pos(-kHalf + 5, kHalf - 5), side(1.f, 4.f),
+            high(1.f, 2.5f), yaw(0.f, 180.f);
+        for (int i = 0; i < kCover; ++i) {
+            const float h = high(gen);
+            add_box(Vec3(pos(gen), h / 2, pos(gen)), Vec3(side(gen), h, side(gen)), yaw(gen));
+        }
+        player = &rt->create_object("player");
+        nav->rebuild(*rt);
+        for (int i = 0; i < count; ++i) {
+            GameObject& g = rt->create_object("soldier");
+            g.set_position(random_point());
+            NavAgent& a = g.add_component<NavAgent>();
+            a.set_destination(random_point());
+            agents.push_back(&a);
+        }
+        for (int i = 0; i < 50; ++i) nav->fixed_step(*rt, GameTime::kFixedStep);
+    }
+
+    void add_box(Vec3 p, Vec3 size, float yaw) {
+        GameObject& g = rt->create_object("cover");
+        g.set_active(false);
+        g.set_position(p);
+        g.set_euler_angles(Vec3(0, yaw, 0));
+        g.add_component<BoxCollider>().size = size;
+        g.set_active(true);
+    }
+
+    Vec3 random_point() {
+        std::uniform_real_distribution<float> pos(-kHalf + 1, kHalf - 1);
+        for (;;)
+            if (auto p = nav->nearest_point(Vec3(pos(gen), 0, pos(gen)))) return *p;
+    }
+
+    // Soldiers that arrived pick a new goal, so the crowd keeps walking however long it runs.
+    void keep_walking() {
+        for (NavAgent* a : agents)
+            if (a->arrived()) a->set_destination(random_point());
+    }
+};
+
+void BM_CrowdStep(benchmark::State& state) {
+    Mission m(static_cast<int>(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        m.nav->fixed_step(*m.rt, GameTime::kFixedStep);
+        if (++i % 25 == 0) m.keep_walking();
+    }
+    state.counters["agents"] = static_cast<double>(m.agents.size());
+}
+BENCHMARK(BM_CrowdStep)->Arg(13)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The same step while something else moves every step (the player): the level check then
+// fingerprints the placed colliders before it can tell nothing changed.
+void BM_CrowdStepWhileThePlayerMoves(benchmark::State& state) {
+    Mission m(static_cast<int>(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        m.player->set_position(Vec3(static_cast<float>(i % 100) * 0.1f, 0, 0));
+        m.nav->fixed_step(*m.rt, GameTime::kFixedStep);
+        if (++i % 25 == 0) m.keep_walking();
+    }
+}
+BENCHMARK(BM_CrowdStepWhileThePlayerMoves)->Arg(13)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshBuild(benchmark::State& state) {
+    Mission m(0);
+    for (auto _ : state) benchmark::DoNotOptimize(m.nav->rebuild(*m.rt));
+    state.counters["builds"] = m.nav->builds();
+}
+BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sp
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+#include "actors/look_control.h"
+
+#include <algorithm>
+
+#include "platform/input/input.h"
+#include "platform/runtime.h"
+
+namespace sp {
+
+namespace {
+float signed_degrees(float d) { return d > 180.f ? d - 360.f : d; }
+}  // namespace
+
+float LookControl::pitch() const {
+    const GameObject* c = camera.get();
+    return c ? signed_degrees(c->local_euler_angles().x) : 0.f;
+}
+
+void LookControl::update() {
+    // A paused game does not turn, though look movement still comes in.
+    if (runtime().time().time_scale() <= 0.f) return;
+    const Input* in = Input::of(runtime());
+    if (!in) return;
+    const Vec2 look = in->look_delta();
+    if (look == Vec2(0.f)) return;
+
+    // Heading about the world vertical, so a pitched camera never tilts the player.
+    if (look.x != 0.f) object().rotate_world(angle_axis(look.x * sensitivity, kUp));
+
+    // Screen y grows upward and positive pitch looks down. The pitch is read back from the
+    // camera each time, so whatever else turns it (a recoil kick) is kept and limited too.
+    if (GameObject* c = camera.get(); c && look.y != 0.f) {
+        const Vec3 e = c->local_euler_angles();
+        const float limit = std::max(pitchLimit, 0.f);
+        const float wanted =
+            std::clamp(signed_degrees(e.x) - look.y * sensitivity, -limit, limit);
+        c->set_local_rotation(euler(wanted, e.y, e.z));
+    }
+}
+
+void LookControl::describe(TypeBuilder<LookControl>& t) {
+    t.field("sensitivity", &LookControl::sensitivity);
+    t.field("camera", &LookControl::camera);
+    t.field("pitchLimit", &LookControl::pitchLimit);
+}
+
+}  // namespace sp

@@ -1,0 +1,28 @@
+#pragma once
+// LookControl turns the player from look input: its own object about the world vertical
+// (heading) and its camera, a child object, about the camera's horizontal axis (pitch), kept
+// within the pitch limit. The input layer fills the look movement from whatever the player
+// uses (mouse while the cursor is locked, a finger on the right half of the screen, the right
+// stick); this only reads it.
+
+#include "platform/component.h"
+#include "platform/fields.h"
+
+namespace sp {
+
+class LookControl final : public Component {
+public:
+    float sensitivity = 0.15f;  // degrees per pixel of look movement
+    ObjRef camera;              // pitched; usually a child of the player
+    float pitchLimit = 80.f;    // degrees above and below the horizon
+
+    // The camera's pitch in degrees, -180 to 180 (positive looks down), or 0 without one.
+    float pitch() const;
+
+    static void describe(TypeBuilder<LookControl>& t);
+
+protected:
+    void update() override;
+};
+
+}  // namespace sp

@@ -1,0 +1,36 @@
+#pragma once
+// SmoothFollow is the chase camera of the final shot: it follows the object tagged "Bot" from
+// behind and above, turning with damping toward the target's heading and easing toward its
+// height. 0.22 s after it starts it stiffens its damping and puts the time scale back to 1,
+// which ends the final shot's slow motion.
+
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/routine.h"
+
+namespace sp {
+
+// Interpolates from `from` toward `to` (degrees) by `t` clamped to 0..1, the shorter way
+// round: the difference is wrapped to (-180, 180] first. The result is not wrapped.
+float lerp_angle(float from, float to, float t);
+
+class SmoothFollow final : public Component {
+public:
+    ObjRef target;  // found at start
+    float distance = 10.f;
+    float height = 5.f;
+    float heightDamping = 2.f;
+    float rotationDamping = 3.f;
+
+    static void describe(TypeBuilder<SmoothFollow>& t);
+
+protected:
+    void on_create() override;
+    void start() override;
+    void late_update() override;
+
+private:
+    Routine Chnage();
+};
+
+}  // namespace sp

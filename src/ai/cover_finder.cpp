@@ -1,0 +1,207 @@
+// Cover: spots beside the faces of placed boxes, chosen against one threat.
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "ai/ai_internal.h"
+#include "platform/nav/navigation.h"
+#include "platform/runtime.h"
+
+namespace sp {
+
+namespace {
+
+float flat_distance(Vec3 a, Vec3 b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+Vec3 flat(Vec3 v) { return Vec3(v.x, 0.f, v.z); }
+
+// A spot counts as on the mesh where the nearest mesh point is no farther than this sideways.
+constexpr float kOnMesh = 0.35f;
+// The candidates are rebuilt once the soldier has moved this share of the search radius.
+constexpr float kRebuildShare = 0.35f;
+// Spots that hide and show the threat weighed in one search (nearest first), and the most
+// rays one search casts to find them.
+constexpr int kWeighed = 6;
+constexpr int kMaxRays = 60;
+// Score: metres of walking count once, metres off the preferred range this much.
+constexpr float kRangeWeight = 0.15f;
+// Two soldiers keep their spots this far apart.
+constexpr float kSpotSpacing = 1.2f;
+
+}  // namespace
+
+std::vector<CoverSpot> CoverFinder::candidate_spots() {
+    refresh_candidates();
+    std::vector<CoverSpot> out;
+    out.reserve(candidates_.size());
+    for (const Candidate& c : candidates_) out.push_back(c.spot);
+    return out;
+}
+
+void CoverFinder::refresh_candidates() {
+    const Vec3 here = object().position();
+    NavigationWorld* nav = NavigationWorld::of(runtime());
+    const int mesh = nav ? nav->builds() : -1;
+    if (!built_ || mesh != built_for_mesh_ ||
+        flat_distance(here, built_at_) > search_radius * kRebuildShare)
+        rebuild(here);
+}
+
+void CoverFinder::rebuild(Vec3 around) {
+    candidates_.clear();
+    built_ = true;
+    built_at_ = around;
+    NavigationWorld* nav = NavigationWorld::of(runtime());
+    built_for_mesh_ = nav ? nav->builds() : -1;
+    if (!nav || !nav->has_mesh()) return;
+    const SoldierBehaviour* self = object().get_component<SoldierBehaviour>();
+    const float stand = self ? self->eye_height : 1.6f;
+
+    auto on_mesh = [&](Vec3 p) -> std::optional<Vec3> {
+        auto q = nav->nearest_point(p, 1.f);
+        if (!q || flat_distance(*q, p) > kOnMesh) return std::nullopt;
+        return q;
+    };
+
+    const float reach = search_radius + std::max(spacing, 1.f);
+    for (Collider* c : physics::overlap_sphere(around, reach, kDefaultRaycastLayers,
+                                               TriggerHits::ignore)) {
+        auto* box = dynamic_cast<BoxCollider*>(c);
+        if (!box || !ai::is_placed_solid(*box)) continue;
+        const GameObject& o = box->object();
+        Vec3 lo, hi;
+        box->world_bounds(lo, hi);
+        const Vec3 centre = o.transform_point(box->center);
+        const Vec3 ax = flat(o.transform_point(box->center + Vec3(box->size.x * 0.5f, 0, 0)) - centre);
+        const Vec3 az = flat(o.transform_point(box->center + Vec3(0, 0, box->size.z * 0.5f)) - centre);
+        const struct {
+            Vec3 out, along;
+        } faces[] = {{ax, az}, {-ax, az}, {az, ax}, {-az, ax}};
+        for (const auto& f : faces) {
+            const float depth = glm::length(f.out), half = glm::length(f.along);
+            if (depth < 1e-3f || half < 1e-3f) continue;
+            const Vec3 n = f.out / depth, t = f.along / half;
+            const int count = std::max(1, static_cast<int>(2.f * half / spacing + 0.5f));
+            const float step = 2.f * half / static_cast<float>(count);
+            for (int i = 0; i < count; ++i) {
+                Vec3 p = centre + f.out + t * (-half + (static_cast<float>(i) + 0.5f) * step) +
+                         n * offset;
+                p.y = lo.y;
+                auto ground = on_mesh(p);
+                if (!ground) continue;
+                // Too low to hide a crouching head, or not standing at the box's foot.
+                if (hi.y - ground->y < cover_height + 0.1f || ground->y > lo.y + 1.f) continue;
+                Candidate cand;
+                cand.spot.position = *ground;
+                cand.spot.normal = n;
+                cand.spot.peek = *ground;
+                // Standing up over low cover, then side-steps past the edges.
+                if (hi.y - ground->y < stand - 0.1f) cand.steps[cand.step_count++] = *ground;
+                for (float sgn : {-1.f, 1.f})
+                    if (auto s = on_mesh(*ground + t * (sgn * peek_step)))
+                        cand.steps[cand.step_count++] = *s;
+                candidates_.push_back(cand);
+            }
+        }
+    }
+}
+
+bool CoverFinder::hides(Vec3 spot, Vec3 threat_eye) const {
+    const Vec3 head = spot + kUp * cover_height;
+    const Vec3 d = head - threat_eye;
+    const float len = glm::length(d);
+    if (len < 1e-3f) return false;
+    RayHit hit = ai::cast_through(threat_eye, d, len, TriggerHits::ignore, [](const RayHit& h) {
+        return !ai::is_placed_solid(*h.collider);
+    });
+    return hit && hit.distance < len - 0.1f;
+}
+
+std::optional<CoverSpot> CoverFinder::find(const GameObject& threat, Vec3 threat_eye,
+                                           Vec3 threat_chest, std::optional<Vec3> avoid,
+                                           float max_walk) {
+    if (!active_and_enabled()) return std::nullopt;
+    const double now = runtime().time().time_exact();
+    const bool same_avoid = avoid.has_value() == last_avoid_.has_value() &&
+                            (!avoid || flat_distance(*avoid, *last_avoid_) < 0.5f);
+    if (now - last_search_ < refresh_interval && same_avoid && max_walk == last_max_walk_ &&
+        glm::length(threat_eye - last_threat_) < 1.f)
+        return last_result_;
+    last_search_ = now;
+    last_threat_ = threat_eye;
+    last_avoid_ = avoid;
+    last_max_walk_ = max_walk;
+    ++searches_;
+    refresh_candidates();
+
+    GameObject& me = object();
+    const SoldierBehaviour* self = me.get_component<SoldierBehaviour>();
+    const float stand = self ? self->eye_height : 1.6f;
+    const float range = self ? self->sight_range : 40.f;
+    const float preferred = std::clamp(range * 0.5f, 12.f, 25.f);
+    const Vec3 here = me.position();
+    const SquadFollower* follower = me.get_component<SquadFollower>();
+    const GameObject* leader =
+        follower && follower->leader ? &follower->leader->object() : nullptr;
+
+    std::vector<size_t> order(candidates_.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return glm::length(candidates_[a].spot.position - here) <
+               glm::length(candidates_[b].spot.position - here);
+    });
+
+    std::optional<CoverSpot> best;
+    int weighed = 0, rays = 0;
+    for (size_t i : order) {
+        if (weighed >= kWeighed || rays >= kMaxRays) break;
+        const Candidate& c = candidates_[i];
+        const Vec3 p = c.spot.position;
+        // Sorted by distance: nothing farther can be walked to either.
+        if (glm::length(p - here) > max_walk) break;
+        const float to_threat = flat_distance(p, threat_eye);
+        if (to_threat < min_threat_distance || to_threat > range * 0.95f) continue;
+        if (avoid && flat_distance(p, *avoid) < 1.5f) continue;
+        // The face must turn away from the threat for the box to stand between.
+        if (glm::dot(c.spot.normal, flat(threat_eye - p)) > 0.f) continue;
+        if (ai::spot_taken(p, self, kSpotSpacing)) continue;
+        ++rays;
+        if (!hides(p, threat_eye)) continue;
+        CoverSpot spot = c.spot;
+        for (int s = 0; s < c.step_count && !spot.can_peek; ++s) {
+            // A side-step into a squad mate's place is no peek.
+            if (c.steps[s] != p && ai::spot_taken(c.steps[s], self, kSpotSpacing * 0.7f)) continue;
+            ++rays;
+            if (ai::can_see(c.steps[s] + kUp * stand, threat, threat_chest, range, &me)) {
+                spot.can_peek = true;
+                spot.peek = c.steps[s];
+            }
+        }
+        // Cover to fight from: a spot that never shows the threat only pins the soldier down.
+        if (!spot.can_peek) continue;
+        ++weighed;
+        spot.score = glm::length(p - here) + kRangeWeight * std::abs(to_threat - preferred);
+        if (leader && follower)
+            spot.score +=
+                std::max(0.f, flat_distance(p, leader->position()) - 2.f * follower->follow_distance);
+        if (!best || spot.score < best->score) best = spot;
+    }
+    last_result_ = best;
+    return best;
+}
+
+void CoverFinder::describe(TypeBuilder<CoverFinder>& t) {
+    t.field("search_radius", &CoverFinder::search_radius);
+    t.field("offset", &CoverFinder::offset);
+    t.field("spacing", &CoverFinder::spacing);
+    t.field("cover_height", &CoverFinder::cover_height);
+    t.field("peek_step", &CoverFinder::peek_step);
+    t.field("min_threat_distance", &CoverFinder::min_threat_distance);
+    t.field("refresh_interval", &CoverFinder::refresh_interval);
+}
+
+}  // namespace sp

@@ -1,0 +1,19 @@
+// Registration of the soldier package's components for the scene data.
+
+#include "ai/soldier_ai.h"
+
+namespace sp {
+
+void register_ai_components() {
+    auto& r = TypeRegistry::global();
+    r.add<SoldierBehaviour>("SoldierBehaviour");
+    r.add<CoverFinder>("CoverFinder");
+    r.add<SoldierGun>("SoldierGun");
+    r.add<SoldierHealth>("SoldierHealth");
+    r.add<EnemyBullet>("EnemyBullet");
+    r.add<EnemyGrenade>("EnemyGrenade");
+    r.add<SquadLeader>("SquadLeader");
+    r.add<SquadFollower>("SquadFollower");
+}
+
+}  // namespace sp

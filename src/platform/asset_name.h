@@ -1,0 +1,17 @@
+#pragma once
+// Names of asset files that scene data and code refer to (sounds, textures): a path inside the
+// asset kind's folder, without the extension, such as "weapons/rifle_shot". One spelling per
+// file, so caches keyed by name load each file once, and no way out of the folder.
+
+#include <string_view>
+
+namespace sp {
+
+bool valid_asset_name(std::string_view name);
+
+// What a valid name looks like, for error messages.
+inline constexpr const char* kAssetNameRule =
+    "use letters, digits and _ . / - for a file inside the folder, with no \"..\", \".\" or "
+    "empty folder names";
+
+}  // namespace sp

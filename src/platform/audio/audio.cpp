@@ -1,0 +1,136 @@
+#include "platform/audio/audio.h"
+
+#include <limits>
+#include <system_error>
+
+#include "platform/asset_name.h"
+#include "platform/camera.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace sp {
+
+namespace {
+// Plays checked for their end in the frame they end may be off by the clock's rounding.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
+void RecordingMixer::start(VoiceId id, const AudioClip& clip, const VoiceParams& p) {
+    PlayRecord r;
+    r.voice = id;
+    r.time = p.time;
+    r.object = p.object;
+    r.clip = clip.name;
+    r.one_shot = p.one_shot;
+    r.volume = p.volume;
+    r.loop = p.loop;
+    r.spatial = p.spatial;
+    r.group = p.group;
+    r.muted = p.group == AudioGroup::music ? !music_on_ : !sound_on_;
+    plays_.push_back(std::move(r));
+}
+
+void RecordingMixer::set_group_enabled(AudioGroup group, bool on) {
+    (group == AudioGroup::music ? music_on_ : sound_on_) = on;
+}
+
+Audio::Audio(Runtime& rt, std::unique_ptr<Mixer> mixer) : rt_(rt), mixer_(std::move(mixer)) {
+    if (!mixer_) mixer_ = std::make_unique<RecordingMixer>();
+    recording_ = dynamic_cast<RecordingMixer*>(mixer_.get());
+}
+
+Audio* Audio::of(Runtime& rt) { return rt.service<Audio>(); }
+
+double Audio::now() const { return static_cast<double>(rt_.time().unscaled_time()); }
+
+const AudioClip& Audio::clip(std::string_view name) {
+    std::string key(name);
+    if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+    AudioClip c;
+    c.name = key;
+    const std::string shown = "sounds/" + key + ".wav";
+    if (!valid_asset_name(key)) {
+        log::warn("sound \"", key, "\" is not a valid sound name (", kAssetNameRule,
+                  "); it plays silently");
+    } else {
+        std::filesystem::path file = rt_.asset_dir() / "sounds" / (key + ".wav");
+        std::error_code ec;
+        std::string why;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            log::warn("sound \"", key, "\": there is no file ", shown, "; it plays silently");
+        } else if (!read_wav_header(file, c, why)) {
+            c.length = AudioClip::kDefaultLength;
+            log::warn("sound \"", key, "\": ", shown, " ", why, "; it plays silently");
+        } else {
+            c.file = std::move(file);
+        }
+    }
+    return clips_.emplace(std::move(key), std::move(c)).first->second;
+}
+
+VoiceId Audio::play(const AudioSource* owner, const AudioClip& clip, const VoiceParams& params,
+                    ObjRef follow) {
+    const VoiceId id = next_voice_++;
+    const double end = params.loop ? std::numeric_limits<double>::infinity() : now() + clip.length;
+    voices_.emplace(id, Voice{owner, follow, end, params.spatial});
+    mixer_->start(id, clip, params);
+    return id;
+}
+
+void Audio::stop(VoiceId id) {
+    if (voices_.erase(id)) mixer_->stop(id);
+}
+
+void Audio::stop_all_of(const AudioSource* owner) {
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        if (it->second.owner == owner) {
+            mixer_->stop(it->first);
+            it = voices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool Audio::playing(VoiceId id) const {
+    auto it = voices_.find(id);
+    return it != voices_.end() && now() + kTimeSlack < it->second.end;
+}
+
+void Audio::set_sound_enabled(bool on) {
+    sound_on_ = on;
+    mixer_->set_group_enabled(AudioGroup::sound, on);
+}
+
+void Audio::set_music_enabled(bool on) {
+    music_on_ = on;
+    mixer_->set_group_enabled(AudioGroup::music, on);
+}
+
+const std::vector<PlayRecord>& Audio::plays() const {
+    static const std::vector<PlayRecord> kNone;
+    return recording_ ? recording_->plays() : kNone;
+}
+
+void Audio::begin_frame(Runtime&) {
+    const double t = now() + kTimeSlack;
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        if (it->second.end <= t) {
+            mixer_->stop(it->first);
+            it = voices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Audio::draw(Runtime&) {
+    if (const Camera* cam = Camera::main())
+        mixer_->set_listener(cam->object().position(), cam->object().rotation());
+    for (const auto& [id, v] : voices_)
+        if (v.spatial)
+            if (const GameObject* g = v.object.get()) mixer_->move(id, g->position());
+}
+
+}  // namespace sp

@@ -1,0 +1,140 @@
+// LookControl: heading on the player, pitch on its camera within the limit, from the look
+// movement of the input layer.
+
+#include "actors/look_control.h"
+
+#include <gtest/gtest.h>
+
+#include "actor_fixture.h"
+#include "platform/input/input.h"
+
+namespace sp {
+namespace {
+
+using test::near_vec;
+using test::same_rotation;
+
+class LookControlTest : public test::ActorTest {
+protected:
+    LookControlTest() {
+        player_ = &rt().create_object("Player");
+        player_->set_position(Vec3(3, 1, -2));
+        camera_ = &rt().create_object("Main Camera", player_);
+        camera_->set_local_position(Vec3(0, 0.8f, 0));
+        look_ = &player_->add_component<LookControl>();
+        look_->camera = camera_;
+    }
+
+    // One frame with this much look movement.
+    void look(Vec2 delta) {
+        script().add_look(delta);
+        rt().step_frame(1.0 / 60.0);
+    }
+
+    GameObject* player_;
+    GameObject* camera_;
+    LookControl* look_;
+};
+
+TEST_F(LookControlTest, SidewaysMovementTurnsThePlayerAboutTheVertical) {
+    look(Vec2(100, 0));
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 15, 0)));  // 0.15 degrees a pixel
+    EXPECT_TRUE(same_rotation(camera_->local_rotation(), identity_rotation()));
+    look(Vec2(-300, 0));
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, -30, 0)));
+}
+
+TEST_F(LookControlTest, UpAndDownMovementPitchesOnlyTheCamera) {
+    look(Vec2(0, 100));
+    EXPECT_NEAR(look_->pitch(), -15.f, 1e-4f) << "moving up looks up";
+    EXPECT_GT(camera_->forward().y, 0.f);
+    EXPECT_TRUE(same_rotation(player_->rotation(), identity_rotation()));
+    look(Vec2(0, -300));
+    EXPECT_NEAR(look_->pitch(), 30.f, 1e-4f);
+    EXPECT_LT(camera_->forward().y, 0.f);
+}
+
+TEST_F(LookControlTest, TheHeadingStaysAboutTheWorldVerticalWhileLookingDown) {
+    look(Vec2(0, -400));  // 60 degrees down
+    look(Vec2(600, 0));   // then 90 to the right
+    EXPECT_TRUE(near_vec(player_->up(), kUp, 1e-5f)) << "the player never tilts";
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 90, 0)));
+    EXPECT_TRUE(same_rotation(camera_->rotation(), euler(60, 90, 0)));
+}
+
+struct LimitCase {
+    const char* name;
+    float dy_per_frame;
+    int frames;
+    float pitch;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class LookLimitTest : public LookControlTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LookLimitTest, PitchStopsAtTheLimit) {
+    const LimitCase c = GetParam();
+    for (int i = 0; i < c.frames; ++i) look(Vec2(0, c.dy_per_frame));
+    EXPECT_NEAR(look_->pitch(), c.pitch, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, LookLimitTest,
+    ::testing::Values(LimitCase{"OneLongMoveUp", 10000.f, 1, -80.f},
+                      LimitCase{"OneLongMoveDown", -10000.f, 1, 80.f},
+                      LimitCase{"ManySmallMovesUp", 40.f, 100, -80.f},
+                      LimitCase{"ManySmallMovesDown", -40.f, 100, 80.f},
+                      LimitCase{"JustInside", 530.f, 1, -79.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LookControlTest, LeavesTheLimitAtOnceWhenTurningBack) {
+    look(Vec2(0, 10000));
+    look(Vec2(0, -100));
+    EXPECT_NEAR(look_->pitch(), -65.f, 1e-3f) << "no overshoot is stored beyond the limit";
+}
+
+TEST_F(LookControlTest, KeepsPitchSetByOthersAndLimitsIt) {
+    camera_->set_local_rotation(euler(-70, 0, 0));  // a kick from elsewhere
+    look(Vec2(0, 100));
+    EXPECT_NEAR(look_->pitch(), -80.f, 1e-3f);
+    camera_->set_local_rotation(euler(10, 0, 0));
+    look(Vec2(0, 20));
+    EXPECT_NEAR(look_->pitch(), 7.f, 1e-3f);
+}
+
+TEST_F(LookControlTest, SensitivityAndLimitAreSceneValues) {
+    look_->sensitivity = 0.5f;
+    look_->pitchLimit = 30.f;
+    look(Vec2(20, 0));
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 10, 0)));
+    look(Vec2(0, -1000));
+    EXPECT_NEAR(look_->pitch(), 30.f, 1e-3f);
+}
+
+TEST_F(LookControlTest, NoMovementNoTurn) {
+    player_->set_euler_angles(Vec3(0, 40, 0));
+    camera_->set_local_rotation(euler(12, 0, 0));
+    rt().run_frames(10);
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 40, 0)));
+    EXPECT_NEAR(look_->pitch(), 12.f, 1e-4f);
+}
+
+TEST_F(LookControlTest, DoesNotTurnWhilePaused) {
+    rt().time().set_time_scale(0.f);
+    look(Vec2(200, 200));
+    EXPECT_TRUE(same_rotation(player_->rotation(), identity_rotation()));
+    EXPECT_NEAR(look_->pitch(), 0.f, 1e-5f);
+    rt().time().set_time_scale(0.2f);  // slow motion turns at the full rate
+    look(Vec2(200, 0));
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 30, 0)));
+}
+
+TEST_F(LookControlTest, WithoutACameraOnlyTheHeadingTurns) {
+    look_->camera = nullptr;
+    look(Vec2(100, 100));
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 15, 0)));
+    EXPECT_TRUE(same_rotation(camera_->local_rotation(), identity_rotation()));
+}
+
+}  // namespace
+}  // namespace sp
