@@ -1,5 +1,7 @@
 #include "platform/asset_name.h"
 
+#include "platform/fields.h"
+
 namespace sp {
 
 bool valid_asset_name(std::string_view name) {
@@ -17,6 +19,26 @@ bool valid_asset_name(std::string_view name) {
         if (part.empty() || part == "." || part == "..") return false;
         start = end + 1;
     }
+    return true;
+}
+
+bool load_asset_name(std::string& out, const nlohmann::json& j, std::string& err, const char* kind,
+                     const char* where) {
+    if (j.is_null()) {
+        out.clear();
+        return true;
+    }
+    if (!j.is_string()) {
+        err = std::string("expected a ") + kind + " name (a text) or null, got " + describe_json(j);
+        return false;
+    }
+    const std::string& s = j.get_ref<const std::string&>();
+    if (!valid_asset_name(s)) {
+        err = std::string(kind) + " name " + describe_json(j) +
+              " is not allowed: " + kAssetNameRule + " " + where;
+        return false;
+    }
+    out = s;
     return true;
 }
 

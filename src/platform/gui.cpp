@@ -14,22 +14,7 @@ namespace sp {
 
 bool FieldCodec<TextureRef>::load(TextureRef& v, const nlohmann::json& j, RefResolver&,
                                   std::string& err) {
-    if (j.is_null()) {
-        v = TextureRef{};
-        return true;
-    }
-    if (!j.is_string()) {
-        err = "expected " + name() + ", got " + describe_json(j);
-        return false;
-    }
-    const std::string& s = j.get_ref<const std::string&>();
-    if (!valid_asset_name(s)) {
-        err = "texture name " + describe_json(j) + " is not allowed: " + kAssetNameRule +
-              " textures/ (without \".png\")";
-        return false;
-    }
-    v = TextureRef{s};
-    return true;
+    return load_asset_name(v.name, j, err, "texture", "textures/ (without \".png\")");
 }
 
 bool read_png_size(const std::filesystem::path& file, TextureSize& size, std::string& why) {

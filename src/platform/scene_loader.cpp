@@ -1,5 +1,7 @@
 #include "platform/scene_loader.h"
 
+#include "platform/asset_name.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -247,25 +249,6 @@ bool read_file(const fs::path& path, std::string& out, std::string& problem) {
     return true;
 }
 
-bool valid_template_name(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
-    for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '.' || c == '/' || c == '-';
-        if (!ok) return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string_view::npos) end = name.size();
-        // No way up, and one spelling per file so the cache loads each template once.
-        std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 class Loader;
 
 struct ObjectRec {
@@ -348,7 +331,7 @@ public:
     }
 
     ObjRef template_root(std::string_view name, std::string& err) {
-        if (!valid_template_name(name)) {
+        if (!valid_asset_name(name)) {
             err = "template name " + q1(name) +
                   " is not allowed: use letters, digits and _ . / - for a file inside "
                   "templates/, with no \"..\", \".\" or empty folder names";

@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_vec.h"
 #include "platform/camera.h"
 #include "runtime_fixture.h"
 
 namespace sp {
 namespace {
 
-void expect_vec(Vec3 a, Vec3 b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+void expect_close(Vec3 a, Vec3 b, float eps = 1e-3f) { test::expect_vec(a, b, eps); }
 
 class CameraTest : public test::RuntimeTest {
 protected:
@@ -36,8 +33,8 @@ TEST_F(CameraTest, MainCameraIsTheActiveTaggedOne) {
 
 TEST_F(CameraTest, CentreRayIsTheForwardAxisFromTheNearPlane) {
     Ray r = cam->viewport_point_to_ray(Vec2(0.5f, 0.5f));
-    expect_vec(r.direction, cam->object().forward());
-    expect_vec(r.origin, cam->object().position() + cam->object().forward() * cam->near_clip);
+    expect_close(r.direction, cam->object().forward());
+    expect_close(r.origin, cam->object().position() + cam->object().forward() * cam->near_clip);
 }
 
 TEST_F(CameraTest, PointStraightAheadIsTheScreenCentre) {
@@ -62,7 +59,7 @@ TEST_F(CameraTest, ViewportRaysAndScreenProjectionAgree) {
     cam->object().set_rotation(identity_rotation());
     cam->field_of_view = 90.f;
     Ray top = cam->viewport_point_to_ray(Vec2(0.5f, 1.f));
-    expect_vec(top.direction, glm::normalize(Vec3(0, 1, 1)));
+    expect_close(top.direction, glm::normalize(Vec3(0, 1, 1)));
 }
 
 }  // namespace

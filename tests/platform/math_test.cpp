@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_vec.h"
 #include "platform/math.h"
 
 namespace sp {
 namespace {
 
-void expect_vec(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::expect_vec;
 
 TEST(MathTest, EulerAppliesZThenXThenY) {
     Quat q = euler(30, 40, 50);

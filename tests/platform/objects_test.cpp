@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_vec.h"
 #include "platform/fields.h"
 #include "platform/log.h"
 #include "runtime_fixture.h"
@@ -9,11 +10,7 @@
 namespace sp {
 namespace {
 
-void expect_vec(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::expect_vec;
 
 using ObjectsTest = test::RuntimeTest;
 

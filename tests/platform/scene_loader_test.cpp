@@ -2,6 +2,7 @@
 // reported, one message per problem, without leaving anything behind in the runtime.
 
 #include "platform/scene_loader.h"
+#include "expect_vec.h"
 
 #include <gtest/gtest.h>
 
@@ -123,11 +124,7 @@ GameObject* child_named(const GameObject& g, const std::string& name) {
     return nullptr;
 }
 
-void expect_vec(Vec3 a, Vec3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using test::expect_vec;
 
 void expect_same_rotation(Quat a, Quat b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.f, 1e-5f); }
 

@@ -13,22 +13,7 @@ namespace sp {
 
 bool FieldCodec<ClipRef>::load(ClipRef& v, const nlohmann::json& j, RefResolver&,
                                std::string& err) {
-    if (j.is_null()) {
-        v = ClipRef{};
-        return true;
-    }
-    if (!j.is_string()) {
-        err = "expected " + name() + ", got " + describe_json(j);
-        return false;
-    }
-    const std::string& s = j.get_ref<const std::string&>();
-    if (!valid_asset_name(s)) {
-        err = "sound name " + describe_json(j) + " is not allowed: " + kAssetNameRule +
-              " sounds/ (without \".wav\")";
-        return false;
-    }
-    v = ClipRef{s};
-    return true;
+    return load_asset_name(v.name, j, err, "sound", "sounds/ (without \".wav\")");
 }
 
 bool read_wav_header(const std::filesystem::path& file, AudioClip& clip, std::string& why) {

@@ -161,7 +161,7 @@ NavMeshPtr build_nav_mesh(const LevelGeometry& g, const NavSettings& s, BuildSta
     cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / cfg.cs));
     cfg.maxEdgeLen = static_cast<int>(12.f / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;      // cells: specks on top of cover boxes go
+    cfg.minRegionArea = 8 * 8;      // cells: tiny islands on top of cover boxes go
     cfg.mergeRegionArea = 20 * 20;  // small regions join their neighbours
     cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
     cfg.detailSampleDist = cfg.cs * 6.f < 0.9f ? 0.f : cfg.cs * 6.f;

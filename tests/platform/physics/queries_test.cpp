@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_vec.h"
 #include "physics_fixture.h"
 
 namespace sp {
 namespace {
 
-void expect_vec(Vec3 a, Vec3 b, float eps = 2e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+void expect_close(Vec3 a, Vec3 b, float eps = 2e-3f) { test::expect_vec(a, b, eps); }
 
 using QueriesTest = test::PhysicsTest;
 
@@ -49,8 +46,8 @@ TEST_F(QueriesTest, ClosestHitRecordForEachShape) {
         RayHit hit = physics::raycast(Vec3(0, 0.2f, -10), Vec3(0, 0, 3));
         ASSERT_TRUE(hit) << c.shape;
         SCOPED_TRACE(c.shape);
-        expect_vec(hit.point, c.point);
-        expect_vec(glm::abs(hit.normal), glm::abs(c.normal));
+        expect_close(hit.point, c.point);
+        expect_close(glm::abs(hit.normal), glm::abs(c.normal));
         EXPECT_LT(glm::dot(hit.normal, Vec3(0, 0, 1)), 0.f) << c.shape << ": faces the ray";
         EXPECT_NEAR(hit.distance, glm::length(hit.point - Vec3(0, 0.2f, -10)), 1e-3f);
         EXPECT_EQ(hit.hit_object(), &o);
@@ -206,8 +203,8 @@ TEST_F(QueriesTest, TurnedShapesAreHitOnTheirSurfaceWithTheirOutwardNormal) {
     RayHit hit = physics::raycast(Vec3(0.3f, 0, 0), Vec3(0, 0, 1));
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit.distance, 10 - h + 0.3f, 1e-4f);
-    expect_vec(hit.point, Vec3(0.3f, 0, 10 - h + 0.3f), 1e-4f);
-    expect_vec(hit.normal, Vec3(1, 0, -1) / h, 1e-5f);
+    expect_close(hit.point, Vec3(0.3f, 0, 10 - h + 0.3f), 1e-4f);
+    expect_close(hit.normal, Vec3(1, 0, -1) / h, 1e-5f);
     rt().destroy(diamond);
 
     // Capsules 3 long along x, two ways: by their direction and by their object's turn.
@@ -227,11 +224,11 @@ TEST_F(QueriesTest, TurnedShapesAreHitOnTheirSurfaceWithTheirOutwardNormal) {
         RayHit side = physics::raycast(Vec3(0.8f, 0, 0), Vec3(0, 0, 1));
         ASSERT_TRUE(side);
         EXPECT_NEAR(side.distance, 9.5f, 1e-4f);
-        expect_vec(side.normal, Vec3(0, 0, -1), 1e-5f);
+        expect_close(side.normal, Vec3(0, 0, -1), 1e-5f);
         RayHit tip = physics::raycast(Vec3(-10, 0, 10), Vec3(1, 0, 0));
         ASSERT_TRUE(tip);
         EXPECT_NEAR(tip.distance, 8.5f, 1e-4f);
-        expect_vec(tip.normal, Vec3(-1, 0, 0), 1e-5f);
+        expect_close(tip.normal, Vec3(-1, 0, 0), 1e-5f);
         EXPECT_FALSE(physics::raycast(Vec3(0, 1.2f, 0), Vec3(0, 0, 1))) << "thin across y";
         rt().destroy(o);
         rt().step_frame(0.02);
@@ -276,7 +273,7 @@ TEST_F(QueriesTest, ChildCollidersOfATurnedBodyKeepTheirOwnPlaceAndRules) {
     EXPECT_EQ(hit.hit_object(), &tank);
     EXPECT_EQ(hit.rigidbody.get(), &rb);
     EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
-    expect_vec(hit.normal, Vec3(0, 0, -1), 1e-5f);
+    expect_close(hit.normal, Vec3(0, 0, -1), 1e-5f);
 
     EXPECT_EQ(&physics::raycast(Vec3(0, 0, 10), Vec3(0, 0, 1)).collider->object(), &sensor);
     EXPECT_EQ(
@@ -287,7 +284,7 @@ TEST_F(QueriesTest, ChildCollidersOfATurnedBodyKeepTheirOwnPlaceAndRules) {
     ASSERT_TRUE(across);
     EXPECT_EQ(&across.collider->object(), &armour);
     EXPECT_NEAR(across.distance, 8.5f, 1e-4f);
-    expect_vec(across.normal, Vec3(-1, 0, 0), 1e-5f);
+    expect_close(across.normal, Vec3(-1, 0, 0), 1e-5f);
 }
 
 TEST_F(QueriesTest, MeshesAndPrimitivesCompeteForTheNearestHit) {
