@@ -32,7 +32,7 @@ T* find_up(GameObject* obj) {
 
 // The soldier an object belongs to: the nearest object up the chain with a SoldierBehaviour,
 // else the object itself.
-GameObject& soldier_of(GameObject& obj);
+const GameObject& soldier_of(const GameObject& obj);
 
 // Level geometry: a collider that is solid, placed and not part of a moving body or character.
 bool is_placed_solid(const Collider& c);
@@ -64,8 +64,8 @@ RayHit cast_through(Vec3 from, Vec3 dir, float length, TriggerHits triggers, Pas
 
 // Whether the hit is on `root`'s hierarchy (the collider's object or the body's object).
 inline bool hit_on(const RayHit& hit, const GameObject* root) {
-    return root && (in_hierarchy(hit.hit_object(), root) ||
-                    in_hierarchy(&hit.collider->object(), root));
+    return root &&
+           (in_hierarchy(hit.hit_object(), root) || in_hierarchy(&hit.collider->object(), root));
 }
 
 // The first hit along the segment that is not on `skip`'s hierarchy (nullptr skips nothing).
@@ -88,8 +88,7 @@ TargetPoints points_of(const GameObject& target);
 
 // Whether an eye sees `point` on `target` within `range`: the first thing the ray meets (past
 // the looker's own colliders) belongs to the target, or nothing is in the way.
-bool can_see(Vec3 eye, const GameObject& target, Vec3 point, float range,
-             const GameObject* looker);
+bool can_see(Vec3 eye, const GameObject& target, Vec3 point, float range, const GameObject* looker);
 
 // Soldiers whose objects are in play (any side, switched on or off).
 const std::vector<SoldierBehaviour*>& soldiers();

@@ -68,19 +68,19 @@ void CoverFinder::rebuild(Vec3 around) {
     };
 
     const float reach = search_radius + std::max(spacing, 1.f);
-    for (Collider* c : physics::overlap_sphere(around, reach, kDefaultRaycastLayers,
-                                               TriggerHits::ignore)) {
+    for (Collider* c :
+         physics::overlap_sphere(around, reach, kDefaultRaycastLayers, TriggerHits::ignore)) {
         auto* box = dynamic_cast<BoxCollider*>(c);
         if (!box || !ai::is_placed_solid(*box)) continue;
         const GameObject& o = box->object();
         Vec3 lo, hi;
         box->world_bounds(lo, hi);
         const Vec3 centre = o.transform_point(box->center);
-        const Vec3 ax = flat(o.transform_point(box->center + Vec3(box->size.x * 0.5f, 0, 0)) - centre);
-        const Vec3 az = flat(o.transform_point(box->center + Vec3(0, 0, box->size.z * 0.5f)) - centre);
-        const struct {
-            Vec3 out, along;
-        } faces[] = {{ax, az}, {-ax, az}, {az, ax}, {-az, ax}};
+        const Vec3 ax =
+            flat(o.transform_point(box->center + Vec3(box->size.x * 0.5f, 0, 0)) - centre);
+        const Vec3 az =
+            flat(o.transform_point(box->center + Vec3(0, 0, box->size.z * 0.5f)) - centre);
+        const struct { Vec3 out, along; } faces[] = {{ax, az}, {-ax, az}, {az, ax}, {-az, ax}};
         for (const auto& f : faces) {
             const float depth = glm::length(f.out), half = glm::length(f.along);
             if (depth < 1e-3f || half < 1e-3f) continue;
@@ -145,8 +145,7 @@ std::optional<CoverSpot> CoverFinder::find(const GameObject& threat, Vec3 threat
     const float preferred = std::clamp(range * 0.5f, 12.f, 25.f);
     const Vec3 here = me.position();
     const SquadFollower* follower = me.get_component<SquadFollower>();
-    const GameObject* leader =
-        follower && follower->leader ? &follower->leader->object() : nullptr;
+    const GameObject* leader = follower && follower->leader ? &follower->leader->object() : nullptr;
 
     std::vector<size_t> order(candidates_.size());
     std::iota(order.begin(), order.end(), size_t{0});
@@ -186,8 +185,8 @@ std::optional<CoverSpot> CoverFinder::find(const GameObject& threat, Vec3 threat
         ++weighed;
         spot.score = glm::length(p - here) + kRangeWeight * std::abs(to_threat - preferred);
         if (leader && follower)
-            spot.score +=
-                std::max(0.f, flat_distance(p, leader->position()) - 2.f * follower->follow_distance);
+            spot.score += std::max(
+                0.f, flat_distance(p, leader->position()) - 2.f * follower->follow_distance);
         if (!best || spot.score < best->score) best = spot;
     }
     last_result_ = best;

@@ -6,8 +6,8 @@
 
 namespace sp::ai {
 
-GameObject& soldier_of(GameObject& obj) {
-    for (GameObject* g = &obj; g; g = g->parent())
+const GameObject& soldier_of(const GameObject& obj) {
+    for (const GameObject* g = &obj; g; g = g->parent())
         if (g->get_component<SoldierBehaviour>()) return *g;
     return obj;
 }

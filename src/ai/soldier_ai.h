@@ -4,8 +4,8 @@
 //
 // A soldier is an object whose position is its feet on the navigation mesh, with a NavAgent
 // (the only thing that walks it), a SoldierBehaviour, a CoverFinder, a SoldierGun and a
-// SoldierHealth, plus its own colliders (best under a kinematic Rigidbody, so they move with
-// it and are not taken for level geometry).
+// SoldierHealth, plus its own colliders (under the agent's object they are never level
+// geometry; a kinematic Rigidbody on the soldier makes every hit on them report the soldier).
 //
 // Freezing: the game's weapon switches off SoldierBehaviour, CoverFinder, SoldierGun and
 // NavAgent on an aimed soldier. Nothing in this package moves, aims, shoots or switches any
@@ -71,11 +71,11 @@ private:
 
 class SoldierGun final : public Component {
 public:
-    TemplateRef projectile;  // an object with an EnemyBullet
-    TemplateRef grenade;     // an object with a Rigidbody and an EnemyGrenade
-    ObjRef muzzle;           // where shots leave; unset: the soldier's eye
-    float fire_rate = 0.1f;  // fewest seconds between two shots
-    float spread = 1.f;      // degrees, the half-angle of the gun's own cone
+    TemplateRef projectile;            // an object with an EnemyBullet
+    TemplateRef grenade;               // an object with a Rigidbody and an EnemyGrenade
+    ObjRef muzzle;                     // where shots leave; unset: the soldier's eye
+    float fire_rate = 0.1f;            // fewest seconds between two shots
+    float spread = 1.f;                // degrees, the half-angle of the gun's own cone
     float grenade_flight_time = 1.2f;  // seconds a throw takes to land at 12 m; scales with range
 
     // Fires one projectile toward `point` (with spread). False when switched off, not ready
@@ -103,23 +103,27 @@ private:
 // pass through anything, and is removed at its first hit or after `max_life`.
 class EnemyBullet final : public Component {
 public:
-    float speed = 45.f;     // metres per second
-    float max_life = 2.f;   // seconds
+    float speed = 45.f;    // metres per second
+    float max_life = 2.f;  // seconds
     float damage = 20.f;
-    ObjRef shooter;         // set by the gun; its colliders are never hit
+    ObjRef shooter;           // set by the gun; its colliders are never hit
     Side side = Side::enemy;  // set by the gun: whose bullet this is
     TemplateRef impact_effect;
 
     bool has_hit() const { return done_; }
+    // Where the flight has got to; the object is moved there in each frame's update.
+    Vec3 flight_position() const { return at_; }
 
     static void describe(TypeBuilder<EnemyBullet>& t);
 
 protected:
     void start() override;
     void fixed_update() override;
+    void update() override;
 
 private:
     void apply_hit(const RayHit& hit);
+    Vec3 at_{0.f};
     double born_ = 0;
     bool done_ = false;
 };
@@ -162,21 +166,20 @@ struct CoverSpot {
 // little weight on a good fighting distance.
 class CoverFinder final : public Component {
 public:
-    float search_radius = 22.f;     // boxes this close to the soldier are considered
-    float offset = 0.6f;            // spots stand this far out from a face
-    float spacing = 1.5f;           // between spots along a face
-    float cover_height = 1.0f;      // the head of a crouching soldier
-    float peek_step = 0.9f;         // side-step to shoot past an edge
+    float search_radius = 22.f;       // boxes this close to the soldier are considered
+    float offset = 0.6f;              // spots stand this far out from a face
+    float spacing = 1.5f;             // between spots along a face
+    float cover_height = 1.0f;        // the head of a crouching soldier
+    float peek_step = 0.9f;           // side-step to shoot past an edge
     float min_threat_distance = 6.f;  // no cover this close to the threat
-    float refresh_interval = 0.3f;  // seconds a search result is reused
+    float refresh_interval = 0.3f;    // seconds a search result is reused
 
     // The best spot against `threat`, whose eye is at `threat_eye` and whose chest (the point
     // a peek must see) is at `threat_chest`. `avoid` leaves out spots near a place (the cover
     // being left); `max_walk` leaves out spots farther than that from the soldier. Searches
     // at most once per refresh_interval; nullopt when switched off or nothing hides.
     std::optional<CoverSpot> find(const GameObject& threat, Vec3 threat_eye, Vec3 threat_chest,
-                                  std::optional<Vec3> avoid = std::nullopt,
-                                  float max_walk = 1e9f);
+                                  std::optional<Vec3> avoid = std::nullopt, float max_walk = 1e9f);
     // Whether placed geometry hides a crouching head at `spot` from an eye at `threat_eye`.
     bool hides(Vec3 spot, Vec3 threat_eye) const;
     // The candidate spots around the soldier (built on first use, rebuilt when the soldier has
@@ -208,6 +211,18 @@ private:
 
 // ---- the behaviour -----------------------------------------------------------------------
 
+// What a soldier does, as a small state machine:
+//   idle -> alert when an opponent is seen (or reported by the squad, or shoots it);
+//   alert -> take_cover after reaction_time, or open_fight when no cover both hides it and
+//            lets it shoot;
+//   take_cover -> in_cover on arrival: hide for burst_pause, peek, shoot a burst of
+//            burst_length shots fire_interval apart, hide again; flanked, peeking at nothing
+//            or after a few bursts, it moves to another spot;
+//   open_fight: strafes and shoots bursts, and looks for cover every few seconds;
+//   search when the target has been out of sight a while: walks to where it was last seen,
+//            looks around, then forgets it (idle).
+// Grenades go to targets that hide behind cover; enemies aim at the player or the nearest
+// visible ally soldier, allies at the nearest visible enemy soldier.
 class SoldierBehaviour final : public Component {
 public:
     Side side = Side::enemy;
@@ -215,8 +230,8 @@ public:
     float reaction_time = 0.6f;  // seconds from first sight to action
     float accuracy = 3.f;        // aiming error, degrees (half-angle)
     int32_t burst_length = 5;
-    float burst_pause = 1.2f;     // seconds hidden between bursts
-    float fire_interval = 0.12f;  // seconds between shots of a burst
+    float burst_pause = 1.2f;       // seconds hidden between bursts
+    float fire_interval = 0.12f;    // seconds between shots of a burst
     float grenade_interval = 14.f;  // fewest seconds between two grenades
     float eye_height = 1.6f;
     float move_speed = 3.5f;  // copied to the NavAgent
@@ -249,13 +264,14 @@ protected:
     void on_disable() override;
     void start() override;
     void fixed_update() override;
+    void update() override;
 
 private:
     void enter(SoldierState s);
     void perceive(double now);
     bool choose_target();
     void share_with_squad();
-    void tick_idle(double now);
+    void tick_idle();
     void tick_alert(double now);
     void tick_take_cover(double now);
     void tick_in_cover(double now);
@@ -263,7 +279,7 @@ private:
     void tick_search(double now);
     void seek_cover_or_fight(double now, std::optional<Vec3> avoid = std::nullopt,
                              float max_walk = 1e9f);
-    bool shoot_once(double now, bool moving);
+    bool shoot_once(bool moving);
     bool maybe_throw_grenade(double now);
     void face(Vec3 point, float step);
     void walk_to(Vec3 p);
@@ -287,6 +303,8 @@ private:
     int shots_left_ = 0, bursts_here_ = 0, bursts_before_move_ = 3, blind_peeks_ = 0;
     Vec3 walk_target_{0.f};
     bool walking_ = false;
+    Vec3 look_at_{0.f};
+    bool looking_ = false;
     bool registered_ = false;
     // The soldier's other parts, found once (components stay for the object's life).
     mutable bool parts_found_ = false;

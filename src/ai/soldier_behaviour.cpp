@@ -66,12 +66,18 @@ constexpr float kArrived = 0.45f;
 
 const char* to_string(SoldierState s) {
     switch (s) {
-        case SoldierState::idle: return "idle";
-        case SoldierState::alert: return "alert";
-        case SoldierState::take_cover: return "take_cover";
-        case SoldierState::in_cover: return "in_cover";
-        case SoldierState::open_fight: return "open_fight";
-        case SoldierState::search: return "search";
+        case SoldierState::idle:
+            return "idle";
+        case SoldierState::alert:
+            return "alert";
+        case SoldierState::take_cover:
+            return "take_cover";
+        case SoldierState::in_cover:
+            return "in_cover";
+        case SoldierState::open_fight:
+            return "open_fight";
+        case SoldierState::search:
+            return "search";
     }
     return "?";
 }
@@ -220,21 +226,48 @@ void SoldierBehaviour::fixed_update() {
         next_perception_ = now + kPerceptionInterval;
     }
     switch (state_) {
-        case SoldierState::idle: tick_idle(now); break;
-        case SoldierState::alert: tick_alert(now); break;
-        case SoldierState::take_cover: tick_take_cover(now); break;
-        case SoldierState::in_cover: tick_in_cover(now); break;
-        case SoldierState::open_fight: tick_open_fight(now); break;
-        case SoldierState::search: tick_search(now); break;
+        case SoldierState::idle:
+            tick_idle();
+            break;
+        case SoldierState::alert:
+            tick_alert(now);
+            break;
+        case SoldierState::take_cover:
+            tick_take_cover(now);
+            break;
+        case SoldierState::in_cover:
+            tick_in_cover(now);
+            break;
+        case SoldierState::open_fight:
+            tick_open_fight(now);
+            break;
+        case SoldierState::search:
+            tick_search(now);
+            break;
     }
 
-    const float step = runtime().time().fixed_delta_time();
+    // Where to turn; the turning itself is done once a frame, in update.
+    looking_ = false;
     const bool engaged = state_ != SoldierState::idle && state_ != SoldierState::search;
     if (engaged && target_) {
-        face(target_visible_ ? ai::points_of(*target_).chest : last_known_, step);
+        look_at_ = target_visible_ ? ai::points_of(*target_).chest : last_known_;
+        looking_ = true;
     } else if (NavAgent* a = agent(); a && walking_) {
         const Vec3 v = a->velocity();
-        if (v.x * v.x + v.z * v.z > 0.04f) face(object().position() + v, step);
+        if (v.x * v.x + v.z * v.z > 0.04f) {
+            look_at_ = object().position() + v;
+            looking_ = true;
+        }
+    }
+}
+
+void SoldierBehaviour::update() {
+    const float dt = runtime().time().delta_time();
+    if (looking_) {
+        face(look_at_, dt);
+    } else if (state_ == SoldierState::search && timer_ != 0) {
+        // Looking around where the target was last seen.
+        object().rotate_world(angle_axis(kTurnSpeed * 0.25f * dt, kUp));
     }
 }
 
@@ -330,7 +363,7 @@ void SoldierBehaviour::share_with_squad() {
 
 void SoldierBehaviour::alert_to(const GameObject& source) {
     if (!active_and_enabled()) return;
-    GameObject& who = ai::soldier_of(const_cast<GameObject&>(source));
+    const GameObject& who = ai::soldier_of(source);
     if (target_ && target_visible_) return;
     target_ = who.ref();
     last_known_ = who.position();
@@ -351,16 +384,21 @@ void SoldierBehaviour::flinch() {
                 ++bursts_here_;
             }
             break;
-        case SoldierState::open_fight: next_cover_try_ = now; break;
+        case SoldierState::open_fight:
+            next_cover_try_ = now;
+            break;
         case SoldierState::idle:
-        case SoldierState::search: next_perception_ = now; break;
-        default: break;
+        case SoldierState::search:
+            next_perception_ = now;
+            break;
+        default:
+            break;
     }
 }
 
 // ---- states ------------------------------------------------------------------------------
 
-void SoldierBehaviour::tick_idle(double /*now*/) {
+void SoldierBehaviour::tick_idle() {
     if (target_) {
         enter(SoldierState::alert);
         return;
@@ -372,8 +410,10 @@ void SoldierBehaviour::tick_idle(double /*now*/) {
     const GameObject& leader = f->leader->object();
     if (walking_) {
         // Re-aimed only once the leader has moved on a little.
-        if (flat_distance(walk_target_, *post) > 1.5f) walk_to(*post);
-        else if (close_to(walk_target_, kArrived)) hold();
+        if (flat_distance(walk_target_, *post) > 1.5f)
+            walk_to(*post);
+        else if (close_to(walk_target_, kArrived))
+            hold();
     } else if (flat_distance(object().position(), leader.position()) > f->follow_distance) {
         walk_to(*post);
     }
@@ -387,8 +427,7 @@ void SoldierBehaviour::tick_alert(double now) {
     if (now >= timer_) seek_cover_or_fight(now);
 }
 
-void SoldierBehaviour::seek_cover_or_fight(double now, std::optional<Vec3> avoid,
-                                           float max_walk) {
+void SoldierBehaviour::seek_cover_or_fight(double now, std::optional<Vec3> avoid, float max_walk) {
     GameObject* t = target_.get();
     if (!t) {
         enter(SoldierState::idle);
@@ -452,8 +491,8 @@ void SoldierBehaviour::tick_in_cover(double now) {
                 const ai::TargetPoints p = ai::points_of(*target_);
                 std::optional<CoverSpot> next;
                 if (cf && cf->active_and_enabled())
-                    next = cf->find(*target_, threat_eye(), p.chest, kept->position,
-                                    kRepositionReach);
+                    next =
+                        cf->find(*target_, threat_eye(), p.chest, kept->position, kRepositionReach);
                 if (next) {
                     cover_ = next;
                     enter(SoldierState::take_cover);
@@ -481,7 +520,7 @@ void SoldierBehaviour::tick_in_cover(double now) {
             break;
         case CoverPhase::shoot: {
             if (target_visible_) {
-                if (now >= next_shot_ && shoot_once(now, false)) {
+                if (now >= next_shot_ && shoot_once(false)) {
                     --shots_left_;
                     blind_peeks_ = 0;
                     next_shot_ = now + fire_interval;
@@ -536,7 +575,7 @@ void SoldierBehaviour::tick_open_fight(double now) {
         timer_ = now + r.range(1.5f, 3.f);
     }
     if (target_visible_ && now >= next_shot_) {
-        if (shoot_once(now, walking_)) {
+        if (shoot_once(walking_)) {
             next_shot_ = now + fire_interval;
             if (--shots_left_ <= 0) {
                 shots_left_ = burst_length;
@@ -564,9 +603,6 @@ void SoldierBehaviour::tick_search(double now) {
         }
         return;
     }
-    // Looking around where it was last seen.
-    const float turn = kTurnSpeed * 0.25f * runtime().time().fixed_delta_time();
-    object().rotate_world(angle_axis(turn, kUp));
     if (now >= timer_) {
         target_ = nullptr;
         enter(SoldierState::idle);
@@ -575,7 +611,7 @@ void SoldierBehaviour::tick_search(double now) {
 
 // ---- acting ------------------------------------------------------------------------------
 
-bool SoldierBehaviour::shoot_once(double /*now*/, bool moving) {
+bool SoldierBehaviour::shoot_once(bool moving) {
     SoldierGun* g = gun();
     GameObject* t = target_.get();
     if (!g || !t || !g->ready()) return false;

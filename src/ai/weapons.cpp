@@ -38,7 +38,9 @@ void SoldierHealth::damage(float amount) {
     if (SoldierBehaviour* b = behaviour_of(*this)) b->flinch();
 }
 
-void SoldierHealth::describe(TypeBuilder<SoldierHealth>& t) { t.field("health", &SoldierHealth::health); }
+void SoldierHealth::describe(TypeBuilder<SoldierHealth>& t) {
+    t.field("health", &SoldierHealth::health);
+}
 
 // ---- gun ---------------------------------------------------------------------------------
 
@@ -106,7 +108,16 @@ void SoldierGun::describe(TypeBuilder<SoldierGun>& t) {
 
 // ---- bullet ------------------------------------------------------------------------------
 
-void EnemyBullet::start() { born_ = runtime().time().time_exact(); }
+void EnemyBullet::start() {
+    born_ = runtime().time().time_exact();
+    at_ = object().position();
+}
+
+void EnemyBullet::update() {
+    // The object follows the flight once a frame: moving it between the soldiers' ray casts of
+    // one step would make the physics world catch up with every bullet separately.
+    if (!done_ && object().position() != at_) object().set_position(at_);
+}
 
 void EnemyBullet::fixed_update() {
     if (done_) return;
@@ -116,7 +127,7 @@ void EnemyBullet::fixed_update() {
         rt.destroy(object());
         return;
     }
-    const Vec3 from = object().position();
+    const Vec3 from = at_;
     const Vec3 dir = object().forward();
     const float length = speed * rt.time().fixed_delta_time();
     const GameObject* own = shooter.get();
@@ -126,9 +137,10 @@ void EnemyBullet::fixed_update() {
         return h.collider->is_trigger && !has_damageable(h);
     });
     if (!hit) {
-        object().set_position(from + dir * length);
+        at_ = from + dir * length;
         return;
     }
+    at_ = hit.point;
     object().set_position(hit.point);
     done_ = true;
     apply_hit(hit);

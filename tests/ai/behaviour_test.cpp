@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "ai_fixture.h"
 
 namespace sp {
 namespace {
 
-using BehaviourTest = test::AiTest;
+using SoldierBehaviourTest = test::AiTest;
 
-TEST_F(BehaviourTest, SwitchingOffTheFourPartsFreezesASoldier) {
+TEST_F(SoldierBehaviourTest, SwitchingOffTheFourPartsFreezesASoldier) {
     floor();
     player(Vec3(0.f));
     block(0, 14, Vec3(2.f, 1.5f, 1.f), "crate");
@@ -55,7 +53,7 @@ TEST_F(BehaviourTest, SwitchingOffTheFourPartsFreezesASoldier) {
     EXPECT_TRUE(s.active_in_hierarchy());
 }
 
-TEST_F(BehaviourTest, DamageOnlyLowersHealthAndNeverRemovesTheSoldier) {
+TEST_F(SoldierBehaviourTest, DamageOnlyLowersHealthAndNeverRemovesTheSoldier) {
     floor();
     player(Vec3(0.f));
     GameObject& s = soldier(Vec3(0, 0, 18));
@@ -67,8 +65,8 @@ TEST_F(BehaviourTest, DamageOnlyLowersHealthAndNeverRemovesTheSoldier) {
         float amount, health;
         int hits;
     };
-    const Step steps[] = {{30.f, 70.f, 1}, {-5.f, 70.f, 1}, {0.f, 70.f, 1},
-                          {1000.f, 0.f, 2}, {1000.f, 0.f, 3}};
+    const Step steps[] = {
+        {30.f, 70.f, 1}, {-5.f, 70.f, 1}, {0.f, 70.f, 1}, {1000.f, 0.f, 2}, {1000.f, 0.f, 3}};
     for (const Step& st : steps) {
         health->damage(st.amount);
         EXPECT_FLOAT_EQ(health->health, st.health) << st.amount;
@@ -82,7 +80,7 @@ TEST_F(BehaviourTest, DamageOnlyLowersHealthAndNeverRemovesTheSoldier) {
     EXPECT_GT(gun->shots_fired(), shots) << "fights on: the game's hit zones do the killing";
 }
 
-TEST_F(BehaviourTest, HitMidBurstDucksBackIntoCover) {
+TEST_F(SoldierBehaviourTest, HitMidBurstDucksBackIntoCover) {
     floor();
     player(Vec3(0.f));
     block(0, 14, Vec3(2.f, 1.5f, 1.f), "crate");
@@ -95,7 +93,7 @@ TEST_F(BehaviourTest, HitMidBurstDucksBackIntoCover) {
     EXPECT_EQ(b->state(), SoldierState::in_cover);
 }
 
-TEST_F(BehaviourTest, FlankedSoldierLeavesItsCoverForOneThatHides) {
+TEST_F(SoldierBehaviourTest, FlankedSoldierLeavesItsCoverForOneThatHides) {
     floor();
     GameObject& p = player(Vec3(0.f));
     block(0, 14, Vec3(2.f, 1.5f, 1.f), "crate");
@@ -113,7 +111,8 @@ TEST_F(BehaviourTest, FlankedSoldierLeavesItsCoverForOneThatHides) {
     bool left = false;
     for (int i = 0; i < 600 && !left; ++i) {
         run(0.02);
-        left = b->state() != SoldierState::in_cover || glm::length(b->cover()->position - first) > 1.f;
+        left =
+            b->state() != SoldierState::in_cover || glm::length(b->cover()->position - first) > 1.f;
     }
     ASSERT_TRUE(left) << "stays in a cover that no longer hides it";
     ASSERT_TRUE(run_until(*b, SoldierState::in_cover, 15.0, CoverPhase::hide));
@@ -121,7 +120,7 @@ TEST_F(BehaviourTest, FlankedSoldierLeavesItsCoverForOneThatHides) {
     EXPECT_TRUE(cf->hides(b->cover()->position, eye));
 }
 
-TEST_F(BehaviourTest, NoCoverFightsInTheOpenAndStillShoots) {
+TEST_F(SoldierBehaviourTest, NoCoverFightsInTheOpenAndStillShoots) {
     floor();
     player(Vec3(0.f));
     GameObject& s = soldier(Vec3(0, 0, 18));
@@ -136,7 +135,7 @@ TEST_F(BehaviourTest, NoCoverFightsInTheOpenAndStillShoots) {
     EXPECT_GT(player_hits(), 0);
 }
 
-TEST_F(BehaviourTest, LostTargetIsLookedForWhereItWasLastSeen) {
+TEST_F(SoldierBehaviourTest, LostTargetIsLookedForWhereItWasLastSeen) {
     floor();
     GameObject& p = player(Vec3(0.f));
     block(0, -2.5f, Vec3(10.f, 3.f, 0.4f), "wall");
@@ -154,12 +153,10 @@ TEST_F(BehaviourTest, LostTargetIsLookedForWhereItWasLastSeen) {
     EXPECT_EQ(b->target(), nullptr);
 }
 
-TEST_F(BehaviourTest, SquadWalkingInACrowdNeverPassesThroughWalls) {
+TEST_F(SoldierBehaviourTest, SquadWalkingInACrowdNeverPassesThroughWalls) {
     floor();
     // A wall across the field with a gap from x = 6 to 8.
-    const struct {
-        float x, width;
-    } parts[] = {{-7.f, 14.f}, {11.f, 6.f}};
+    const struct { float x, width; } parts[] = {{-7.f, 14.f}, {11.f, 6.f}};
     std::vector<GameObject*> walls;
     for (const auto& part : parts)
         walls.push_back(&block(part.x, 10, Vec3(part.width, 3.f, 0.4f), "wall"));
@@ -167,8 +164,8 @@ TEST_F(BehaviourTest, SquadWalkingInACrowdNeverPassesThroughWalls) {
     auto members = std::make_shared<std::vector<Ref<SquadFollower>>>();
     std::vector<GameObject*> crowd;
     for (int i = 0; i < 12; ++i) {
-        GameObject& s = soldier(
-            Vec3(-6.f + 1.5f * static_cast<float>(i % 6), 0, 16.f + 2.f * static_cast<float>(i / 6)));
+        GameObject& s = soldier(Vec3(-6.f + 1.5f * static_cast<float>(i % 6), 0,
+                                     16.f + 2.f * static_cast<float>(i / 6)));
         if (i > 0) members->push_back(&s.add_component<SquadFollower>());
         crowd.push_back(&s);
     }
@@ -198,45 +195,5 @@ TEST_F(BehaviourTest, SquadWalkingInACrowdNeverPassesThroughWalls) {
     EXPECT_EQ(crossed, 12) << "all went through the gap";
 }
 
-}  // namespace
-}  // namespace sp
-namespace sp {
-namespace {
-TEST_F(BehaviourTest, DISABLED_CrowdTrace) {
-    floor();
-    GameObject& p = player(Vec3(0, 0, -20));
-    block(-7, 10, Vec3(14.f, 3.f, 0.4f), "wall");
-    block(11, 10, Vec3(6.f, 3.f, 0.4f), "wall");
-    block(-5, 0, Vec3(2.f, 1.5f, 1.f), "c1");
-    block(5, -3, Vec3(2.f, 1.5f, 1.f), "c2");
-    block(9, 4, Vec3(2.f, 1.5f, 1.f), "c3");
-    std::vector<GameObject*> crowd;
-    for (int i = 0; i < 12; ++i)
-        crowd.push_back(&soldier(Vec3(-6.f + 1.5f * static_cast<float>(i % 6), 0,
-                                      16.f + 2.f * static_cast<float>(i / 6))));
-    bake();
-    run(0.1);
-    for (GameObject* s : crowd) s->get_component<SoldierBehaviour>()->alert_to(p);
-    std::vector<int> changes(12, 0);
-    std::vector<SoldierState> last(12, SoldierState::alert);
-    std::map<std::string, int> kinds;
-    for (int step = 0; step < 3000; ++step) {
-        run(0.02);
-        for (int k = 0; k < 12; ++k) {
-            auto* b = crowd[k]->get_component<SoldierBehaviour>();
-            if (b->state() != last[k]) {
-                ++changes[k];
-                kinds[std::string(to_string(last[k])) + ">" + to_string(b->state())]++;
-                last[k] = b->state();
-            }
-        }
-    }
-    for (int k = 0; k < 12; ++k)
-        std::printf("s%d: %d changes, %s, shots %d at (%.1f %.1f)\n", k, changes[k], to_string(last[k]),
-                    crowd[k]->get_component<SoldierGun>()->shots_fired(), crowd[k]->position().x,
-                    crowd[k]->position().z);
-    for (auto& [k, n] : kinds) std::printf("%s: %d\n", k.c_str(), n);
-    std::printf("hits %d\n", player_hits());
-}
 }  // namespace
 }  // namespace sp

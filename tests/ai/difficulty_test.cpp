@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "ai_fixture.h"
 
@@ -13,7 +12,7 @@ namespace {
 
 constexpr int kPowerBar = 154;
 
-class DifficultyTest : public test::AiTest {
+class AiDifficultyTest : public test::AiTest {
 protected:
     // Three enemies 15 to 25 m out, with crates to hide behind.
     void build_range() {
@@ -25,7 +24,8 @@ protected:
         enemies_ = {&soldier(Vec3(-9, 0, 20), Side::enemy, "e1"),
                     &soldier(Vec3(2, 0, 24), Side::enemy, "e2"),
                     &soldier(Vec3(10, 0, 19), Side::enemy, "e3")};
-        for (GameObject* e : enemies_) e->get_component<SoldierGun>()->grenade.root = grenade_->ref();
+        for (GameObject* e : enemies_)
+            e->get_component<SoldierGun>()->grenade.root = grenade_->ref();
         grenade_->get_component<EnemyGrenade>()->explosion_effect.root = effect_->ref();
     }
     // Game time until the power bar is empty, or -1 within `limit` seconds.
@@ -40,8 +40,7 @@ protected:
     std::vector<GameObject*> enemies_;
 };
 
-TEST_F(DifficultyTest, PlayerInTheOpenLosesInAboutHalfAMinuteToAMinute) {
-    if (const char* e = std::getenv("AI_SEED")) rt().random().reseed(std::strtoull(e, nullptr, 10));
+TEST_F(AiDifficultyTest, PlayerInTheOpenLosesInAboutHalfAMinuteToAMinute) {
     build_range();
     player(Vec3(0.f));
     bake();
@@ -56,7 +55,7 @@ TEST_F(DifficultyTest, PlayerInTheOpenLosesInAboutHalfAMinuteToAMinute) {
     EXPECT_LE(t, 90.0);
 }
 
-TEST_F(DifficultyTest, PlayerBehindAWallIsHitFarLess) {
+TEST_F(AiDifficultyTest, PlayerBehindAWallIsHitFarLess) {
     build_range();
     GameObject& p = player(Vec3(0.f));
     block(0, -2.2f, Vec3(16.f, 3.f, 0.4f), "wall");
@@ -69,9 +68,10 @@ TEST_F(DifficultyTest, PlayerBehindAWallIsHitFarLess) {
     const int hidden = player_hits() - seen;
     int grenades = 0;
     for (GameObject* e : enemies_) grenades += e->get_component<SoldierGun>()->grenades_thrown();
-    std::printf("[ difficulty ] wall: %d hits in the first 5 s in the open, %d in 55 s hidden "
-                "(%d grenades thrown)\n",
-                seen, hidden, grenades);
+    std::printf(
+        "[ difficulty ] wall: %d hits in the first 5 s in the open, %d in 55 s hidden "
+        "(%d grenades thrown)\n",
+        seen, hidden, grenades);
     for (GameObject* e : enemies_)
         std::printf("  %s: %s\n", e->name().c_str(),
                     to_string(e->get_component<SoldierBehaviour>()->state()));
@@ -79,33 +79,5 @@ TEST_F(DifficultyTest, PlayerBehindAWallIsHitFarLess) {
     EXPECT_LT(hidden, 20);
 }
 
-}  // namespace
-}  // namespace sp
-namespace sp {
-namespace {
-TEST_F(DifficultyTest, DISABLED_Trace) {
-    build_range();
-    GameObject& p = player(Vec3(0.f));
-    if (std::getenv("AI_WALL")) block(0, -2.2f, Vec3(16.f, 3.f, 0.4f), "wall");
-    bake();
-    std::vector<SoldierState> last(3, SoldierState::idle);
-    std::vector<CoverPhase> lastp(3, CoverPhase::hide);
-    for (int i = 0; i < 3000; ++i) {
-        if (i == 250 && std::getenv("AI_WALL")) p.set_position(Vec3(0, 0, -4.5f));
-        run(0.02);
-        for (int k = 0; k < 3; ++k) {
-            auto* b = enemies_[k]->get_component<SoldierBehaviour>();
-            if (b->state() != last[k] || b->cover_phase() != lastp[k]) {
-                Vec3 p = enemies_[k]->position();
-                std::printf("%6.2f e%d %s/%d (%.1f %.1f) lk (%.1f %.1f) dest (%.1f %.1f) shots %d hits %d\n", rt().time().time_exact(), k + 1,
-                            to_string(b->state()), (int)b->cover_phase(), p.x, p.z, b->last_known_position().x, b->last_known_position().z,
-                            enemies_[k]->get_component<NavAgent>()->destination().x, enemies_[k]->get_component<NavAgent>()->destination().z,
-                            enemies_[k]->get_component<SoldierGun>()->shots_fired(), player_hits());
-                last[k] = b->state();
-                lastp[k] = b->cover_phase();
-            }
-        }
-    }
-}
 }  // namespace
 }  // namespace sp

@@ -7,7 +7,7 @@
 namespace sp {
 namespace {
 
-using ProjectileTest = test::AiTest;
+using EnemyProjectileTest = test::AiTest;
 
 // A stand-in for the game's hit zones.
 class TestHitZone final : public Component, public Damageable {
@@ -32,7 +32,7 @@ EnemyBullet& shoot(Runtime& rt, const GameObject& templ, Vec3 from, Vec3 to,
     return *bullet;
 }
 
-TEST_F(ProjectileTest, OnlyAnEnemyBulletThatHitsThePlayerCountsAsAPlayerHit) {
+TEST_F(EnemyProjectileTest, OnlyAnEnemyBulletThatHitsThePlayerCountsAsAPlayerHit) {
     struct Case {
         const char* name;
         bool wall;
@@ -51,7 +51,8 @@ TEST_F(ProjectileTest, OnlyAnEnemyBulletThatHitsThePlayerCountsAsAPlayerHit) {
         SCOPED_TRACE(c.name);
         wall.set_active(c.wall);
         player_hits() = 0;
-        EnemyBullet& b = shoot(rt(), *bullet_, Vec3(0, 1.2f, 15), Vec3(0, 1.2f, 0), nullptr, c.side);
+        EnemyBullet& b =
+            shoot(rt(), *bullet_, Vec3(0, 1.2f, 15), Vec3(0, 1.2f, 0), nullptr, c.side);
         ObjRef ref = b.object().ref();
         run(1.0);
         EXPECT_EQ(player_hits(), c.hits);
@@ -60,7 +61,7 @@ TEST_F(ProjectileTest, OnlyAnEnemyBulletThatHitsThePlayerCountsAsAPlayerHit) {
     (void)p;
 }
 
-TEST_F(ProjectileTest, BulletPassesItsShootersCollidersButCannotTunnel) {
+TEST_F(EnemyProjectileTest, BulletPassesItsShootersCollidersButCannotTunnel) {
     floor();
     player(Vec3(0.f));
     GameObject& shooter = soldier(Vec3(0, 0, 10));
@@ -80,7 +81,7 @@ TEST_F(ProjectileTest, BulletPassesItsShootersCollidersButCannotTunnel) {
     EXPECT_EQ(player_hits(), 0);
 }
 
-TEST_F(ProjectileTest, BulletMissingEverythingIsRemovedAfterItsLife) {
+TEST_F(EnemyProjectileTest, BulletMissingEverythingIsRemovedAfterItsLife) {
     floor();
     EnemyBullet& b = shoot(rt(), *bullet_, Vec3(0, 5, 0), Vec3(0, 50, 100));
     b.max_life = 0.5f;
@@ -95,7 +96,7 @@ TEST_F(ProjectileTest, BulletMissingEverythingIsRemovedAfterItsLife) {
     EXPECT_EQ(player_hits(), 0);
 }
 
-TEST_F(ProjectileTest, AllyBulletsReachHitZonesEnemyBulletsDoNot) {
+TEST_F(EnemyProjectileTest, AllyBulletsReachHitZonesEnemyBulletsDoNot) {
     floor();
     GameObject& p = player(Vec3(0.f));
     auto& player_zone = p.add_component<TestHitZone>();
@@ -118,7 +119,7 @@ TEST_F(ProjectileTest, AllyBulletsReachHitZonesEnemyBulletsDoNot) {
     EXPECT_EQ(enemy.get_component<SoldierHealth>()->hits_taken(), 1);
 }
 
-TEST_F(ProjectileTest, BulletOfOneSideSparesItsOwnSide) {
+TEST_F(EnemyProjectileTest, BulletOfOneSideSparesItsOwnSide) {
     floor();
     GameObject& a = soldier(Vec3(0, 0, 0), Side::enemy, "a");
     GameObject& b = soldier(Vec3(0, 0, 10), Side::enemy, "b");
@@ -129,7 +130,7 @@ TEST_F(ProjectileTest, BulletOfOneSideSparesItsOwnSide) {
     EXPECT_EQ(count_bullets(), 0) << "stopped by the body all the same";
 }
 
-TEST_F(ProjectileTest, BulletSpawnsItsImpactEffectAtTheHitPoint) {
+TEST_F(EnemyProjectileTest, BulletSpawnsItsImpactEffectAtTheHitPoint) {
     floor();
     block(0, 5, Vec3(4, 3, 1), "wall");
     auto& templ = rt().create_template("Spark");
@@ -142,7 +143,7 @@ TEST_F(ProjectileTest, BulletSpawnsItsImpactEffectAtTheHitPoint) {
     EXPECT_NEAR(spark->position().y, 1.2f, 1e-3f);
 }
 
-TEST_F(ProjectileTest, GrenadeWithAnEffectCountsAsAHitWhereverThePlayerIs) {
+TEST_F(EnemyProjectileTest, GrenadeWithAnEffectCountsAsAHitWhereverThePlayerIs) {
     struct Case {
         const char* name;
         bool effect;
@@ -182,7 +183,7 @@ TEST_F(ProjectileTest, GrenadeWithAnEffectCountsAsAHitWhereverThePlayerIs) {
     }
 }
 
-TEST_F(ProjectileTest, GunThrowsGrenadesOnAnArcToThePoint) {
+TEST_F(EnemyProjectileTest, GunThrowsGrenadesOnAnArcToThePoint) {
     floor();
     GameObject& s = soldier(Vec3(0, 0, 0));
     auto* gun = s.get_component<SoldierGun>();
@@ -214,7 +215,7 @@ TEST_F(ProjectileTest, GunThrowsGrenadesOnAnArcToThePoint) {
     }
 }
 
-TEST_F(ProjectileTest, GunFiresAtItsRateAndNotWhenSwitchedOff) {
+TEST_F(EnemyProjectileTest, GunFiresAtItsRateAndNotWhenSwitchedOff) {
     floor();
     GameObject& s = soldier(Vec3(0, 0, 0));
     auto* gun = s.get_component<SoldierGun>();
@@ -234,7 +235,7 @@ TEST_F(ProjectileTest, GunFiresAtItsRateAndNotWhenSwitchedOff) {
     EXPECT_EQ(gun->shots_fired(), 2);
 }
 
-TEST_F(ProjectileTest, GunSpreadStaysWithinItsCone) {
+TEST_F(EnemyProjectileTest, GunSpreadStaysWithinItsCone) {
     floor();
     GameObject& s = soldier(Vec3(0, 0, 0));
     s.get_component<SoldierBehaviour>()->set_enabled(false);

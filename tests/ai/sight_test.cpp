@@ -15,9 +15,12 @@ struct SightCase {
     bool sees;
 };
 
-class SightTest : public test::AiTest, public ::testing::WithParamInterface<SightCase> {};
+// Test names show the case's name rather than its bytes.
+void PrintTo(const SightCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(SightTest, NoticesThePlayerOnlyInPlainSightWithinRange) {
+class SoldierSightTest : public test::AiTest, public ::testing::WithParamInterface<SightCase> {};
+
+TEST_P(SoldierSightTest, NoticesThePlayerOnlyInPlainSightWithinRange) {
     const SightCase& c = GetParam();
     floor();
     player(Vec3(0.f));
@@ -33,7 +36,7 @@ TEST_P(SightTest, NoticesThePlayerOnlyInPlainSightWithinRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SightTest,
+    Cases, SoldierSightTest,
     ::testing::Values(SightCase{"open_ground", Side::enemy, false, 20.f, 40.f, true},
                       SightCase{"behind_a_wall", Side::enemy, true, 20.f, 40.f, false},
                       SightCase{"out_of_range", Side::enemy, false, 30.f, 25.f, false},
@@ -41,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using SidesTest = test::AiTest;
+using SoldierSidesTest = test::AiTest;
 
-TEST_F(SidesTest, EachSideTargetsTheNearestVisibleOpponent) {
+TEST_F(SoldierSidesTest, EachSideTargetsTheNearestVisibleOpponent) {
     floor();
     GameObject& p = player(Vec3(0, 0, -15));
     GameObject& ally = soldier(Vec3(0, 0, 0), Side::ally, "ally");
