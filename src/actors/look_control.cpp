@@ -32,8 +32,7 @@ void LookControl::update() {
     if (GameObject* c = camera.get(); c && look.y != 0.f) {
         const Vec3 e = c->local_euler_angles();
         const float limit = std::max(pitchLimit, 0.f);
-        const float wanted =
-            std::clamp(signed_degrees(e.x) - look.y * sensitivity, -limit, limit);
+        const float wanted = std::clamp(signed_degrees(e.x) - look.y * sensitivity, -limit, limit);
         c->set_local_rotation(euler(wanted, e.y, e.z));
     }
 }

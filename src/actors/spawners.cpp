@@ -20,8 +20,8 @@ void Spawner::RandomSpawn() {
     tempInterval = random.range(1.f, maxInterval);
     const float x = random.range(-maxRadius, maxRadius);
     const float z = random.range(-maxRadius, maxRadius);
-    GameObject& copy = runtime().spawn(tmpl, object().position() + Vec3(x, 0.f, z),
-                                       tmpl.local_rotation());
+    GameObject& copy =
+        runtime().spawn(tmpl, object().position() + Vec3(x, 0.f, z), tmpl.local_rotation());
     if (maxScale >= 2) {
         const float s = static_cast<float>(random.range(1, maxScale));
         copy.set_local_scale(Vec3(s));

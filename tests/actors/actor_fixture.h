@@ -58,8 +58,7 @@ inline ::testing::AssertionResult same_rotation(Quat actual, Quat expected,
         return ::testing::AssertionSuccess();
     const Vec3 a = to_euler(actual), e = to_euler(expected);
     return ::testing::AssertionFailure() << "got Euler (" << a.x << ", " << a.y << ", " << a.z
-                                         << "), want (" << e.x << ", " << e.y << ", " << e.z
-                                         << ")";
+                                         << "), want (" << e.x << ", " << e.y << ", " << e.z << ")";
 }
 
 // Horizontal distance between two points.

@@ -273,16 +273,15 @@ TEST_P(FpsCSwapTest, ButtonsSetTheEntriesInTheirOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, FpsCSwapTest,
-    ::testing::Values(
-        SwapCase{"OnTakesTheGunBack", "on", 2, "..1....0000", "01"},
-        SwapCase{"OnWithGunZero", "on", 0, "1......0000", "01"},
-        SwapCase{"OnWithGunEightUndoesItself", "on", 8, ".......0000", "01"},
-        SwapCase{"OnWithGunTenEndsWithTheItemOff", "on", 10, ".......0000", "01"},
-        SwapCase{"OffTakesTheAlternativeItem", "off", 2, "..0....0001", "10"},
-        SwapCase{"OffWithGunEight", "off", 8, ".......0001", "10"},
-        SwapCase{"OffWithGunTenEndsWithTheItemOn", "off", 10, ".......0001", "10"},
-        SwapCase{"ArgumentsAreCaseSensitive", "On", 2, "...........", ".."},
-        SwapCase{"OtherArgumentsDoNothing", "auto", 2, "...........", ".."}),
+    ::testing::Values(SwapCase{"OnTakesTheGunBack", "on", 2, "..1....0000", "01"},
+                      SwapCase{"OnWithGunZero", "on", 0, "1......0000", "01"},
+                      SwapCase{"OnWithGunEightUndoesItself", "on", 8, ".......0000", "01"},
+                      SwapCase{"OnWithGunTenEndsWithTheItemOff", "on", 10, ".......0000", "01"},
+                      SwapCase{"OffTakesTheAlternativeItem", "off", 2, "..0....0001", "10"},
+                      SwapCase{"OffWithGunEight", "off", 8, ".......0001", "10"},
+                      SwapCase{"OffWithGunTenEndsWithTheItemOn", "off", 10, ".......0001", "10"},
+                      SwapCase{"ArgumentsAreCaseSensitive", "On", 2, "...........", ".."},
+                      SwapCase{"OtherArgumentsDoNothing", "auto", 2, "...........", ".."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FpsCTest, SwapButtonsTakeAPickupWeaponAwayForGood) {

@@ -78,14 +78,13 @@ TEST_P(LookLimitTest, PitchStopsAtTheLimit) {
     EXPECT_NEAR(look_->pitch(), c.pitch, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, LookLimitTest,
-    ::testing::Values(LimitCase{"OneLongMoveUp", 10000.f, 1, -80.f},
-                      LimitCase{"OneLongMoveDown", -10000.f, 1, 80.f},
-                      LimitCase{"ManySmallMovesUp", 40.f, 100, -80.f},
-                      LimitCase{"ManySmallMovesDown", -40.f, 100, 80.f},
-                      LimitCase{"JustInside", 530.f, 1, -79.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moves, LookLimitTest,
+                         ::testing::Values(LimitCase{"OneLongMoveUp", 10000.f, 1, -80.f},
+                                           LimitCase{"OneLongMoveDown", -10000.f, 1, 80.f},
+                                           LimitCase{"ManySmallMovesUp", 40.f, 100, -80.f},
+                                           LimitCase{"ManySmallMovesDown", -40.f, 100, 80.f},
+                                           LimitCase{"JustInside", 530.f, 1, -79.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LookControlTest, LeavesTheLimitAtOnceWhenTurningBack) {
     look(Vec2(0, 10000));

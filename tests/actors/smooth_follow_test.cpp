@@ -22,10 +22,9 @@ struct AngleCase {
 
 TEST(LerpAngle, TakesTheShorterWayAcrossTheWrap) {
     const AngleCase cases[] = {
-        {0, 90, 0.3f, 27},      {350, 10, 0.5f, 360},   {10, 350, 0.5f, 0},
-        {350, 10, 0.3f, 356},   {10, 350, 0.3f, 4},     {0, 270, 0.5f, -45},
-        {0, 90, 1.5f, 90},      {0, 90, -1.f, 0},       {720, 30, 1.f, 750},
-        {0, 180, 0.5f, 90},     {180, 0, 0.5f, 270},    {-90, 90, 0.25f, -45},
+        {0, 90, 0.3f, 27},   {350, 10, 0.5f, 360}, {10, 350, 0.5f, 0},  {350, 10, 0.3f, 356},
+        {10, 350, 0.3f, 4},  {0, 270, 0.5f, -45},  {0, 90, 1.5f, 90},   {0, 90, -1.f, 0},
+        {720, 30, 1.f, 750}, {0, 180, 0.5f, 90},   {180, 0, 0.5f, 270}, {-90, 90, 0.25f, -45},
     };
     for (const AngleCase& c : cases)
         EXPECT_NEAR(lerp_angle(c.from, c.to, c.t), c.expected, 1e-3f)
@@ -77,8 +76,8 @@ TEST_P(SmoothFollowHeadingTest, TurnsTowardTheTargetHeadingByDampingTimesFrame) 
     const Vec3 behind =
         bot_->position() - angle_axis(c.expected, kUp) * kForward * 10.f + Vec3(0, 5, 0);
     EXPECT_TRUE(near_vec(cam_->position(), behind, 1e-3f));
-    EXPECT_TRUE(near_vec(cam_->forward(), glm::normalize(bot_->position() - cam_->position()),
-                         1e-5f));
+    EXPECT_TRUE(
+        near_vec(cam_->forward(), glm::normalize(bot_->position() - cam_->position()), 1e-5f));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,6 +98,13 @@ TEST_F(SmoothFollowTest, HeightEasesByItsOwnDamping) {
     EXPECT_NEAR(heading(), 0.f, 1e-3f);
 }
 
+TEST_F(SmoothFollowTest, AHeightFactorAboveOneLandsOnTheWantedHeight) {
+    bot_->set_position(Vec3(0, 3, 0));
+    camera(0, 1).heightDamping = 5.f;
+    rt().step_frame(0.3);  // a long frame: 5 x 0.25 s (the longest frame) is past 1
+    EXPECT_NEAR(cam_->position().y, 8.f, 1e-4f);
+}
+
 TEST_F(SmoothFollowTest, StaysExactlyItsDistanceBehindWhileTheHeightLags) {
     SmoothFollow& f = camera(0, 0);
     f.distance = 6.f;
@@ -112,8 +118,8 @@ TEST_F(SmoothFollowTest, StaysExactlyItsDistanceBehindWhileTheHeightLags) {
         const Vec3 back = angle_axis(heading(), kUp) * kForward * 6.f;
         EXPECT_NEAR(cam_->position().x, bot_->position().x - back.x, 1e-3f) << i;
         EXPECT_NEAR(cam_->position().z, bot_->position().z - back.z, 1e-3f) << i;
-        EXPECT_TRUE(near_vec(cam_->forward(),
-                             glm::normalize(bot_->position() - cam_->position()), 1e-4f));
+        EXPECT_TRUE(
+            near_vec(cam_->forward(), glm::normalize(bot_->position() - cam_->position()), 1e-4f));
         lag = std::max(lag, bot_->position().y + 5 - cam_->position().y);
     }
     EXPECT_GT(lag, 1.f) << "the target climbs faster than the height follows";
