@@ -1,0 +1,24 @@
+#include "combat/combat.h"
+
+#include "combat/explosives.h"
+#include "combat/projectiles.h"
+#include "combat/zones.h"
+#include "combat/weapon.h"
+
+namespace sp {
+
+void register_combat_components() {
+    auto& r = TypeRegistry::global();
+    r.add<Health>("Health");
+    r.add<HeadShot>("HeadShot");
+    r.add<Exp>("Exp");
+    r.add<Explosive>("Explosive");
+    r.add<Explode>("Explode");
+    r.add<DeathEffect>("DeathEffect");
+    r.add<MyBullet>("MyBullet");
+    r.add<MissileGuidance>("MissileGuidance");
+    r.add<GenericBullet>("GenericBullet");
+    r.add<Weapon>("Weapon");
+}
+
+}  // namespace sp

@@ -1,0 +1,272 @@
+#include "combat/weapon.h"
+
+#include <limits>
+#include <string>
+
+#include "ai/soldier_ai.h"
+#include "combat/explosives.h"
+#include "combat/projectiles.h"
+#include "combat/zones.h"
+#include "match/records.h"
+#include "platform/animation/animation.h"
+#include "platform/camera.h"
+#include "platform/input/input.h"
+#include "platform/nav/navigation.h"
+#include "platform/runtime.h"
+#include "platform/ui/ui.h"
+
+namespace sp {
+
+namespace {
+
+// Tags of enemy hit zones.
+bool is_enemy_zone(const GameObject& obj) {
+    return obj.compare_tag("Finish") || obj.compare_tag("HitBox");
+}
+
+}  // namespace
+
+void Weapon::start() {
+    bulletsIn1Shot = weaponType == WeaponType::Shotgun ? kShotgunRays : 1;
+    audioSource = &object().add_component<AudioSource>();
+    initFOV = Camera::main()->field_of_view;
+    if (weaponType == WeaponType::Rifle || weaponType == WeaponType::GatlingGun) automatic = true;
+}
+
+void Weapon::cast(Vec3 origin, Vec3 direction, float max_distance) {
+    hit = physics::raycast(origin, direction, max_distance);
+}
+
+void Weapon::fixed_update() {
+    Camera& camera = *Camera::main();
+    const Ray aim = camera.viewport_point_to_ray(Vec2(0.5f, 0.5f));
+    cast(aim.origin, aim.direction, kAimDistance);
+    if (hit) {
+        const bool enemy = is_enemy_zone(*hit.hit_object());
+        if (enemy && MatchRecord::enemycounter > 0) {
+            croshairs[0]->set_active(false);
+            croshairs[1]->set_active(true);
+            Healt_bg->set_active(true);
+            // A shot here rewrites `hit`: the health shown is that of what the shot hit.
+            if (MatchRecord::AutoFire && bulletcounter >= 1) Fire();
+            if (hit) {
+                if (Health* health = hit.hit_object()->get_component<Health>()) {
+                    healtshown->get_component<Text>()->text = std::to_string(health->HP) + " %";
+                    img->get_component<Image>()->set_fill_amount(static_cast<float>(health->HP) /
+                                                                 100.f);
+                }
+            }
+        } else {
+            croshairs[0]->set_active(true);
+            croshairs[1]->set_active(false);
+            Shotbtn1->set_active(true);
+            ShootBtn2->set_active(false);
+            Healt_bg->set_active(false);
+        }
+        // The last enemy before the clear: frozen and left to the final shot.
+        if (hit && is_enemy_zone(*hit.hit_object()) && MatchRecord::enemycounter <= 0) {
+            Shotbtn1->set_active(false);
+            ShootBtn2->set_active(true);
+            Bullet_Pos->look_at(hit.point, kUp);
+            freeze(*hit.hit_object());
+        }
+    }
+
+    const Input& input = *Input::of(runtime());
+    if (automatic && input.mouse_button(0)) Fire();
+    if (!automatic && input.mouse_button_down(0)) Fire();
+    if (input.mouse_button_up(0)) disperse = 0.f;
+    if (zoomable) {
+        if (input.mouse_button_up(1))
+            camera.field_of_view = initFOV;
+        else if (input.mouse_button(1))
+            camera.field_of_view = initFOV - kZoomDegrees;
+    }
+    if (lockTarget) LocateTarget();
+    if (recoil) RecoilRecovery();
+    SlideReturn();
+    Spin();
+}
+
+void Weapon::freeze(GameObject& enemy) {
+    if (Animator* animator = enemy.get_component_in_children<Animator>())
+        animator->set_enabled(false);
+    if (auto* behaviour = enemy.get_component<SoldierBehaviour>()) behaviour->set_enabled(false);
+    if (auto* finder = enemy.get_component<CoverFinder>()) finder->set_enabled(false);
+    if (auto* gun = enemy.get_component<SoldierGun>()) gun->set_enabled(false);
+    if (auto* agent = enemy.get_component<NavAgent>()) agent->set_enabled(false);
+}
+
+void Weapon::Fire() {
+    // The bullet is spent even when the rate gate then holds the shot back.
+    --bulletcounter;
+    if (bulletcounter <= 0) {
+        object().get_component_in_children<Animation>()->cross_fade("Reload");
+        gameplay_btn->set_active(false);
+        start_routine(Activebuttons());
+    }
+
+    GameTime& clock = runtime().time();
+    if (!(clock.time() > FireTimeStamp)) return;
+    FireTimeStamp = clock.time() + FireRate;
+
+    if (weaponType == WeaponType::Shotgun) disperse = errorLimit;
+
+    Vec3 spawn_position = object().position();
+    Quat spawn_rotation = object().rotation();
+    if (GameObject* point = BulletSpawnPoint.get()) {
+        spawn_position = point->position();
+        spawn_rotation = point->rotation();
+    }
+
+    if (ammoType == AmmoType::Raycast) {
+        for (int32_t i = 0; i < bulletsIn1Shot; ++i) ray_shot(spawn_position, spawn_rotation);
+    } else if (ammoType == AmmoType::Projectile && BulletTemplate) {
+        launch_projectile(spawn_position, spawn_rotation);
+    }
+
+    if (GameObject* flash = MuzzleFlashTemplate.get())
+        runtime().spawn(*flash, spawn_position, spawn_rotation).set_parent(&object());
+    MovableEffect();
+    if (automatic) {
+        // As a clamp that tests the lower bound first, so a negative errorLimit is no error.
+        float grown = disperse + kSpreadGrowth * clock.delta_time();
+        if (grown < 0.f)
+            grown = 0.f;
+        else if (grown > errorLimit)
+            grown = errorLimit;
+        disperse = grown;
+    }
+    if (recoil) initRecoilSpeed = 0.2f;
+    if (!ShootingSounds.empty()) {
+        const int pick = runtime().random().range(0, static_cast<int>(ShootingSounds.size()));
+        audioSource->play_one_shot(ShootingSounds[static_cast<size_t>(pick)]);
+    }
+}
+
+void Weapon::ray_shot(Vec3 spawn_position, Quat spawn_rotation) {
+    Random& random = runtime().random();
+    // Three separate draws, x then y then z, so a seed replays the same pattern.
+    const float x = random.range(-disperse, disperse);
+    const float y = random.range(-disperse, disperse);
+    const float z = random.range(-disperse, disperse);
+    cast(Head->position(), Head->forward() + Vec3(x, y, z) / 100.f,
+         std::numeric_limits<float>::infinity());
+
+    GameObject* tracer_template = BulletTemplate.get();
+    if (!hit) {
+        if (tracer_template)
+            runtime().spawn(*tracer_template, spawn_position, spawn_rotation).set_parent(&object());
+        return;
+    }
+
+    // Independent tests: one object can be several of these at once.
+    GameObject& obj = *hit.hit_object();
+    if (Health* health = obj.get_component<Health>()) {
+        runtime().spawn(*Blood.get(), hit.point, obj.rotation());
+        health->ReduceHealth(Damage);
+        Image& bar = *img->get_component<Image>();
+        bar.set_fill_amount(bar.fill_amount() - kHealthBarPerHit);
+    }
+    if (SoldierHealth* soldier = obj.get_component<SoldierHealth>()) {
+        runtime().spawn(*Blood.get(), hit.point, obj.rotation());
+        soldier->damage(static_cast<float>(kKillDamage));
+    }
+    if (Explosive* explosive = obj.get_component<Explosive>()) explosive->Detonate();
+    if (Exp* exp = obj.get_component<Exp>()) exp->ReduceHealth(Damage);
+    if (HeadShot* head = obj.get_component<HeadShot>()) {
+        runtime().spawn(*Blood.get(), hit.point, obj.rotation());
+        head->ReduceHealth(kKillDamage);
+    }
+    if (Rigidbody* body = hit.rigidbody.get())
+        body->add_force_at_position(object().forward() * static_cast<float>(Force), hit.point,
+                                    ForceMode::force);
+    if (tracer_template && !obj.get_component<Health>()) {
+        GameObject& tracer = runtime().spawn(*tracer_template, spawn_position, spawn_rotation);
+        tracer.get_component<GenericBullet>()->target = hit;
+        tracer.set_parent(&object());
+    }
+}
+
+void Weapon::launch_projectile(Vec3 spawn_position, Quat spawn_rotation) {
+    GameObject& shot = runtime().spawn(*BulletTemplate.get(), spawn_position, spawn_rotation);
+    shot.get_component<Rigidbody>()->add_force(shot.forward() * static_cast<float>(launchForce),
+                                               ForceMode::impulse);
+    if (Explosive* explosive = shot.get_component<Explosive>()) {
+        explosive->damage = Damage;
+        explosive->force = Force;
+    }
+    if (MissileGuidance* guidance = shot.get_component<MissileGuidance>()) {
+        guidance->target = target;
+        guidance->owner = object().ref();
+        guidance->enemyTags = enemyTags;
+        guidance->lockTarget = lockTarget;
+        guidance->lockDistance = lockDistance;
+    }
+}
+
+Routine Weapon::Activebuttons() {
+    reloading->set_active(true);
+    co_await wait(kReloadSeconds);
+    gameplay_btn->set_active(true);
+    reloading->set_active(false);
+    // Only these two refill; any other type reloads again on its next shot.
+    if (weaponType == WeaponType::MissileLauncher) bulletcounter = kMissileMagazine;
+    if (weaponType == WeaponType::Rifle) bulletcounter = kRifleMagazine;
+}
+
+void Weapon::describe(TypeBuilder<Weapon>& t) {
+    t.field("weaponType", &Weapon::weaponType);
+    t.field("ammoType", &Weapon::ammoType);
+    t.field("BulletTemplate", &Weapon::BulletTemplate);
+    t.field("BulletSpawnPoint", &Weapon::BulletSpawnPoint);
+    t.field("MuzzleFlashTemplate", &Weapon::MuzzleFlashTemplate);
+    t.field("MovableModel", &Weapon::MovableModel);
+    t.field("Healt_bg", &Weapon::Healt_bg).required();
+    t.field("img", &Weapon::img).required();
+    t.field("healtshown", &Weapon::healtshown).required();
+    t.field("reloading", &Weapon::reloading).required();
+    t.field("Shotbtn1", &Weapon::Shotbtn1).required();
+    t.field("ShootBtn2", &Weapon::ShootBtn2).required();
+    t.field("Bullet_Pos", &Weapon::Bullet_Pos).required();
+    t.field("Head", &Weapon::Head).required();
+    t.field("Blood", &Weapon::Blood).required();
+    t.field("disperse", &Weapon::disperse);
+    t.field("errorLimit", &Weapon::errorLimit);
+    t.field("Damage", &Weapon::Damage);
+    t.field("Force", &Weapon::Force);
+    t.field("launchForce", &Weapon::launchForce);
+    t.field("reloadOffset", &Weapon::reloadOffset).code_only();
+    t.field("reloadOffsetWorld", &Weapon::reloadOffsetWorld).code_only();
+    t.field("newDirCam", &Weapon::newDirCam).code_only();
+    t.field("newPosMovable", &Weapon::newPosMovable).code_only();
+    t.field("recoilSpeed", &Weapon::recoilSpeed);
+    t.field("initRecoilSpeed", &Weapon::initRecoilSpeed).code_only();
+    t.field("recoilVertical", &Weapon::recoilVertical);
+    t.field("sliderDis", &Weapon::sliderDis);
+    t.field("sliderSpeed", &Weapon::sliderSpeed);
+    t.field("sliderTorque", &Weapon::sliderTorque);
+    t.field("initSliderSpeed", &Weapon::initSliderSpeed).code_only();
+    t.field("currentTorque", &Weapon::currentTorque).code_only();
+    t.field("refVel", &Weapon::refVel).code_only();
+    // `hit` is a ray record with no scene form; a copy starts with it empty.
+    t.field("bulletsIn1Shot", &Weapon::bulletsIn1Shot).code_only();
+    t.field("audioSource", &Weapon::audioSource).code_only();
+    t.field("ShootingSounds", &Weapon::ShootingSounds);
+    t.field("FireTimeStamp", &Weapon::FireTimeStamp).code_only();
+    t.field("automatic", &Weapon::automatic).code_only();
+    t.field("FireRate", &Weapon::FireRate);
+    t.field("recoil", &Weapon::recoil);
+    t.field("zoomable", &Weapon::zoomable);
+    t.field("initFOV", &Weapon::initFOV).code_only();
+    t.field("lockTarget", &Weapon::lockTarget);
+    t.field("lockDistance", &Weapon::lockDistance);
+    t.field("enemyTags", &Weapon::enemyTags);
+    t.field("target", &Weapon::target).code_only();
+    t.field("bulletcounter", &Weapon::bulletcounter);
+    t.field("croshairs", &Weapon::croshairs).required().min_size(2);
+    t.field("gameplay_btn", &Weapon::gameplay_btn).required();
+    t.handler("Fire", &Weapon::Fire);
+}
+
+}  // namespace sp

@@ -1,0 +1,129 @@
+#include "combat/zones.h"
+
+#include "match/progress.h"
+#include "match/records.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace sp {
+
+namespace {
+
+constexpr int32_t kBodyKillCoins = 50;
+constexpr int32_t kHeadKillCoins = 100;
+constexpr int kCoinEffectChoices = 3;  // one of the first three coin effects is shown
+
+// Spawns `effect` at the placement of the topmost ancestor of `zone`.
+void spawn_at_root(GameObject& zone, const TemplateRef& effect) {
+    const GameObject* fx = effect.get();
+    if (!fx) return;
+    GameObject& root = zone.root();
+    zone.runtime().spawn(*fx, root.position(), root.rotation());
+}
+
+}  // namespace
+
+// ---- Health --------------------------------------------------------------------------------
+
+void Health::start() {
+    // Top-level from now on, so the body's death removes only the body zone and its children.
+    object().set_parent(nullptr, true);
+}
+
+void Health::ReduceHealth(int32_t damage) {
+    HP -= damage;
+    if (HP <= 0 && !dead) Die();
+}
+
+void Health::take_damage(int32_t amount, GameObject* /*source*/) { ReduceHealth(amount); }
+
+void Health::Die() {
+    dead = true;
+
+    MatchRecord::isclear = true;
+    --MatchRecord::enemycounter;
+    MatchRecord::iskilled = true;
+    MatchRecord::isBodyshot = true;
+    ++MatchRecord::kill;
+    ++MatchRecord::bodyshot;
+
+    // Flushed at once, so the reward survives the game being stopped right after the kill.
+    progress::add_coins(runtime().store(), kBodyKillCoins, true);
+
+    spawn_at_root(object(), destroyEffect);
+
+    // The draw is always from the first three, so a short list does not change the random
+    // sequence; an index past the end shows no coins.
+    const int pick = runtime().random().range(0, kCoinEffectChoices);
+    if (coinseffects.size() < static_cast<size_t>(kCoinEffectChoices))
+        log::warn("Health on \"", object().name(), "\" has ", coinseffects.size(),
+                  " coin effects, expected ", kCoinEffectChoices);
+    if (static_cast<size_t>(pick) < coinseffects.size()) {
+        if (const GameObject* coins = coinseffects[static_cast<size_t>(pick)].get())
+            runtime().spawn(*coins, object().position(), object().rotation());
+    }
+
+    runtime().destroy(object());
+}
+
+void Health::describe(TypeBuilder<Health>& t) {
+    t.field("HP", &Health::HP);
+    t.field("destroyEffect", &Health::destroyEffect);
+    t.field("coinseffects", &Health::coinseffects);
+    t.field("dead", &Health::dead).code_only();
+}
+
+// ---- HeadShot ------------------------------------------------------------------------------
+
+void HeadShot::ReduceHealth(int32_t damage) {
+    HP -= damage;
+    if (HP <= 0 && !dead) Die();
+}
+
+void HeadShot::take_damage(int32_t amount, GameObject* /*source*/) { ReduceHealth(amount); }
+
+void HeadShot::Die() {
+    dead = true;
+
+    MatchRecord::isclear = true;
+    MatchRecord::isHeadshot = true;
+    MatchRecord::iskilled = true;
+    --MatchRecord::enemycounter;
+    ++MatchRecord::kill;
+    ++MatchRecord::headshot;
+
+    progress::add_coins(runtime().store(), kHeadKillCoins, true);
+
+    spawn_at_root(object(), destroyEffect);
+    // The head stays inside its enemy, so the whole enemy goes with it.
+    runtime().destroy(object().root());
+}
+
+void HeadShot::describe(TypeBuilder<HeadShot>& t) {
+    t.field("HP", &HeadShot::HP);
+    t.field("destroyEffect", &HeadShot::destroyEffect);
+    t.field("dead", &HeadShot::dead).code_only();
+}
+
+// ---- Exp -----------------------------------------------------------------------------------
+
+void Exp::start() { object().set_parent(nullptr, true); }
+
+void Exp::ReduceHealth(int32_t damage) {
+    HP -= damage;
+    if (HP <= 0 && !dead) Die();
+}
+
+void Exp::Die() {
+    dead = true;
+    spawn_at_root(object(), destroyEffect);
+    runtime().destroy(object());
+}
+
+void Exp::describe(TypeBuilder<Exp>& t) {
+    t.field("HP", &Exp::HP);
+    t.field("destroyEffect", &Exp::destroyEffect);
+    t.field("dead", &Exp::dead).code_only();
+}
+
+}  // namespace sp

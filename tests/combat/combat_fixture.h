@@ -1,0 +1,85 @@
+#pragma once
+// A headless runtime with physics, audio and the combat components registered, and helpers
+// for the small scenes the combat tests build: effect templates that can be counted by tag,
+// frame and fixed-step runners, and comparisons of placements.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "combat/combat.h"
+#include "match/progress.h"
+#include "match/records.h"
+#include "physics_fixture.h"
+#include "platform/audio/audio.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace sp::test {
+
+inline constexpr float kFixedStep = static_cast<float>(GameTime::kFixedStep);
+// A frame length that adds up without rounding, so a number of frames is an exact time.
+inline constexpr double kFrame = 1.0 / 64.0;
+
+class CombatTest : public PhysicsTest {
+protected:
+    CombatTest() {
+        register_audio_components();
+        register_combat_components();
+        audio_ = &rt().add_service(std::make_unique<Audio>(rt()));
+    }
+
+    Audio& audio() { return *audio_; }
+
+    // A template whose copies carry a tag of the same name, so spawns can be counted.
+    GameObject& marker_template(const std::string& name) {
+        GameObject& t = rt().create_template(name);
+        t.set_tag(name);
+        return t;
+    }
+    static TemplateRef ref_to(const GameObject& t) { return TemplateRef{t.ref()}; }
+    int count(const std::string& tag) const { return runtime_->count_with_tag(tag); }
+
+    int32_t coins() const { return progress::coins(runtime_->store()); }
+
+    void frame() { rt().step_frame(kFrame); }
+    void frames(int n) { rt().run_frames(n, kFrame); }
+    // A frame with no game time in it: starts and updates run, no fixed step does.
+    void empty_frame() { rt().step_frame(0.0); }
+
+    // Runs frames of one fixed step each until `n` more fixed steps have run.
+    void run_fixed_steps(uint64_t n) {
+        const uint64_t target = rt().time().fixed_step_count() + n;
+        for (uint64_t guard = 0; rt().time().fixed_step_count() < target && guard < 4 * n + 8;
+             ++guard)
+            rt().step_frame(kFixedStep);
+        ASSERT_EQ(rt().time().fixed_step_count(), target);
+    }
+
+    // Sound files and textures are optional assets; their notes are not what these tests
+    // check, and the lines the components write are read from here.
+    LogCapture log_{true};
+
+private:
+    Audio* audio_;
+};
+
+inline ::testing::AssertionResult near_vec(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
+    if (glm::length(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << actual.x << ", " << actual.y << ", " << actual.z << "), want ("
+           << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+inline ::testing::AssertionResult same_rotation(Quat actual, Quat expected,
+                                                float tolerance = 1e-5f) {
+    if (std::abs(glm::dot(actual, expected)) > 1.f - tolerance)
+        return ::testing::AssertionSuccess();
+    const Vec3 a = to_euler(actual), e = to_euler(expected);
+    return ::testing::AssertionFailure() << "got Euler (" << a.x << ", " << a.y << ", " << a.z
+                                         << "), want (" << e.x << ", " << e.y << ", " << e.z << ")";
+}
+
+}  // namespace sp::test
