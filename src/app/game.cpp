@@ -8,6 +8,7 @@
 #include "platform/links.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/ui.h"
 
 namespace sp::app {
@@ -19,6 +20,7 @@ void register_component_types() {
     register_physics_components();
     register_nav_components();
     register_ui_components();
+    register_render_components();
     register_match_components();
 }
 

@@ -11,6 +11,8 @@
 #include "app/game.h"
 #include "app/options.h"
 #include "platform/log.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
 
 namespace {
 
@@ -18,6 +20,74 @@ volatile std::sig_atomic_t g_quit = 0;
 void on_signal(int) { g_quit = 1; }
 
 constexpr double kFrameTime = 1.0 / 60.0;
+
+// Logs a scene change once per change.
+struct SceneWatch {
+    int last = -1;
+    void check(const sp::Runtime& rt) {
+        if (rt.scene_index() == last) return;
+        last = rt.scene_index();
+        sp::log::info("scene ", last, " started (", sp::app::kSceneFiles[last], ")");
+    }
+};
+
+// Without a frame count the headless game runs in real time until it is interrupted; with one
+// it runs as fast as it can.
+int run_headless(sp::Runtime& rt, const sp::app::Options& opt) {
+    SceneWatch scenes;
+    scenes.check(rt);
+    auto next = std::chrono::steady_clock::now();
+    for (int64_t frame = 0; !g_quit && (!opt.frames || frame < *opt.frames); ++frame) {
+        rt.step_frame(kFrameTime);
+        if (rt.has_failed()) return 1;
+        scenes.check(rt);
+        if (!opt.frames) {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(kFrameTime));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    return 0;
+}
+
+// Real time: each frame is fed the time the last one really took (the runtime clamps long
+// ones), so the game clock neither drifts nor depends on the display's rate.
+int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
+                 const sp::app::Options& opt) {
+    using clock = std::chrono::steady_clock;
+    SceneWatch scenes;
+    scenes.check(rt);
+    double delta = kFrameTime, total = 0;
+    int64_t frame = 0;
+    auto last = clock::now();
+    for (; !g_quit && !window.quit_requested() && (!opt.frames || frame < *opt.frames); ++frame) {
+        window.poll_events();
+        for (sp::Vec2 p : window.take_pointer_presses()) renderer.pointer_pressed(p);
+        int w = 0, h = 0;
+        window.drawable_size(w, h);
+        if (w > 0 && h > 0) rt.set_screen_size(w, h);
+        rt.step_frame(delta);
+        if (rt.has_failed()) return 1;
+        scenes.check(rt);
+        if (!opt.screenshot.empty() && frame + 1 == *opt.frames) {
+            std::string why;
+            if (!sp::write_png(opt.screenshot, renderer.read_frame(), why)) {
+                sp::log::error("screenshot: ", why);
+                return 1;
+            }
+            sp::log::info("screenshot of frame ", frame + 1, " written to ",
+                          opt.screenshot.string());
+        }
+        window.swap();
+        auto now = clock::now();
+        delta = std::chrono::duration<double>(now - last).count();
+        last = now;
+        total += delta;
+    }
+    if (frame > 0)
+        sp::log::info("mean frame time ", total / static_cast<double>(frame) * 1000.0, " ms");
+    return 0;
+}
 
 }  // namespace
 
@@ -38,34 +108,36 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
 
+    std::unique_ptr<Window> window;
+    if (!opt.headless) {
+        std::string why;
+        window = Window::open({opt.window_width, opt.window_height, opt.fullscreen}, why);
+        if (!window) {
+            log::info("no display found: running headless (", why, ")");
+            if (!opt.screenshot.empty()) {
+                log::error("--screenshot needs a display; none was found");
+                return 1;
+            }
+        }
+    }
+
     RuntimeOptions ro;
     ro.seed = opt.seed ? *opt.seed : std::random_device{}();
     ro.save_dir = opt.save_dir;
+    if (window) window->drawable_size(ro.screen_width, ro.screen_height);
     auto rt = app::make_game_runtime(ro);
-    log::info("headless; seed ", ro.seed, "; progress saved in ", rt->store().file().string());
+    if (window)
+        log::info("window ", ro.screen_width, "x", ro.screen_height, " (", window->gl_description(),
+                  "); seed ", ro.seed, "; progress saved in ", rt->store().file().string());
+    else
+        log::info("headless; seed ", ro.seed, "; progress saved in ", rt->store().file().string());
+    Renderer* renderer = window ? &rt->add_service(std::make_unique<Renderer>(*rt)) : nullptr;
 
     if (!rt->load_scene_now(opt.scene)) return 1;
-    log::info("scene ", opt.scene, " started (", app::kSceneFiles[opt.scene], ")");
-
-    // Without a frame count the headless game runs in real time until it is interrupted;
-    // with one it runs as fast as it can.
-    int last_scene = rt->scene_index();
-    auto next = std::chrono::steady_clock::now();
-    for (int64_t frame = 0; !g_quit && (!opt.frames || frame < *opt.frames); ++frame) {
-        rt->step_frame(kFrameTime);
-        if (rt->has_failed()) return 1;
-        if (rt->scene_index() != last_scene) {
-            last_scene = rt->scene_index();
-            log::info("scene ", last_scene, " started (", app::kSceneFiles[last_scene], ")");
-        }
-        if (!opt.frames) {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(kFrameTime));
-            std::this_thread::sleep_until(next);
-        }
-    }
+    int status = window ? run_windowed(*rt, *window, *renderer, opt) : run_headless(*rt, opt);
+    if (status != 0) return status;
     log::info("stopped after ", rt->frame_count(), " frames, ", rt->time().time(),
               " s of game time");
-    rt.reset();  // saves progress that was not flushed yet
+    rt.reset();  // saves progress that was not flushed yet; the renderer goes before the window
     return 0;
 }

@@ -18,7 +18,10 @@ bool parse_number(std::string_view text, T& out) {
 
 std::string usage() {
     return "usage: strikepoint [options]\n"
-           "  --headless        run without a window\n"
+           "  --headless        run without a window (also chosen when there is no display)\n"
+           "  --window WxH      window size in pixels (default 1280x720)\n"
+           "  --fullscreen      start fullscreen (F11 toggles)\n"
+           "  --screenshot FILE render the --frames N frames, write the last one as a PNG, exit\n"
            "  --frames N        run N frames, then exit\n"
            "  --scene K         start in the scene with build index K (0 splash, 1 menu,\n"
            "                    2 to 5 the missions of modes 1 to 4) instead of 0\n"
@@ -96,10 +99,37 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 return r;
             }
             o.seed = s;
+        } else if (name == "--window") {
+            if (!value(v)) return r;
+            auto x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parse_number(std::string_view(v).substr(0, x), w) ||
+                !parse_number(std::string_view(v).substr(x + 1), h) || w < 1 || h < 1 ||
+                w > 16384 || h > 16384) {
+                r.error = "--window needs a size such as 1280x720, got '" + v + "'";
+                return r;
+            }
+            o.window_width = w;
+            o.window_height = h;
+        } else if (name == "--fullscreen") {
+            if (!flag()) return r;
+            o.fullscreen = true;
+        } else if (name == "--screenshot") {
+            if (!value(v)) return r;
+            if (v.empty()) {
+                r.error = "--screenshot needs a file name";
+                return r;
+            }
+            o.screenshot = v;
         } else {
             r.error = "unknown option '" + args[i] + "'";
             return r;
         }
+    }
+    if (!o.screenshot.empty() && (!o.frames || *o.frames < 1)) {
+        r.error = "--screenshot needs --frames N: the picture is of the last frame";
+    } else if (!o.screenshot.empty() && o.headless) {
+        r.error = "--screenshot needs a window; drop --headless";
     }
     return r;
 }

@@ -15,6 +15,9 @@ struct Options {
     int scene = 0;                  // build index to start in
     std::filesystem::path save_dir;
     std::optional<uint64_t> seed;
+    int window_width = 1280, window_height = 720;
+    bool fullscreen = false;
+    std::filesystem::path screenshot;  // empty: none
     bool help = false;
 };
 

@@ -40,8 +40,28 @@ TEST(BinaryTest, RunsTheHeadlessLoopAndExitsCleanly) {
     EXPECT_NE(r.output.find("stopped after 30 frames"), std::string::npos) << r.output;
 }
 
+TEST(BinaryTest, WithoutADisplayItSaysSoAndRunsHeadless) {
+    test::TempDir save;
+    GameRun r =
+        run_game("--frames 3 --save-dir " + save.path().string(), "DISPLAY= WAYLAND_DISPLAY= ");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("no display found: running headless"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("stopped after 3 frames"), std::string::npos) << r.output;
+}
+
+TEST(BinaryTest, ScreenshotWithoutADisplayFails) {
+    test::TempDir save;
+    GameRun r = run_game("--frames 3 --screenshot " + (save.path() / "x.png").string() +
+                             " --save-dir " + save.path().string(),
+                         "DISPLAY= WAYLAND_DISPLAY= ");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("--screenshot needs a display"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(save.path() / "x.png"));
+}
+
 TEST(BinaryTest, BadArgumentsExitWithStatusTwoAndAMessage) {
-    for (const char* args : {"--bogus", "--frames", "--scene 9", "--frames=ten"}) {
+    for (const char* args :
+         {"--bogus", "--frames", "--scene 9", "--frames=ten", "--window 5", "--screenshot a.png"}) {
         GameRun r = run_game(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.output.find("strikepoint: "), std::string::npos) << r.output;

@@ -22,6 +22,21 @@ TEST(OptionsTest, GoodCommandLines) {
     EXPECT_FALSE(d.options.frames);
     EXPECT_EQ(d.options.scene, 0);
     EXPECT_TRUE(parse_options({"--help"}).options.help);
+    EXPECT_EQ(d.options.window_width, 1280);
+    EXPECT_EQ(d.options.window_height, 720);
+    EXPECT_FALSE(d.options.fullscreen);
+    EXPECT_TRUE(d.options.screenshot.empty());
+}
+
+TEST(OptionsTest, WindowAndScreenshotOptions) {
+    ParseResult r = parse_options(
+        {"--window", "640x480", "--fullscreen", "--screenshot=shot.png", "--frames", "5"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.window_width, 640);
+    EXPECT_EQ(r.options.window_height, 480);
+    EXPECT_TRUE(r.options.fullscreen);
+    EXPECT_EQ(r.options.screenshot, "shot.png");
+    EXPECT_FALSE(r.options.headless);
 }
 
 TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
@@ -41,6 +56,16 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
         {{"--seed", "-1"}, "--seed needs a whole number"},
         {{"--save-dir", ""}, "--save-dir needs a folder"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--window", "640"}, "--window needs a size such as 1280x720"},
+        {{"--window", "0x480"}, "--window needs a size such as 1280x720"},
+        {{"--window", "wide"}, "--window needs a size such as 1280x720"},
+        {{"--window", "640x480x2"}, "--window needs a size such as 1280x720"},
+        {{"--window"}, "--window needs a value"},
+        {{"--fullscreen=1"}, "--fullscreen takes no value"},
+        {{"--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
+        {{"--screenshot", "a.png", "--frames", "0"}, "--screenshot needs --frames N"},
+        {{"--screenshot", "a.png", "--frames", "3", "--headless"}, "--screenshot needs a window"},
     };
     for (const Case& c : cases) {
         ParseResult r = parse_options(c.args);
@@ -50,7 +75,8 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
 }
 
 TEST(OptionsTest, UsageListsEveryOption) {
-    for (const char* o : {"--headless", "--frames", "--scene", "--save-dir", "--seed", "--help"})
+    for (const char* o : {"--headless", "--frames", "--scene", "--save-dir", "--seed", "--window",
+                          "--fullscreen", "--screenshot", "--help"})
         EXPECT_NE(usage().find(o), std::string::npos) << o;
 }
 

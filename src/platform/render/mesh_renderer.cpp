@@ -1,0 +1,20 @@
+#include "platform/render/mesh_renderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/game_object.h"
+
+namespace sp {
+
+Mat4 MeshRenderer::model_matrix() const { return glm::scale(object().local_to_world(), size); }
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+    t.field("shape", &MeshRenderer::shape);
+    t.field("colour", &MeshRenderer::colour);
+    t.field("texture", &MeshRenderer::texture);
+    t.field("size", &MeshRenderer::size);
+}
+
+void register_render_components() { TypeRegistry::global().add<MeshRenderer>("MeshRenderer"); }
+
+}  // namespace sp

@@ -1,0 +1,41 @@
+#pragma once
+// A drawn shape: one of the built-in primitives, in a colour and optionally a texture, on the
+// object's placement. Headless runs keep it as data; the renderer draws it.
+//
+// Unit shapes, before `size` scales them along the object's axes: a 1 x 1 x 1 box, a sphere
+// 1 across, a capsule and a cylinder 1 across and 2 tall along y, and a 1 x 1 plane facing +y.
+
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/gui.h"
+#include "platform/math.h"
+
+namespace sp {
+
+enum class MeshShape { box, sphere, capsule, cylinder, plane };
+template <>
+struct EnumTraits<MeshShape> {
+    static constexpr std::pair<const char*, MeshShape> entries[] = {
+        {"box", MeshShape::box},
+        {"sphere", MeshShape::sphere},
+        {"capsule", MeshShape::capsule},
+        {"cylinder", MeshShape::cylinder},
+        {"plane", MeshShape::plane}};
+};
+
+class MeshRenderer final : public Component {
+public:
+    MeshShape shape = MeshShape::box;
+    Vec4 colour{1.f, 1.f, 1.f, 1.f};
+    TextureRef texture;  // none: the plain colour
+    Vec3 size{1.f};
+
+    // The object's placement with `size` applied: unit shape to world.
+    Mat4 model_matrix() const;
+
+    static void describe(TypeBuilder<MeshRenderer>& t);
+};
+
+void register_render_components();
+
+}  // namespace sp

@@ -1,0 +1,477 @@
+#include "platform/render/renderer.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <unordered_map>
+
+#include "platform/camera.h"
+#include "platform/gui.h"
+#include "platform/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/meshes.h"
+#include "platform/render/ui_pointer.h"
+#include "platform/runtime.h"
+#include "platform/ui/ui.h"
+
+namespace sp {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr int kShapeCount = 5;
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+uniform mat3 u_normal_matrix;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = u_normal_matrix * a_normal;
+    v_uv = a_uv;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+// One sun, an ambient term and exponential distance fog toward the camera's background.
+const char* const kFragmentShader = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+uniform vec4 u_colour;
+uniform sampler2D u_texture;
+uniform int u_textured;
+uniform vec3 u_to_sun;
+uniform vec3 u_eye;
+uniform vec3 u_fog_colour;
+uniform float u_fog_density;
+out vec4 o_colour;
+void main() {
+    vec4 base = u_colour;
+    if (u_textured != 0) base *= texture(u_texture, v_uv);
+    vec3 n = normalize(v_normal);
+    float diffuse = max(dot(n, u_to_sun), 0.0);
+    vec3 lit = base.rgb * (0.35 + 0.65 * diffuse);
+    float fog = 1.0 - exp(-u_fog_density * length(v_world - u_eye));
+    o_colour = vec4(mix(lit, u_fog_colour, clamp(fog, 0.0, 1.0)), base.a);
+}
+)";
+
+GLuint compile(GLenum kind, const char* source) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        std::array<char, 1024> text{};
+        glGetShaderInfoLog(s, static_cast<GLsizei>(text.size()), nullptr, text.data());
+        log::error("renderer: shader does not compile: ", text.data());
+    }
+    return s;
+}
+
+ImU32 to_imgui(Vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w)); }
+
+// One shape to draw, from a MeshRenderer or standing in for a collider.
+struct DrawItem {
+    Mat4 model;
+    MeshShape shape;
+    Vec4 colour;
+    const std::string* texture;  // may be null
+};
+
+// Level geometry that has colliders but no MeshRenderer still shows, in plain grey.
+constexpr Vec4 kColliderColour{0.7f, 0.7f, 0.7f, 1.f};
+
+void collect_colliders(const GameObject& obj, std::vector<DrawItem>& out) {
+    const Mat4 placement = obj.local_to_world();
+    for (const auto& c : obj.components()) {
+        auto* col = dynamic_cast<const Collider*>(c.get());
+        if (!col || !col->enabled() || col->is_trigger) continue;
+        Mat4 m = glm::translate(placement, col->center);
+        if (auto* box = dynamic_cast<const BoxCollider*>(col)) {
+            out.push_back({glm::scale(m, box->size), MeshShape::box, kColliderColour, nullptr});
+        } else if (auto* ball = dynamic_cast<const SphereCollider*>(col)) {
+            out.push_back({glm::scale(m, Vec3(2.f * ball->radius)), MeshShape::sphere,
+                           kColliderColour, nullptr});
+        } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(col)) {
+            // The unit capsule runs along y; turn it onto the collider's axis.
+            if (cap->direction == Axis::x)
+                m = glm::rotate(m, 0.5f * kPi, Vec3(0.f, 0.f, 1.f));
+            else if (cap->direction == Axis::z)
+                m = glm::rotate(m, 0.5f * kPi, Vec3(1.f, 0.f, 0.f));
+            const float d = 2.f * cap->radius;
+            out.push_back({glm::scale(m, Vec3(d, 0.5f * std::max(cap->height, d), d)),
+                           MeshShape::capsule, kColliderColour, nullptr});
+        }
+    }
+}
+
+void collect_items(const GameObject& obj, std::vector<DrawItem>& out) {
+    if (!obj.active_in_hierarchy()) return;
+    bool drawn = false;
+    for (const MeshRenderer* m : obj.get_components<MeshRenderer>()) {
+        if (!m->enabled()) continue;
+        out.push_back({m->model_matrix(), m->shape, m->colour, &m->texture.name});
+        drawn = true;
+    }
+    if (!drawn) collect_colliders(obj, out);
+    for (const GameObject* child : obj.children()) collect_items(*child, out);
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+// The point where a ray from the rectangle's centre, at `angle` clockwise from straight up,
+// leaves the rectangle.
+ImVec2 rect_edge(ImVec2 centre, float half_w, float half_h, float angle) {
+    float dx = std::sin(angle), dy = -std::cos(angle);
+    float t = FLT_MAX;
+    if (std::abs(dx) > 1e-6f) t = std::min(t, half_w / std::abs(dx));
+    if (std::abs(dy) > 1e-6f) t = std::min(t, half_h / std::abs(dy));
+    return ImVec2(centre.x + dx * t, centre.y + dy * t);
+}
+
+// A pie of the rectangle from the top, clockwise, `amount` of the full turn. The rectangle's
+// edges are straight between its corners, so the fan needs points only at the corners.
+void add_radial_fill(ImDrawList* dl, const ScreenRect& r, ImTextureID texture, ImU32 colour,
+                     float amount) {
+    if (amount <= 0.f || r.width <= 0.f || r.height <= 0.f) return;
+    const float hw = r.width * 0.5f, hh = r.height * 0.5f, end = amount * 2.f * kPi;
+    const ImVec2 centre(r.x + hw, r.y + hh);
+    const float corner = std::atan2(hw, hh);
+    std::vector<float> angles{0.f};
+    for (float a : {corner, kPi - corner, kPi + corner, 2.f * kPi - corner})
+        if (a < end) angles.push_back(a);
+    angles.push_back(end);
+
+    const bool textured = texture != nullptr;
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    auto uv = [&](ImVec2 p) {
+        return textured ? ImVec2((p.x - r.x) / r.width, (p.y - r.y) / r.height) : white;
+    };
+    if (textured) dl->PushTextureID(texture);
+    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+        ImVec2 a = rect_edge(centre, hw, hh, angles[i]);
+        ImVec2 b = rect_edge(centre, hw, hh, angles[i + 1]);
+        dl->PrimReserve(3, 3);
+        dl->PrimVtx(centre, uv(centre), colour);
+        dl->PrimVtx(a, uv(a), colour);
+        dl->PrimVtx(b, uv(b), colour);
+    }
+    if (textured) dl->PopTextureID();
+}
+
+}  // namespace
+
+struct Renderer::State {
+    Runtime& rt;
+    GLuint program = 0;
+    GLint u_model = -1, u_view_projection = -1, u_normal_matrix = -1, u_colour = -1, u_texture = -1,
+          u_textured = -1, u_to_sun = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
+    std::array<GpuMesh, kShapeCount> meshes;
+    std::unordered_map<std::string, GLuint> textures;  // 0: no usable file (reported once)
+    ImGuiContext* imgui = nullptr;
+    ImFont* font = nullptr;
+
+    explicit State(Runtime& r) : rt(r) {}
+
+    void build_program() {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) log::error("renderer: the mesh shader does not link");
+        auto at = [&](const char* n) { return glGetUniformLocation(program, n); };
+        u_model = at("u_model");
+        u_view_projection = at("u_view_projection");
+        u_normal_matrix = at("u_normal_matrix");
+        u_colour = at("u_colour");
+        u_texture = at("u_texture");
+        u_textured = at("u_textured");
+        u_to_sun = at("u_to_sun");
+        u_eye = at("u_eye");
+        u_fog_colour = at("u_fog_colour");
+        u_fog_density = at("u_fog_density");
+    }
+
+    void build_meshes() {
+        for (int i = 0; i < kShapeCount; ++i) {
+            MeshData data = build_mesh(static_cast<MeshShape>(i));
+            GpuMesh& m = meshes[static_cast<size_t>(i)];
+            glGenVertexArrays(1, &m.vao);
+            glBindVertexArray(m.vao);
+            glGenBuffers(1, &m.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                         data.vertices.data(), GL_STATIC_DRAW);
+            glGenBuffers(1, &m.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                         data.indices.data(), GL_STATIC_DRAW);
+            const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+            m.count = static_cast<GLsizei>(data.indices.size());
+        }
+        glBindVertexArray(0);
+    }
+
+    // The texture named `name`, loaded on first use; 0 when there is no usable file.
+    GLuint texture(const std::string& name) {
+        if (name.empty()) return 0;
+        auto [it, added] = textures.try_emplace(name, 0);
+        if (!added) return it->second;
+        std::filesystem::path file = rt.asset_dir() / "textures" / (name + ".png");
+        RgbaImage image;
+        std::string why;
+        if (!load_png(file, image, why)) {
+            log::warn("texture \"", name, "\" (", file.string(), "): ", why,
+                      "; drawn in plain colour");
+            return 0;
+        }
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        it->second = t;
+        return t;
+    }
+
+    void draw_meshes(const Camera& cam, const std::vector<DrawItem>& items) {
+        const Mat4 view_projection = cam.projection_matrix() * cam.view_matrix();
+        const Vec3 to_sun = glm::normalize(Vec3(0.3f, 0.8f, -0.5f));
+        const Vec3 eye = cam.object().position();
+        glUseProgram(program);
+        glUniformMatrix4fv(u_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+        glUniform3fv(u_to_sun, 1, glm::value_ptr(to_sun));
+        glUniform3fv(u_eye, 1, glm::value_ptr(eye));
+        glUniform3fv(u_fog_colour, 1, glm::value_ptr(cam.background));
+        glUniform1f(u_fog_density, 0.004f);
+        glUniform1i(u_texture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        for (const DrawItem& item : items) {
+            const Mat4& model = item.model;
+            glm::mat3 linear(model);
+            glm::mat3 normal_matrix = std::abs(glm::determinant(linear)) > 1e-12f
+                                          ? glm::transpose(glm::inverse(linear))
+                                          : linear;
+            GLuint tex = item.texture ? texture(*item.texture) : 0;
+            glUniformMatrix4fv(u_model, 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix3fv(u_normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+            glUniform4fv(u_colour, 1, glm::value_ptr(item.colour));
+            glUniform1i(u_textured, tex != 0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            const GpuMesh& g = meshes[static_cast<size_t>(item.shape)];
+            glBindVertexArray(g.vao);
+            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        }
+        glBindVertexArray(0);
+    }
+
+    void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r) {
+        GLuint tex = texture(image.texture);
+        ImTextureID id = tex ? reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)) : nullptr;
+        const ImU32 col = to_imgui(image.colour);
+        ImVec2 p0(r.x, r.y), p1(r.x + r.width, r.y + r.height), uv1(1.f, 1.f);
+        switch (image.fill_method) {
+            case FillMethod::radial:
+                add_radial_fill(dl, r, id, col, image.fill_amount());
+                return;
+            case FillMethod::horizontal:
+                p1.x = r.x + r.width * image.fill_amount();
+                uv1.x = image.fill_amount();
+                break;
+            case FillMethod::none:
+                break;
+        }
+        if (id)
+            dl->AddImage(id, p0, p1, ImVec2(0.f, 0.f), uv1, col);
+        else
+            dl->AddRectFilled(p0, p1, col);
+    }
+
+    void draw_text(ImDrawList* dl, const Text& text, const ScreenRect& r) {
+        if (text.text.empty()) return;
+        const float size = text.size * static_cast<float>(rt.screen_height()) / 720.f;
+        ImFont* f = font ? font : ImGui::GetFont();
+        ImVec2 extent = f->CalcTextSizeA(size, FLT_MAX, 0.f, text.text.c_str());
+        float x = r.x;
+        if (text.alignment == TextAlign::center) x = r.x + (r.width - extent.x) * 0.5f;
+        if (text.alignment == TextAlign::right) x = r.x + r.width - extent.x;
+        float y = r.y + (r.height - extent.y) * 0.5f;
+        dl->AddText(f, size, ImVec2(x, y), to_imgui(text.colour), text.text.c_str());
+    }
+
+    void draw_ui() {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize =
+            ImVec2(static_cast<float>(rt.screen_width()), static_cast<float>(rt.screen_height()));
+        io.DisplayFramebufferScale = ImVec2(1.f, 1.f);
+        io.DeltaTime = 1.f / 60.f;  // no ImGui widgets animate; any positive value does
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        for (GameObject* obj : ui_elements(rt)) {
+            const ScreenRect r = obj->get_component<UiRect>()->screen_rect();
+            if (auto* image = obj->get_component<Image>(); image && image->enabled())
+                draw_image(dl, *image, r);
+            if (auto* text = obj->get_component<Text>(); text && text->enabled())
+                draw_text(dl, *text, r);
+        }
+        for (const GuiDraw& d : Gui::of(rt)->draws()) {
+            GLuint tex = texture(d.texture.name);
+            if (!tex) continue;
+            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)),
+                         ImVec2(d.rect.x, d.rect.y),
+                         ImVec2(d.rect.x + d.rect.width, d.rect.y + d.rect.height));
+        }
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+};
+
+namespace {
+
+template <class T>
+void collect_active(GameObject& obj, std::vector<T*>& out) {
+    if (!obj.active_in_hierarchy()) return;
+    for (T* c : obj.get_components<T>())
+        if (c->enabled()) out.push_back(c);
+    for (GameObject* child : obj.children()) collect_active(*child, out);
+}
+
+}  // namespace
+
+std::vector<Camera*> cameras_in_draw_order(const Runtime& rt) {
+    std::vector<Camera*> cameras;
+    for (GameObject* root : rt.roots()) collect_active(*root, cameras);
+    const Camera* main = Camera::main();
+    std::stable_sort(cameras.begin(), cameras.end(), [&](const Camera* a, const Camera* b) {
+        if ((a == main) != (b == main)) return a == main;
+        return a->depth < b->depth;
+    });
+    return cameras;
+}
+
+Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
+    State& s = *state_;
+    s.build_program();
+    s.build_meshes();
+    IMGUI_CHECKVERSION();
+    s.imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no ImGui windows to remember
+    if (std::filesystem::exists(STRIKEPOINT_FONT_FILE))
+        s.font = io.Fonts->AddFontFromFileTTF(STRIKEPOINT_FONT_FILE, 48.f);
+    if (!s.font) {
+        log::warn("renderer: font ", STRIKEPOINT_FONT_FILE, " not found; using ImGui's own");
+        s.font = io.Fonts->AddFontDefault();
+    }
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+}
+
+Renderer::~Renderer() {
+    State& s = *state_;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(s.imgui);
+    for (auto& [name, t] : s.textures)
+        if (t) glDeleteTextures(1, &t);
+    for (GpuMesh& m : s.meshes) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    glDeleteProgram(s.program);
+}
+
+void Renderer::begin_frame(Runtime& rt) {
+    ui_took_pointer_ = false;
+    std::vector<Vec2> presses;
+    presses.swap(presses_);
+    for (Vec2 p : presses)
+        if (press_ui_at(rt, p).element) ui_took_pointer_ = true;
+}
+
+void Renderer::draw(Runtime& rt) {
+    State& s = *state_;
+    glViewport(0, 0, rt.screen_width(), rt.screen_height());
+    Camera* main = Camera::main();
+    Vec3 bg = main ? main->background : Vec3(0.1f);
+    glClearColor(bg.x, bg.y, bg.z, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    std::vector<Camera*> cameras = cameras_in_draw_order(rt);
+    std::vector<DrawItem> items;
+    for (GameObject* root : rt.roots()) collect_items(*root, items);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        if (i > 0) glClear(GL_DEPTH_BUFFER_BIT);
+        s.draw_meshes(*cameras[i], items);
+    }
+    glDisable(GL_DEPTH_TEST);
+    s.draw_ui();
+}
+
+RgbaImage Renderer::read_frame() const {
+    const Runtime& rt = state_->rt;
+    RgbaImage image;
+    image.width = rt.screen_width();
+    image.height = rt.screen_height();
+    std::vector<uint8_t> bottom_up(static_cast<size_t>(image.width) *
+                                   static_cast<size_t>(image.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    // GL's rows run from the bottom; PNG's from the top.
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    image.pixels.resize(bottom_up.size());
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(&bottom_up[static_cast<size_t>(image.height - 1 - y) * row], row,
+                    &image.pixels[static_cast<size_t>(y) * row]);
+    return image;
+}
+
+}  // namespace sp

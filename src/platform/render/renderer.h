@@ -1,0 +1,48 @@
+#pragma once
+// The OpenGL renderer: every frame it draws the scene's meshes through its cameras, then the
+// UI elements and the frame's GUI draws through Dear ImGui's draw lists. It needs a current
+// GL 3.3 core context (the window's) for its whole life.
+
+#include <memory>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/render/image_file.h"
+#include "platform/service.h"
+
+namespace sp {
+
+class Camera;
+
+// The active cameras in the order they draw: the main camera first (it clears the screen),
+// then every other one by rising depth, each over the last with only depth cleared (the gun
+// camera over the world).
+std::vector<Camera*> cameras_in_draw_order(const Runtime& rt);
+
+class Renderer final : public Service {
+public:
+    explicit Renderer(Runtime& rt);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // A mouse click or touch at `point` (pixels, origin top left), handled as the next frame
+    // samples its input.
+    void pointer_pressed(Vec2 point) { presses_.push_back(point); }
+    // Whether the UI took a pointer press this frame; input code skips such presses.
+    bool ui_took_pointer() const { return ui_took_pointer_; }
+
+    // The frame drawn last, rows from the top.
+    RgbaImage read_frame() const;
+
+    void begin_frame(Runtime& rt) override;
+    void draw(Runtime& rt) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::vector<Vec2> presses_;
+    bool ui_took_pointer_ = false;
+};
+
+}  // namespace sp

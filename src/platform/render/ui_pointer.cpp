@@ -1,0 +1,46 @@
+#include "platform/render/ui_pointer.h"
+
+#include "platform/ui/ui.h"
+
+namespace sp {
+
+namespace {
+
+void collect(GameObject& obj, std::vector<GameObject*>& out) {
+    if (!obj.active_in_hierarchy()) return;
+    if (UiRect* r = obj.get_component<UiRect>(); r && r->enabled()) out.push_back(&obj);
+    for (GameObject* child : obj.children()) collect(*child, out);
+}
+
+bool catches_pointer(const GameObject& obj) {
+    auto* image = obj.get_component<Image>();
+    auto* button = obj.get_component<Button>();
+    return (image && image->enabled()) || (button && button->enabled());
+}
+
+}  // namespace
+
+std::vector<GameObject*> ui_elements(const Runtime& rt) {
+    std::vector<GameObject*> out;
+    for (GameObject* root : rt.roots()) collect(*root, out);
+    return out;
+}
+
+PointerHit press_ui_at(Runtime& rt, Vec2 point) {
+    PointerHit hit;
+    std::vector<GameObject*> elements = ui_elements(rt);
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        GameObject& obj = **it;
+        if (!catches_pointer(obj) || !obj.get_component<UiRect>()->screen_rect().contains(point))
+            continue;
+        hit.element = &obj;
+        if (auto* button = obj.get_component<Button>(); button && button->enabled()) {
+            hit.pressed = button->interactable;
+            button->press();
+        }
+        break;
+    }
+    return hit;
+}
+
+}  // namespace sp

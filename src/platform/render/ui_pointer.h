@@ -1,0 +1,26 @@
+#pragma once
+// Which UI element a pointer is over, and pressing buttons by pointer. Works without a
+// window, so the rules are testable headless.
+
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/runtime.h"
+
+namespace sp {
+
+// Active objects with an enabled UiRect, in drawing order (hierarchy order: parents before
+// children, earlier siblings before later ones).
+std::vector<GameObject*> ui_elements(const Runtime& rt);
+
+struct PointerHit {
+    GameObject* element = nullptr;  // the topmost element that catches the pointer, if any
+    bool pressed = false;           // it was a button and its press ran
+};
+
+// A press at `point` (pixels, origin top left). Images and buttons catch the pointer; text
+// does not. The topmost catcher takes it; when that is a button, it is pressed (a button that
+// is not interactable still takes the pointer, so nothing under it is pressed either).
+PointerHit press_ui_at(Runtime& rt, Vec2 point);
+
+}  // namespace sp

@@ -1,0 +1,125 @@
+#include "platform/render/window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+namespace sp {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& why) {
+    if (!display_named()) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return nullptr;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    auto impl = std::make_unique<Impl>();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!impl->window) {
+        why = SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    impl->context = SDL_GL_CreateContext(impl->window);
+    if (!impl->context) {
+        why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        SDL_DestroyWindow(impl->window);
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(impl->window, impl->context);
+    SDL_GL_SetSwapInterval(1);
+    std::unique_ptr<Window> w(new Window(std::move(impl)));
+    w->fullscreen_ = options.fullscreen;
+    return w;
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Window::~Window() {
+    SDL_GL_DeleteContext(impl_->context);
+    SDL_DestroyWindow(impl_->window);
+    SDL_Quit();
+}
+
+void Window::poll_events() {
+    int win_w = 1, win_h = 1, px_w = 1, px_h = 1;
+    SDL_GetWindowSize(impl_->window, &win_w, &win_h);
+    SDL_GL_GetDrawableSize(impl_->window, &px_w, &px_h);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) set_fullscreen(!fullscreen_);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                // Touches arrive as finger events too; the mouse copies SDL makes of them are
+                // skipped so a tap presses once.
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    presses_.emplace_back(static_cast<float>(e.button.x) * px_w / win_w,
+                                          static_cast<float>(e.button.y) * px_h / win_h);
+                break;
+            case SDL_FINGERDOWN:
+                presses_.emplace_back(e.tfinger.x * static_cast<float>(px_w),
+                                      e.tfinger.y * static_cast<float>(px_h));
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+std::vector<Vec2> Window::take_pointer_presses() {
+    std::vector<Vec2> out;
+    out.swap(presses_);
+    return out;
+}
+
+void Window::drawable_size(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(impl_->window, &width, &height);
+}
+
+void Window::set_fullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen_ = on;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(impl_->window); }
+
+std::string Window::gl_description() const {
+    auto text = [](GLenum what) {
+        const GLubyte* s = glGetString(what);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return "OpenGL " + text(GL_VERSION) + ", " + text(GL_RENDERER);
+}
+
+}  // namespace sp

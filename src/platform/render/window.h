@@ -1,0 +1,51 @@
+#pragma once
+// The game window: SDL2 with an OpenGL 3.3 core context, vsync on. Its drawable size is the
+// screen size; mouse clicks and touches are handed on as pointer presses.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace sp {
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string title = "Strikepoint";
+};
+
+// Whether a display server is named in the environment (X11 or Wayland).
+bool display_named();
+
+class Window {
+public:
+    // A new window, or nullptr (with why) when there is no display or no GL 3.3 context.
+    static std::unique_ptr<Window> open(const WindowOptions& options, std::string& why);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Handles the pending events: F11 toggles fullscreen, closing asks to quit.
+    void poll_events();
+    bool quit_requested() const { return quit_; }
+    // Presses since the last call, in drawable pixels from the top left.
+    std::vector<Vec2> take_pointer_presses();
+
+    void drawable_size(int& width, int& height) const;
+    void set_fullscreen(bool on);
+    void swap();
+    // "OpenGL 4.5 (Core Profile) Mesa ..., llvmpipe ...".
+    std::string gl_description() const;
+
+private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    bool quit_ = false;
+    bool fullscreen_ = false;
+    std::vector<Vec2> presses_;
+};
+
+}  // namespace sp

@@ -1,0 +1,82 @@
+// The game binary draws a small scene under a virtual X server (Mesa's software renderer)
+// and the screenshot it writes shows the box, the background, the stand-in for a collider and
+// the UI where they belong.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "platform/render/image_file.h"
+#include "runtime_fixture.h"
+
+namespace sp {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const RgbaImage& image, int x, int y) {
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+std::string run(const std::string& cmd, int& status) {
+    std::string out;
+    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    int st = ::pclose(p);
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return out;
+}
+
+TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundAndTheCornerImage) {
+    test::TempDir dir;
+    const std::string shot = (dir.path() / "out.png").string();
+    // In the sanitizer build, the system's D-Bus and GL driver libraries leave allocations
+    // behind at exit (the driver is unloaded by then, so they cannot be suppressed by name).
+    const std::string cmd =
+        "ASAN_OPTIONS=detect_leaks=0 STRIKEPOINT_ASSETS=" STRIKEPOINT_RENDER_FIXTURES
+        " xvfb-run -a -s '-screen 0 1280x720x24' " STRIKEPOINT_BINARY " --screenshot " +
+        shot + " --frames 5 --window 320x240 --seed 1 --save-dir " + dir.path().string();
+    int status = -1;
+    std::string output = run(cmd, status);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("screenshot of frame 5"), std::string::npos) << output;
+
+    RgbaImage image;
+    std::string why;
+    ASSERT_TRUE(load_png(shot, image, why)) << why;
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 240);
+
+    Rgb centre = pixel(image, 160, 120);  // the box
+    EXPECT_GT(centre.r, 100);
+    EXPECT_GT(centre.r, 2 * centre.g);
+    EXPECT_GT(centre.r, 2 * centre.b);
+
+    Rgb corner = pixel(image, 5, 5);  // the green image anchored top left
+    EXPECT_GT(corner.g, 200);
+    EXPECT_LT(corner.r, 40);
+    EXPECT_LT(corner.b, 40);
+
+    Rgb background = pixel(image, 60, 120);  // the camera's background, (0.2, 0.3, 0.9)
+    EXPECT_NEAR(background.r, 51, 3);
+    EXPECT_NEAR(background.g, 77, 3);
+    EXPECT_NEAR(background.b, 230, 3);
+
+    Rgb floor = pixel(image, 60, 220);  // a box collider with no MeshRenderer, drawn grey
+    EXPECT_GT(floor.r, 120);
+    EXPECT_NEAR(floor.g, floor.r, 20);
+    EXPECT_NEAR(floor.b, floor.r, 20);
+}
+
+}  // namespace
+}  // namespace sp
