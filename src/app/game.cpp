@@ -1,5 +1,8 @@
 #include "app/game.h"
 
+#include "actors/register.h"
+#include "ai/soldier_ai.h"
+#include "combat/combat.h"
 #include "match/game_manager.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
@@ -22,6 +25,9 @@ void register_component_types() {
     register_ui_components();
     register_render_components();
     register_match_components();
+    register_ai_components();
+    register_combat_components();
+    register_actor_components();
 }
 
 void register_scenes(Runtime& rt) {

@@ -1,0 +1,69 @@
+// The assembled game: every component type the scene data names is registered, and the runtime
+// has every service the game code reaches for.
+
+#include <gtest/gtest.h>
+
+#include "app/game.h"
+#include "platform/audio/audio.h"
+#include "platform/fields.h"
+#include "platform/input/input.h"
+#include "platform/links.h"
+#include "platform/nav/navigation.h"
+#include "platform/physics/physics.h"
+#include "runtime_fixture.h"
+
+namespace sp {
+namespace {
+
+TEST(GameTest, RegistersTheComponentsOfEverySubsystem) {
+    test::TempDir save;
+    RuntimeOptions o;
+    o.save_dir = save.path();
+    auto rt = app::make_game_runtime(o);
+    for (const char* type : {"Camera",
+                             "BoxCollider",
+                             "Rigidbody",
+                             "CharacterController",
+                             "NavAgent",
+                             "UiRect",
+                             "Button",
+                             "Image",
+                             "Text",
+                             "AudioSource",
+                             "Animation",
+                             "Animator",
+                             "MeshRenderer",
+                             "GameManager",
+                             "SoldierBehaviour",
+                             "CoverFinder",
+                             "SoldierGun",
+                             "SoldierHealth",
+                             "SquadLeader",
+                             "Weapon",
+                             "Health",
+                             "HeadShot",
+                             "Exp",
+                             "MyBullet",
+                             "MissileGuidance",
+                             "GenericBullet",
+                             "Explosive",
+                             "Explode",
+                             "DeathEffect",
+                             "FpsC",
+                             "LookControl",
+                             "SmoothFollow",
+                             "Spawner",
+                             "Bot",
+                             "SquadMemberSetter"})
+        EXPECT_NE(TypeRegistry::global().find(type), nullptr) << type;
+
+    EXPECT_NE(rt->service<Input>(), nullptr);
+    EXPECT_NE(rt->service<PhysicsWorld>(), nullptr);
+    EXPECT_NE(rt->service<NavigationWorld>(), nullptr);
+    EXPECT_NE(rt->service<Audio>(), nullptr);
+    EXPECT_NE(rt->service<Links>(), nullptr);
+    for (int scene = 0; scene < 6; ++scene) EXPECT_TRUE(rt->has_scene(scene)) << scene;
+}
+
+}  // namespace
+}  // namespace sp
