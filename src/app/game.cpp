@@ -3,6 +3,7 @@
 #include "actors/register.h"
 #include "ai/soldier_ai.h"
 #include "combat/combat.h"
+#include "frontend/register.h"
 #include "match/game_manager.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
@@ -28,6 +29,7 @@ void register_component_types() {
     register_ai_components();
     register_combat_components();
     register_actor_components();
+    register_frontend_components();
 }
 
 void register_scenes(Runtime& rt) {

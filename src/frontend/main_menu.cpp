@@ -1,0 +1,367 @@
+#include "frontend/main_menu.h"
+
+#include <string>
+
+#include "match/progress.h"
+#include "platform/audio/audio.h"
+#include "platform/links.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace sp {
+
+namespace {
+
+void set_active(const ObjRef& r, bool on) {
+    if (GameObject* g = r.get()) g->set_active(on);
+}
+
+struct ModeLocks {
+    const std::vector<ObjRef> MainMenuController::*locks;
+    const char* field;
+};
+
+}  // namespace
+
+GameObject* MainMenuController::entry(const std::vector<ObjRef>& list, int32_t i,
+                                      const char* field) const {
+    if (i < 0 || i >= static_cast<int32_t>(list.size())) {
+        log::warn("MainMenuController on \"", object().name(), "\": ", field, " has no entry ", i,
+                  " (", list.size(), " entries)");
+        return nullptr;
+    }
+    return list[static_cast<size_t>(i)].get();
+}
+
+void MainMenuController::set_entry(const std::vector<ObjRef>& list, int32_t i, bool on,
+                                   const char* field) {
+    if (GameObject* g = entry(list, i, field)) g->set_active(on);
+}
+
+void MainMenuController::set_price_tag(bool on) {
+    Text* price = PriceTExt.get();
+    if (!price) return;
+    // The tag is the label's parent; a label placed on its own stands for the tag.
+    GameObject& label = price->object();
+    (label.parent() ? *label.parent() : label).set_active(on);
+}
+
+void MainMenuController::play_click() {
+    GameObject* g = ClickSound.get();
+    AudioSource* source = g ? g->get_component<AudioSource>() : nullptr;
+    if (source) source->play();
+}
+
+void MainMenuController::show_coins() {
+    if (Text* t = CoinsText.get()) t->text = std::to_string(progress::coins(runtime().store()));
+}
+
+void MainMenuController::hide_cleared_locks(const std::vector<ObjRef>& lock_list,
+                                            const char* prefix, const char* field) {
+    const auto& store = runtime().store();
+    for (int32_t k = 0; k < kMissionsPerMode; ++k)
+        if (progress::mission_cleared(store, prefix, k)) set_entry(lock_list, k, false, field);
+}
+
+void MainMenuController::start() {
+    auto& store = runtime().store();
+    if (!progress::reward_collected(store)) set_active(DailyReward, true);
+    ModeCounter = 0;
+    if (MatchRecord::IsGun) {
+        // Back from a mission through its weapons button: straight to the gun selection,
+        // everything else stays as the scene has it.
+        set_active(BG, false);
+        set_active(WeaponsSelection, true);
+        set_entry(Guns, GunCount, true, "Guns");
+        set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
+        LastIndex = GunCount;
+        return;
+    }
+    set_active(BG, true);
+    set_active(WeaponsSelection, false);
+    set_active(ObjPanel, false);
+    show_coins();
+    set_active(Store, false);
+    set_active(lvlSelection, false);
+    set_active(Settings, false);
+    set_active(Loading, false);
+    set_entry(Guns, GunCount, false, "Guns");
+    set_entry(Gunspecfic, GunCount, false, "Gunspecfic");
+    LastIndex = GunCount;
+    set_active(WatchVideo_Panel, false);
+    set_active(Select, true);
+    set_active(Unlock, false);
+    set_active(SounOn, true);
+    set_active(SoundOff, false);
+    set_active(MusicON, true);
+    set_active(MusicOff, false);
+    set_entry(map_mision, 0, true, "map_mision");
+    set_entry(map_mision, 1, false, "map_mision");
+    set_active(Mode, false);
+    TeamDeath = 0;
+    static const ModeLocks kLocks[kModeCount] = {{&MainMenuController::locks, "locks"},
+                                                 {&MainMenuController::locks2, "locks2"},
+                                                 {&MainMenuController::locks3, "locks3"},
+                                                 {&MainMenuController::locks4, "locks4"}};
+    for (int m = 0; m < kModeCount; ++m)
+        hide_cleared_locks(this->*kLocks[m].locks, game_mode(m).unlock_prefix, kLocks[m].field);
+    if (store.read(progress::kDefaultGun) != 1) store.write(progress::kDefaultGun, 1);
+}
+
+void MainMenuController::ButtonPress(const std::string& s) {
+    play_click();
+    // One row per argument: Store, lvlSelection, WeaponsSelection, Settings, Mode and the
+    // current gun model, each shown, hidden or left alone.
+    enum Cell { keep, on, off };
+    auto panels = [&](Cell store, Cell lvl, Cell weapons, Cell settings, Cell mode, Cell gun) {
+        auto apply = [](const ObjRef& r, Cell c) {
+            if (c != keep) set_active(r, c == on);
+        };
+        apply(Store, store);
+        apply(lvlSelection, lvl);
+        apply(WeaponsSelection, weapons);
+        apply(Settings, settings);
+        apply(Mode, mode);
+        if (gun != keep) set_entry(Guns, GunCount, gun == on, "Guns");
+    };
+    if (s == "single") {
+        panels(off, on, off, off, off, off);
+        TeamDeath = 0;
+    }
+    if (s == "team") {
+        panels(off, on, off, off, off, off);
+        TeamDeath = 1;
+    }
+    if (s == "Play") panels(off, off, off, off, on, off);
+    for (int m = 0; m < kModeCount; ++m) {
+        if (s != game_mode(m).menu_button) continue;
+        panels(off, keep, off, off, off, off);
+        for (int e = 0; e < kModeCount; ++e) set_entry(map_mision, e, e == m, "map_mision");
+        ModeCounter = m;
+    }
+    if (s == "Weapons") {
+        panels(off, off, on, off, off, on);
+        set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
+    }
+    if (s == "about") open_link(about_link);
+    if (s == "Settings") panels(off, off, off, on, off, off);
+    if (s == "map") panels(off, on, off, off, off, off);
+    if (s == "ok") {
+        panels(off, off, off, off, off, off);
+        set_active(BG, true);
+    }
+    if (s == "shop") panels(on, off, off, off, off, off);
+    if (s == "Soundon") {
+        set_active(SounOn, false);
+        set_active(SoundOff, true);
+    }
+    if (s == "SoundOFF") {
+        set_active(SounOn, true);
+        set_active(SoundOff, false);
+    }
+    if (s == "Musicon") {
+        set_active(BG_music, false);
+        set_active(MusicON, false);
+        set_active(MusicOff, true);
+    }
+    if (s == "Musicoff") {
+        set_active(MusicON, true);
+        set_active(MusicOff, false);
+        set_active(BG_music, true);
+    }
+}
+
+void MainMenuController::pick_mission(int32_t& counter, int32_t s) {
+    set_entry(Guns, GunCount, true, "Guns");
+    set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
+    set_active(WeaponsSelection, true);
+    set_active(lvlSelection, false);
+    play_click();
+    counter = s;
+}
+
+void MainMenuController::Level1(int32_t s) { pick_mission(lvl_counter, s); }
+void MainMenuController::Level2(int32_t s) { pick_mission(shp_yrdcounter, s); }
+void MainMenuController::Level3(int32_t s) { pick_mission(Dust, s); }
+void MainMenuController::Level4(int32_t s) { pick_mission(Dust2, s); }
+
+void MainMenuController::refresh_gun_display() {
+    if (progress::gun_owned(runtime().store(), GunCount)) {
+        set_active(Select, true);
+        set_active(Unlock, false);
+        set_price_tag(false);
+    } else {
+        set_active(Select, false);
+        set_active(Unlock, true);
+        set_price_tag(true);
+        if (GunCount < 0 || GunCount >= static_cast<int32_t>(GunsPrices.size()))
+            log::warn("MainMenuController on \"", object().name(), "\": GunsPrices has no entry ",
+                      GunCount, "; the price label is left as it is");
+        else if (Text* price = PriceTExt.get())
+            price->text = std::to_string(GunsPrices[static_cast<size_t>(GunCount)]);
+    }
+    set_entry(Guns, LastIndex, false, "Guns");
+    set_entry(Gunspecfic, LastIndex, false, "Gunspecfic");
+    set_entry(Guns, GunCount, true, "Guns");
+    set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
+    LastIndex = GunCount;
+}
+
+void MainMenuController::buy_gun() {
+    const int32_t g = GunCount;
+    if (g < 0 || g >= static_cast<int32_t>(GunsPrices.size())) {
+        // Without a price the gun cannot be sold; nothing is stored.
+        log::warn("MainMenuController on \"", object().name(), "\": GunsPrices has no entry ", g,
+                  "; gun ", g, " is not for sale");
+        return;
+    }
+    const int32_t price = GunsPrices[static_cast<size_t>(g)];
+    auto& store = runtime().store();
+    if (progress::coins(store) < price) {
+        set_entry(Guns, LastIndex, false, "Guns");
+        set_entry(Guns, g, false, "Guns");
+        set_active(WatchVideo_Panel, true);
+        set_active(WeaponsSelection, false);
+        return;
+    }
+    store.write(progress::indexed_key(progress::kGunPrefix, g), 1);
+    progress::add_coins(store, -price, false);
+    show_coins();
+    set_price_tag(false);
+    set_active(Select, true);
+    set_active(Unlock, false);
+}
+
+void MainMenuController::start_mission() {
+    if (ModeCounter == 0) start_routine(NextLEvel());
+    if (ModeCounter == 1) start_routine(NextLEvelship());
+    if (ModeCounter == 2) start_routine(NextForest());
+    if (ModeCounter == 3) start_routine(Dust2lvl());
+    set_entry(Guns, GunCount, false, "Guns");
+    set_active(Loading, true);
+    set_active(WeaponsSelection, false);
+}
+
+void MainMenuController::GunSelection_clciks(const std::string& s) {
+    play_click();
+    if (s == "Missionslct") {
+        set_entry(Guns, GunCount, true, "Guns");
+        set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
+        set_active(WeaponsSelection, true);
+        set_active(lvlSelection, false);
+    }
+    if (s == "next") {
+        ++GunCount;
+        if (GunCount > gunNo) GunCount = gunNo;
+        refresh_gun_display();
+    }
+    if (s == "Back") {
+        --GunCount;
+        if (GunCount < 0) GunCount = 0;
+        refresh_gun_display();
+    }
+    if (s == "Unlock") buy_gun();
+    if (s == "cancel") {
+        set_entry(Guns, LastIndex, false, "Guns");
+        set_active(WatchVideo_Panel, false);
+        set_entry(Guns, GunCount, true, "Guns");
+        set_active(WeaponsSelection, true);
+    }
+    if (s == "Select") start_mission();
+}
+
+void MainMenuController::ShopPanl(const std::string& s) {
+    if (s != "day1") return;
+    auto& store = runtime().store();
+    progress::add_coins(store, 500, false);
+    store.write(progress::kRewardCollected, 1);
+    store.flush();
+    set_active(Collected_txt, true);
+    show_coins();
+    start_routine(Daily_rwd());
+}
+
+void MainMenuController::ad(const std::string& s) {
+    if (s == "myad") {
+        progress::add_coins(runtime().store(), 500, true);
+        show_coins();
+    }
+    for (size_t p = 0; p < 2; ++p)
+        if (s == "promo" + std::to_string(p + 1)) {
+            if (p < promo_links.size())
+                open_link(promo_links[p]);
+            else
+                log::warn("MainMenuController on \"", object().name(), "\": no link for ", s);
+        }
+}
+
+Routine MainMenuController::NextLEvel() {
+    co_await wait(1.f);
+    runtime().load_scene(2);
+}
+
+Routine MainMenuController::NextLEvelship() {
+    co_await wait(1.f);
+    runtime().load_scene(3);
+}
+
+Routine MainMenuController::NextForest() {
+    co_await wait(1.f);
+    runtime().load_scene(4);
+}
+
+Routine MainMenuController::Dust2lvl() {
+    co_await wait(1.f);
+    runtime().load_scene(5);
+}
+
+Routine MainMenuController::Daily_rwd() {
+    co_await wait(1.3f);
+    set_active(DailyReward, false);
+}
+
+void MainMenuController::describe(TypeBuilder<MainMenuController>& t) {
+    t.field("BG", &MainMenuController::BG).required();
+    t.field("Mode", &MainMenuController::Mode).required();
+    t.field("lvlSelection", &MainMenuController::lvlSelection).required();
+    t.field("map_mision", &MainMenuController::map_mision).required().min_size(kModeCount);
+    t.field("locks", &MainMenuController::locks).required().min_size(kMissionsPerMode);
+    t.field("locks2", &MainMenuController::locks2).required().min_size(kMissionsPerMode);
+    t.field("locks3", &MainMenuController::locks3).required().min_size(kMissionsPerMode);
+    t.field("locks4", &MainMenuController::locks4).required().min_size(kMissionsPerMode);
+    t.field("WeaponsSelection", &MainMenuController::WeaponsSelection).required();
+    t.field("Guns", &MainMenuController::Guns).required().min_size(1);
+    t.field("Gunspecfic", &MainMenuController::Gunspecfic).required().min_size(1);
+    t.field("Store", &MainMenuController::Store).required();
+    t.field("Settings", &MainMenuController::Settings).required();
+    t.field("Loading", &MainMenuController::Loading).required();
+    t.field("WatchVideo_Panel", &MainMenuController::WatchVideo_Panel).required();
+    t.field("Select", &MainMenuController::Select).required();
+    t.field("Unlock", &MainMenuController::Unlock).required();
+    t.field("PriceTExt", &MainMenuController::PriceTExt).required();
+    t.field("GunsPrices", &MainMenuController::GunsPrices).min_size(1);
+    t.field("gunNo", &MainMenuController::gunNo);
+    t.field("LastIndex", &MainMenuController::LastIndex).code_only();
+    t.field("DailyReward", &MainMenuController::DailyReward).required();
+    t.field("Collected_txt", &MainMenuController::Collected_txt).required();
+    t.field("CoinsText", &MainMenuController::CoinsText).required();
+    t.field("ClickSound", &MainMenuController::ClickSound).required();
+    t.field("SounOn", &MainMenuController::SounOn).required();
+    t.field("SoundOff", &MainMenuController::SoundOff).required();
+    t.field("MusicON", &MainMenuController::MusicON).required();
+    t.field("MusicOff", &MainMenuController::MusicOff).required();
+    t.field("BG_music", &MainMenuController::BG_music).required();
+    t.field("ObjPanel", &MainMenuController::ObjPanel).required();
+    t.field("about_link", &MainMenuController::about_link);
+    t.field("promo_links", &MainMenuController::promo_links);
+    t.handler("ButtonPress", &MainMenuController::ButtonPress);
+    t.handler("Level1", &MainMenuController::Level1);
+    t.handler("Level2", &MainMenuController::Level2);
+    t.handler("Level3", &MainMenuController::Level3);
+    t.handler("Level4", &MainMenuController::Level4);
+    t.handler("GunSelection_clciks", &MainMenuController::GunSelection_clciks);
+    t.handler("ShopPanl", &MainMenuController::ShopPanl);
+    t.handler("ad", &MainMenuController::ad);
+}
+
+}  // namespace sp

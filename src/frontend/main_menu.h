@@ -1,0 +1,92 @@
+#pragma once
+// MainMenuController runs the main menu scene: it lays the menu out from the saved progress
+// and the records when it starts, and handles every menu button: navigation, modes and
+// toggles (ButtonPress), the mission maps (Level1 to Level4), the weapons panel with buying
+// and the mission start (GunSelection_clciks), the one-time reward (ShopPanl) and the
+// free-coins and cross-promotion buttons (ad).
+
+#include <string>
+#include <vector>
+
+#include "match/records.h"
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/ui/ui.h"
+
+namespace sp {
+
+class MainMenuController final : public Component, public SelectionRecord {
+public:
+    ObjRef BG;
+    ObjRef Mode;
+    ObjRef lvlSelection;
+    std::vector<ObjRef> map_mision;
+    std::vector<ObjRef> locks;
+    std::vector<ObjRef> locks2;
+    std::vector<ObjRef> locks3;
+    std::vector<ObjRef> locks4;
+    ObjRef WeaponsSelection;
+    std::vector<ObjRef> Guns;
+    std::vector<ObjRef> Gunspecfic;
+    ObjRef Store;
+    ObjRef Settings;
+    ObjRef Loading;
+    ObjRef WatchVideo_Panel;
+    ObjRef Select;
+    ObjRef Unlock;
+    Ref<Text> PriceTExt;
+    std::vector<int32_t> GunsPrices;
+    int32_t gunNo = 0;
+    int32_t LastIndex = 0;
+    ObjRef DailyReward;
+    ObjRef Collected_txt;
+    Ref<Text> CoinsText;
+    ObjRef ClickSound;
+    ObjRef SounOn;
+    ObjRef SoundOff;
+    ObjRef MusicON;
+    ObjRef MusicOff;
+    ObjRef BG_music;
+    ObjRef ObjPanel;
+    // The studio's about page ("about") and the store pages of the cross-promotion buttons of
+    // `ad` ("promo1", "promo2").
+    std::string about_link = "https://strikepoint.example/about";
+    std::vector<std::string> promo_links{"https://strikepoint.example/more-games/1",
+                                         "https://strikepoint.example/more-games/2"};
+
+    void ButtonPress(const std::string& s);
+    void Level1(int32_t s);
+    void Level2(int32_t s);
+    void Level3(int32_t s);
+    void Level4(int32_t s);
+    void GunSelection_clciks(const std::string& s);
+    void ShopPanl(const std::string& s);
+    void ad(const std::string& s);
+
+    static void describe(TypeBuilder<MainMenuController>& t);
+
+protected:
+    void start() override;
+
+private:
+    Routine NextLEvel();
+    Routine NextLEvelship();
+    Routine NextForest();
+    Routine Dust2lvl();
+    Routine Daily_rwd();
+
+    void play_click();
+    void show_coins();
+    void refresh_gun_display();
+    void buy_gun();
+    void start_mission();
+    void pick_mission(int32_t& counter, int32_t s);
+    void hide_cleared_locks(const std::vector<ObjRef>& lock_list, const char* prefix,
+                            const char* field);
+    // Entry `i` of a list of objects, or nullptr (with a warning) when the list has none.
+    GameObject* entry(const std::vector<ObjRef>& list, int32_t i, const char* field) const;
+    void set_entry(const std::vector<ObjRef>& list, int32_t i, bool on, const char* field);
+    void set_price_tag(bool on);
+};
+
+}  // namespace sp

@@ -1,0 +1,20 @@
+#include "frontend/register.h"
+
+#include "frontend/main_menu.h"
+#include "frontend/result_panels.h"
+#include "frontend/showcase.h"
+#include "platform/fields.h"
+
+namespace sp {
+
+void register_frontend_components() {
+    auto& r = TypeRegistry::global();
+    r.add<MainMenuController>("MainMenuController");
+    r.add<active>("active");
+    r.add<RewardConuter>("RewardConuter");
+    r.add<SplashLoader>("SplashLoader");
+    r.add<autorotate>("autorotate");
+    r.add<TouchRotation>("TouchRotation");
+}
+
+}  // namespace sp

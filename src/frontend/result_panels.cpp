@@ -1,0 +1,87 @@
+#include "frontend/result_panels.h"
+
+#include <string>
+
+#include "match/progress.h"
+#include "match/records.h"
+#include "platform/links.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace sp {
+
+namespace {
+
+void set_text(const Ref<Text>& label, int32_t value) {
+    if (Text* t = label.get()) t->text = std::to_string(value);
+}
+
+}  // namespace
+
+void active::on_enable() {
+    set_text(kills, MatchRecord::kill);
+    set_text(Bodyshot, MatchRecord::bodyshot);
+    set_text(headshot, MatchRecord::headshot);
+    set_text(Total, progress::coins(runtime().store()));
+    start_routine(Looping());
+    const int i = runtime().random().range(0, 3);
+    if (i >= static_cast<int>(Ads.size())) {
+        log::warn("active on \"", object().name(), "\": Ads has no entry ", i, " (", Ads.size(),
+                  " entries)");
+        return;
+    }
+    if (GameObject* g = Ads[static_cast<size_t>(i)].get()) g->set_active(true);
+}
+
+Routine active::Looping() {
+    for (size_t i = 0; i < Myobjects.size(); ++i) {
+        co_await wait(my_val);
+        if (GameObject* g = Myobjects[i].get()) g->set_active(true);
+    }
+}
+
+void active::ShopPanl(const std::string& s) {
+    for (size_t p = 0; p < 3; ++p)
+        if (s == "promo" + std::to_string(p + 1)) {
+            if (p < promo_links.size())
+                open_link(promo_links[p]);
+            else
+                log::warn("active on \"", object().name(), "\": no link for ", s);
+        }
+}
+
+void active::describe(TypeBuilder<active>& t) {
+    t.field("Myobjects", &active::Myobjects).required();
+    t.field("my_val", &active::my_val);
+    t.field("kills", &active::kills).required();
+    t.field("Bodyshot", &active::Bodyshot).required();
+    t.field("headshot", &active::headshot).required();
+    t.field("Total", &active::Total).required();
+    t.field("Ads", &active::Ads).required().min_size(3);
+    t.field("promo_links", &active::promo_links);
+    t.handler("ShopPanl", &active::ShopPanl);
+}
+
+void RewardConuter::on_enable() {
+    runtime().time().set_time_scale(1.f);
+    start_routine(Looping());
+    const int32_t mode = SelectionRecord::ModeCounter;
+    if (mode < 0 || mode >= kModeCount) return;
+    if (Text* t = lvlno.get())
+        t->text = std::to_string(*game_mode(mode).mission_counter + 1) + "/ 15";
+}
+
+Routine RewardConuter::Looping() {
+    for (size_t i = 0; i < Myobjects.size(); ++i) {
+        co_await wait(my_val);
+        if (GameObject* g = Myobjects[i].get()) g->set_active(true);
+    }
+}
+
+void RewardConuter::describe(TypeBuilder<RewardConuter>& t) {
+    t.field("Myobjects", &RewardConuter::Myobjects).required();
+    t.field("my_val", &RewardConuter::my_val);
+    t.field("lvlno", &RewardConuter::lvlno).required();
+}
+
+}  // namespace sp

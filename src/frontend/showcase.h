@@ -1,0 +1,54 @@
+#pragma once
+// The splash scene's loader and the menu's showcase models: SplashLoader moves on to the main
+// menu after a fixed pause; autorotate reveals eight objects one after another and spins its
+// object every fixed step; TouchRotation turns a model under a horizontal drag and spins it
+// slowly while the screen is not touched.
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/input/input.h"
+#include "platform/math.h"
+
+namespace sp {
+
+class SplashLoader final : public Component {
+protected:
+    void start() override;
+
+private:
+    Routine LoadScene();
+};
+
+class autorotate final : public Component {
+public:
+    int32_t x = 0, y = 0, z = 0;  // degrees per fixed step about the object's own axes
+    std::vector<ObjRef> tavrine;
+
+    static constexpr int kRevealed = 8;
+
+    static void describe(TypeBuilder<autorotate>& t);
+
+protected:
+    void start() override;
+    void fixed_update() override;
+
+private:
+    Routine active();
+};
+
+class TouchRotation final : public Component {
+public:
+    Touch touch;
+    Quat rotationy = identity_rotation();
+    float rotatespeedModifier = 0.f;
+
+    static void describe(TypeBuilder<TouchRotation>& t);
+
+protected:
+    void on_create() override;
+    void update() override;
+};
+
+}  // namespace sp
