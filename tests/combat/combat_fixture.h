@@ -12,6 +12,7 @@
 #include "combat/combat.h"
 #include "match/progress.h"
 #include "match/records.h"
+#include "expect_vec.h"
 #include "physics_fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/log.h"
@@ -49,14 +50,6 @@ protected:
     // A frame with no game time in it: starts and updates run, no fixed step does.
     void empty_frame() { rt().step_frame(0.0); }
 
-    // Runs frames of one fixed step each until `n` more fixed steps have run.
-    void run_fixed_steps(uint64_t n) {
-        const uint64_t target = rt().time().fixed_step_count() + n;
-        for (uint64_t guard = 0; rt().time().fixed_step_count() < target && guard < 4 * n + 8;
-             ++guard)
-            rt().step_frame(kFixedStep);
-        ASSERT_EQ(rt().time().fixed_step_count(), target);
-    }
 
     // Sound files and textures are optional assets; their notes are not what these tests
     // check, and the lines the components write are read from here.
@@ -65,21 +58,5 @@ protected:
 private:
     Audio* audio_;
 };
-
-inline ::testing::AssertionResult near_vec(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-    if (glm::length(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "got (" << actual.x << ", " << actual.y << ", " << actual.z << "), want ("
-           << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
-
-inline ::testing::AssertionResult same_rotation(Quat actual, Quat expected,
-                                                float tolerance = 1e-5f) {
-    if (std::abs(glm::dot(actual, expected)) > 1.f - tolerance)
-        return ::testing::AssertionSuccess();
-    const Vec3 a = to_euler(actual), e = to_euler(expected);
-    return ::testing::AssertionFailure() << "got Euler (" << a.x << ", " << a.y << ", " << a.z
-                                         << "), want (" << e.x << ", " << e.y << ", " << e.z << ")";
-}
 
 }  // namespace sp::test

@@ -41,6 +41,16 @@ protected:
     // Replaces the runtime by a new one on the same save folder (a relaunch).
     void relaunch();
 
+    // Runs frames of one fixed step each until `n` more fixed steps have run.
+    void run_fixed_steps(uint64_t n) {
+        const double step = GameTime::kFixedStep;
+        const uint64_t target = rt().time().fixed_step_count() + n;
+        for (uint64_t guard = 0; rt().time().fixed_step_count() < target && guard < 4 * n + 8;
+             ++guard)
+            rt().step_frame(step);
+        ASSERT_EQ(rt().time().fixed_step_count(), target);
+    }
+
     TempDir save_dir_{"strikepoint-save"};
     std::unique_ptr<Runtime> runtime_;
 };
