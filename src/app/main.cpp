@@ -10,8 +10,12 @@
 
 #include "app/game.h"
 #include "app/options.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sdl_mixer.h"
+#include "platform/input/sdl_input.h"
 #include "platform/log.h"
 #include "platform/render/renderer.h"
+#include "platform/render/ui_pointer.h"
 #include "platform/render/window.h"
 
 namespace {
@@ -60,13 +64,26 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
     double delta = kFrameTime, total = 0;
     int64_t frame = 0;
     auto last = clock::now();
+
+    // The window's devices drive the input while it is open.
+    sp::Input* input = sp::Input::of(rt);
+    sp::SdlInput devices(input);
+    devices.set_ui_hit_test([&rt](sp::Vec2 p) { return sp::ui_element_at(rt, p) != nullptr; });
+    window.set_event_handler([&devices](const SDL_Event& e) { devices.handle(e); });
+    if (input) input->set_source(&devices);
+
     for (; !g_quit && !window.quit_requested() && (!opt.frames || frame < *opt.frames); ++frame) {
-        window.poll_events();
-        for (sp::Vec2 p : window.take_pointer_presses()) renderer.pointer_pressed(p);
         int w = 0, h = 0;
         window.drawable_size(w, h);
+        devices.set_screen_size(w, h);
+        window.poll_events();
+        for (sp::Vec2 p : window.take_pointer_presses()) renderer.pointer_pressed(p);
         if (w > 0 && h > 0) rt.set_screen_size(w, h);
+        devices.set_frame_time(static_cast<float>(delta));
         rt.step_frame(delta);
+        // Escape frees the pointer; the next click in a match takes it back.
+        if (input && devices.pause_requested()) input->set_cursor_locked(false);
+        if (input) window.set_relative_mouse(input->cursor_locked());
         if (rt.has_failed()) return 1;
         scenes.check(rt);
         if (!opt.screenshot.empty() && frame + 1 == *opt.frames) {
@@ -84,6 +101,8 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
         last = now;
         total += delta;
     }
+    if (input) input->set_source(nullptr);
+    window.set_event_handler(nullptr);
     if (frame > 0)
         sp::log::info("mean frame time ", total / static_cast<double>(frame) * 1000.0, " ms");
     return 0;
@@ -131,6 +150,9 @@ int main(int argc, char** argv) {
                   "); seed ", ro.seed, "; progress saved in ", rt->store().file().string());
     else
         log::info("headless; seed ", ro.seed, "; progress saved in ", rt->store().file().string());
+    // Real sound only with a window; headless runs keep the recording mixer.
+    if (window)
+        if (Audio* audio = Audio::of(*rt)) audio->set_mixer(std::make_unique<SdlMixer>());
     Renderer* renderer = window ? &rt->add_service(std::make_unique<Renderer>(*rt)) : nullptr;
 
     if (!rt->load_scene_now(opt.scene)) return 1;

@@ -1,5 +1,6 @@
 #include "platform/audio/audio.h"
 
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -10,6 +11,15 @@
 #include "platform/runtime.h"
 
 namespace sp {
+
+std::filesystem::path generated_sound_dir() {
+    if (const char* env = std::getenv("STRIKEPOINT_SOUNDS"); env && *env) return env;
+#ifdef STRIKEPOINT_GENERATED_SOUNDS
+    return STRIKEPOINT_GENERATED_SOUNDS;
+#else
+    return {};
+#endif
+}
 
 namespace {
 // Plays checked for their end in the frame they end may be off by the clock's rounding.
@@ -40,6 +50,16 @@ Audio::Audio(Runtime& rt, std::unique_ptr<Mixer> mixer) : rt_(rt), mixer_(std::m
     recording_ = dynamic_cast<RecordingMixer*>(mixer_.get());
 }
 
+void Audio::set_mixer(std::unique_ptr<Mixer> mixer) {
+    if (!mixer) mixer = std::make_unique<RecordingMixer>();
+    // The old mixer's voices go quiet; the service still times them, so they end as planned.
+    for (const auto& [id, v] : voices_) mixer_->stop(id);
+    mixer_ = std::move(mixer);
+    recording_ = dynamic_cast<RecordingMixer*>(mixer_.get());
+    mixer_->set_group_enabled(AudioGroup::sound, sound_on_);
+    mixer_->set_group_enabled(AudioGroup::music, music_on_);
+}
+
 Audio* Audio::of(Runtime& rt) { return rt.service<Audio>(); }
 
 double Audio::now() const { return static_cast<double>(rt_.time().unscaled_time()); }
@@ -57,6 +77,12 @@ const AudioClip& Audio::clip(std::string_view name) {
         std::filesystem::path file = rt_.asset_dir() / "sounds" / (key + ".wav");
         std::error_code ec;
         std::string why;
+        // The assets' own clip wins; the generated clips fill in the ones they lack.
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            const std::filesystem::path dir = generated_sound_dir();
+            if (!dir.empty() && std::filesystem::is_regular_file(dir / (key + ".wav"), ec))
+                file = dir / (key + ".wav");
+        }
         if (!std::filesystem::is_regular_file(file, ec)) {
             log::warn("sound \"", key, "\": there is no file ", shown, "; it plays silently");
         } else if (!read_wav_header(file, c, why)) {

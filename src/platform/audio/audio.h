@@ -1,7 +1,8 @@
 #pragma once
 // Sound for the game: clips by name, sources on objects, and the service that mixes them.
 //
-// Clips are WAV files under assets/sounds/NAME.wav. Sounds are optional assets: a clip with no
+// Clips are WAV files under assets/sounds/NAME.wav; a clip the assets lack is looked for in
+// the folder of generated clips (generated_sound_dir). Sounds are optional assets: a clip with no
 // file is reported once and plays silently for 1 s, so a missing sound never stops the game.
 // The service hands every play to a mixer. Headless runs use the recording mixer, which plays
 // nothing and lists every play for tests; the windowed build plugs in a mixer with real output.
@@ -58,6 +59,10 @@ struct AudioClip {
 // Reads the format and length of a WAV file from its header (no samples are decoded); false,
 // with why, when the file is not a WAV file.
 bool read_wav_header(const std::filesystem::path& file, AudioClip& clip, std::string& why);
+
+// The second folder searched for NAME.wav: the STRIKEPOINT_SOUNDS variable when set, else the
+// clips tools/make_sounds wrote at build time.
+std::filesystem::path generated_sound_dir();
 
 // Music and sound effects are switched on and off apart (the menu's two toggles).
 enum class AudioGroup { sound, music };
@@ -148,6 +153,9 @@ public:
     }
 
     Mixer& mixer() { return *mixer_; }
+    // Replaces the mixer (nullptr: the recording one), e.g. with real output once a window is
+    // open; the new mixer is told which groups are switched off.
+    void set_mixer(std::unique_ptr<Mixer> mixer);
     // Every play so far, with the recording mixer; empty with any other.
     const std::vector<PlayRecord>& plays() const;
 

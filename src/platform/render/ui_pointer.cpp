@@ -26,19 +26,23 @@ std::vector<GameObject*> ui_elements(const Runtime& rt) {
     return out;
 }
 
-PointerHit press_ui_at(Runtime& rt, Vec2 point) {
-    PointerHit hit;
+GameObject* ui_element_at(const Runtime& rt, Vec2 point) {
     std::vector<GameObject*> elements = ui_elements(rt);
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         GameObject& obj = **it;
-        if (!catches_pointer(obj) || !obj.get_component<UiRect>()->screen_rect().contains(point))
-            continue;
-        hit.element = &obj;
-        if (auto* button = obj.get_component<Button>(); button && button->enabled()) {
-            hit.pressed = button->interactable;
-            button->press();
-        }
-        break;
+        if (catches_pointer(obj) && obj.get_component<UiRect>()->screen_rect().contains(point))
+            return &obj;
+    }
+    return nullptr;
+}
+
+PointerHit press_ui_at(Runtime& rt, Vec2 point) {
+    PointerHit hit;
+    hit.element = ui_element_at(rt, point);
+    if (!hit.element) return hit;
+    if (auto* button = hit.element->get_component<Button>(); button && button->enabled()) {
+        hit.pressed = button->interactable;
+        button->press();
     }
     return hit;
 }

@@ -18,6 +18,10 @@ struct PointerHit {
     bool pressed = false;           // it was a button and its press ran
 };
 
+// The topmost element that catches the pointer at `point` (pixels, origin top left), or
+// nullptr; nothing is pressed.
+GameObject* ui_element_at(const Runtime& rt, Vec2 point);
+
 // A press at `point` (pixels, origin top left). Images and buttons catch the pointer; text
 // does not. The topmost catcher takes it; when that is a button, it is pressed (a button that
 // is not interactable still takes the pointer, so nothing under it is pressed either).

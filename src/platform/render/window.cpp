@@ -27,6 +27,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         why = SDL_GetError();
         return nullptr;
     }
+    // Gamepads are optional: without the subsystem there are just no pad events.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -70,6 +72,7 @@ void Window::poll_events() {
     SDL_GL_GetDrawableSize(impl_->window, &px_w, &px_h);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (handler_) handler_(e);
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;
@@ -110,6 +113,11 @@ void Window::drawable_size(int& width, int& height) const {
 void Window::set_fullscreen(bool on) {
     if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
         fullscreen_ = on;
+}
+
+void Window::set_relative_mouse(bool on) {
+    if (on == relative_mouse_) return;
+    if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0) relative_mouse_ = on;
 }
 
 void Window::swap() { SDL_GL_SwapWindow(impl_->window); }

@@ -2,11 +2,15 @@
 // The game window: SDL2 with an OpenGL 3.3 core context, vsync on. Its drawable size is the
 // screen size; mouse clicks and touches are handed on as pointer presses.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
+
+union SDL_Event;
 
 namespace sp {
 
@@ -29,6 +33,12 @@ public:
 
     // Handles the pending events: F11 toggles fullscreen, closing asks to quit.
     void poll_events();
+    // Every polled event is also handed to `handler` (the input source).
+    void set_event_handler(std::function<void(const SDL_Event&)> handler) {
+        handler_ = std::move(handler);
+    }
+    // Relative mode hides the cursor and reports motion without edges while it is locked.
+    void set_relative_mouse(bool on);
     bool quit_requested() const { return quit_; }
     // Presses since the last call, in drawable pixels from the top left.
     std::vector<Vec2> take_pointer_presses();
@@ -46,6 +56,8 @@ private:
     bool quit_ = false;
     bool fullscreen_ = false;
     std::vector<Vec2> presses_;
+    std::function<void(const SDL_Event&)> handler_;
+    bool relative_mouse_ = false;
 };
 
 }  // namespace sp

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/log.h"
@@ -415,6 +417,69 @@ TEST_F(AudioSceneTest, BadClipReferencesAreLoaderErrors) {
         EXPECT_NE(r.errors[0].find(c.error), std::string::npos) << r.errors[0];
     }
     EXPECT_TRUE(plays().empty());
+}
+
+// Sets an environment variable for one test and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(AudioTest, GeneratedFolderFillsInClipsTheAssetsLackAndTheAssetsWin) {
+    test::TempDir generated{"strikepoint-generated"};
+    ScopedEnv env("STRIKEPOINT_SOUNDS", generated.path().string());
+    // Written into the assets, then moved, so both folders hold files of known lengths.
+    fs::rename(write_wav("only_made", 8000, 1, 16, 4000), generated.path() / "only_made.wav");
+    fs::rename(write_wav("both", 8000, 1, 16, 16000), generated.path() / "both.wav");
+    write_wav("both", 8000, 1, 16, 2000);
+    EXPECT_EQ(generated_sound_dir(), generated.path());
+
+    const AudioClip& made = audio().clip("only_made");
+    ASSERT_TRUE(made.has_file());
+    EXPECT_EQ(made.file, generated.path() / "only_made.wav");
+    EXPECT_NEAR(made.length, 0.5f, 1e-6f);
+
+    const AudioClip& both = audio().clip("both");
+    ASSERT_TRUE(both.has_file());
+    EXPECT_EQ(both.file, assets_.path() / "sounds" / "both.wav");
+    EXPECT_NEAR(both.length, 0.25f, 1e-6f);
+
+    LogCapture log;
+    EXPECT_FALSE(audio().clip("in_neither").has_file());
+    EXPECT_TRUE(log.contains("there is no file sounds/in_neither.wav", LogLevel::warn));
+}
+
+TEST_F(AudioTest, ReplacedMixerIsToldWhichGroupsAreOffAndGetsTheNextPlays) {
+    write_wav("tune", 8000, 1, 16, 8000);
+    audio().set_music_enabled(false);
+    auto owned = std::make_unique<RecordingMixer>();
+    RecordingMixer* mixer = owned.get();
+    audio().set_mixer(std::move(owned));
+    EXPECT_EQ(&audio().mixer(), mixer);
+
+    AudioSource& s = source("Radio", "tune");
+    s.music = true;
+    s.play();
+    ASSERT_EQ(mixer->plays().size(), 1u);
+    EXPECT_TRUE(mixer->plays()[0].muted) << "music was off before the swap";
+    EXPECT_EQ(&plays(), &mixer->plays());
+
+    audio().set_mixer(nullptr);  // back to a fresh recording mixer
+    EXPECT_TRUE(plays().empty());
+    EXPECT_FALSE(audio().music_enabled());
 }
 
 }  // namespace

@@ -1,0 +1,244 @@
+#include "platform/input/sdl_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace sp {
+
+namespace {
+
+float axis_value(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.f, -1.f, 1.f); }
+
+// Radial dead zone, rescaled so the stick still reaches full speed at the rim.
+Vec2 dead_zoned(Vec2 v) {
+    const float len = length(v);
+    if (len <= SdlInput::kStickDeadZone) return Vec2(0.f);
+    const float scaled =
+        std::min((len - SdlInput::kStickDeadZone) / (1.f - SdlInput::kStickDeadZone), 1.f);
+    return v * (scaled / len);
+}
+
+Vec2 clamp_unit(Vec2 v) {
+    const float len = length(v);
+    return len > 1.f ? v / len : v;
+}
+
+// Whichever device is pushed furthest wins, so an idle one never cancels another.
+float strongest(std::initializer_list<float> values) {
+    float best = 0.f;
+    for (float v : values)
+        if (std::abs(v) > std::abs(best)) best = v;
+    return std::clamp(best, -1.f, 1.f);
+}
+
+int mouse_index(Uint8 button) {
+    if (button == SDL_BUTTON_LEFT) return 0;
+    if (button == SDL_BUTTON_RIGHT) return 1;
+    if (button == SDL_BUTTON_MIDDLE) return 2;
+    return -1;
+}
+
+}  // namespace
+
+SdlInput::~SdlInput() {
+    for (auto& [id, pad] : pads_)
+        if (pad.handle) SDL_GameControllerClose(pad.handle);
+}
+
+void SdlInput::set_screen_size(int width, int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+}
+
+Vec2 SdlInput::finger_point(float x, float y) const {
+    // SDL's fingers are normalised from the top left; touches are reported from the bottom left.
+    return Vec2(x * static_cast<float>(width_), (1.f - y) * static_cast<float>(height_));
+}
+
+bool SdlInput::key_held(std::initializer_list<SDL_Scancode> keys) const {
+    return std::any_of(keys.begin(), keys.end(), [&](SDL_Scancode k) { return keys_.count(k); });
+}
+
+SdlInput::Finger* SdlInput::joystick_finger() {
+    for (auto& [id, f] : fingers_)
+        if (f.role == Role::joystick && !f.ended) return &f;
+    return nullptr;
+}
+
+void SdlInput::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            keys_.insert(e.key.keysym.scancode);
+            if (e.key.keysym.scancode == SDL_SCANCODE_SPACE) jump_tapped_ = true;
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) pause_pending_ = true;
+            break;
+        case SDL_KEYUP:
+            keys_.erase(e.key.keysym.scancode);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Touches come as finger events; SDL's mouse copies of them would count twice.
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            const int i = mouse_index(e.button.button);
+            if (i < 0) break;
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            mouse_[static_cast<size_t>(i)] = down;
+            if (down) mouse_tapped_[static_cast<size_t>(i)] = true;
+            if (down && i == 0 && !(input_ && input_->cursor_locked())) lock_pending_ = true;
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            // A free cursor is pointing at things, not turning the player.
+            if (input_ && input_->cursor_locked())
+                look_ +=
+                    Vec2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
+            break;
+        case SDL_FINGERDOWN: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            Finger f;
+            f.id = next_finger_id_++;
+            f.position = f.reported = f.centre = finger_point(e.tfinger.x, e.tfinger.y);
+            const Vec2 top_left(f.position.x, static_cast<float>(height_) - f.position.y);
+            const bool ui = ui_hit_ && ui_hit_(top_left);
+            if (!ui) {
+                const bool left = f.position.x < kJoystickZone * static_cast<float>(width_);
+                f.role = left && !joystick_finger() ? Role::joystick : Role::look;
+            }
+            fingers_[e.tfinger.fingerId] = f;
+            break;
+        }
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            auto it = fingers_.find(e.tfinger.fingerId);
+            if (it == fingers_.end()) break;
+            Finger& f = it->second;
+            const Vec2 p = finger_point(e.tfinger.x, e.tfinger.y);
+            if (f.role == Role::look) look_ += p - f.position;
+            f.position = p;
+            if (e.type == SDL_FINGERUP) f.ended = true;
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            // `which` is a device index here and an instance id in every other pad event.
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+                Pad& pad = pads_[id];
+                if (pad.handle && pad.handle != c) SDL_GameControllerClose(pad.handle);
+                pad.handle = c;
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                if (it->second.handle) SDL_GameControllerClose(it->second.handle);
+                pads_.erase(it);
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            Pad& pad = pads_[e.caxis.which];
+            const float v = axis_value(e.caxis.value);
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    pad.left.x = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    pad.left.y = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    pad.right.x = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    pad.right.y = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    pad.left_trigger = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    pad.right_trigger = v;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+                pads_[e.cbutton.which].a = down;
+                if (down) pad_a_tapped_ = true;
+            } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START && down) {
+                pause_pending_ = true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SdlInput::sample(InputFrame& frame) {
+    frame = InputFrame{};
+
+    float kx = 0.f, ky = 0.f;
+    if (key_held({SDL_SCANCODE_D, SDL_SCANCODE_RIGHT})) kx += 1.f;
+    if (key_held({SDL_SCANCODE_A, SDL_SCANCODE_LEFT})) kx -= 1.f;
+    if (key_held({SDL_SCANCODE_W, SDL_SCANCODE_UP})) ky += 1.f;
+    if (key_held({SDL_SCANCODE_S, SDL_SCANCODE_DOWN})) ky -= 1.f;
+
+    Vec2 stick(0.f);
+    if (const Finger* f = joystick_finger()) {
+        const float radius = kJoystickRadius * static_cast<float>(height_);
+        stick = clamp_unit((f->position - f->centre) / radius);
+    }
+
+    Vec2 pad_move(0.f), pad_look(0.f);
+    bool pad_fire = false, pad_zoom = false, pad_a = false;
+    for (const auto& [id, pad] : pads_) {
+        const Vec2 l = dead_zoned(pad.left), r = dead_zoned(pad.right);
+        if (length(l) > length(pad_move)) pad_move = Vec2(l.x, -l.y);
+        pad_look += Vec2(r.x, -r.y);
+        pad_fire = pad_fire || pad.right_trigger > kTriggerThreshold;
+        pad_zoom = pad_zoom || pad.left_trigger > kTriggerThreshold;
+        pad_a = pad_a || pad.a;
+    }
+
+    frame.axes["Horizontal"] = strongest({kx, stick.x, pad_move.x});
+    frame.axes["Vertical"] = strongest({ky, stick.y, pad_move.y});
+    frame.buttons["Jump"] =
+        key_held({SDL_SCANCODE_SPACE}) || jump_tapped_ || pad_a || pad_a_tapped_;
+    for (size_t i = 0; i < 3; ++i) frame.mouse[i] = mouse_[i] || mouse_tapped_[i];
+    frame.mouse[0] = frame.mouse[0] || pad_fire;
+    frame.mouse[1] = frame.mouse[1] || pad_zoom;
+    frame.look = look_ + pad_look * (kStickLookSpeed * frame_time_);
+
+    for (auto it = fingers_.begin(); it != fingers_.end();) {
+        Finger& f = it->second;
+        Touch t;
+        t.id = f.id;
+        t.position = f.position;
+        t.delta = f.began ? Vec2(0.f) : f.position - f.reported;
+        if (f.began)
+            t.phase = TouchPhase::began;
+        else if (f.ended)
+            t.phase = TouchPhase::ended;
+        else
+            t.phase = t.delta == Vec2(0.f) ? TouchPhase::stationary : TouchPhase::moved;
+        frame.touches.push_back(t);
+        f.reported = f.position;
+        // A finger lifted in the frame it landed is reported as begun, then as ended.
+        const bool gone = f.ended && !f.began;
+        f.began = false;
+        it = gone ? fingers_.erase(it) : std::next(it);
+    }
+
+    jump_tapped_ = pad_a_tapped_ = false;
+    mouse_tapped_ = {false, false, false};
+    look_ = Vec2(0.f);
+    pause_requested_ = std::exchange(pause_pending_, false);
+    wants_cursor_lock_ = std::exchange(lock_pending_, false);
+}
+
+}  // namespace sp

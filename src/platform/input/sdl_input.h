@@ -1,0 +1,85 @@
+#pragma once
+// The window's devices as an input source: keyboard and mouse, touches (a floating joystick
+// on the left, look drags elsewhere) and hot-plugged gamepads. It is fed SDL events one by
+// one and needs no SDL subsystem itself, so it is testable with hand-made events.
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "platform/input/input.h"
+
+namespace sp {
+
+class SdlInput final : public InputSource {
+public:
+    static constexpr float kJoystickZone = 0.4f;     // left share of the screen width
+    static constexpr float kJoystickRadius = 0.12f;  // share of the screen height
+    static constexpr float kStickDeadZone = 0.15f;
+    static constexpr float kTriggerThreshold = 0.5f;
+    static constexpr float kStickLookSpeed = 600.f;  // pixels per second at full deflection
+
+    // `input` tells whether the cursor is locked (mouse motion only looks then); may be null.
+    explicit SdlInput(const Input* input = nullptr) : input_(input) {}
+    ~SdlInput() override;
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
+    // Screen size in drawable pixels; finger coordinates are scaled by it.
+    void set_screen_size(int width, int height);
+    // The length of the frame about to be sampled; the right stick looks at a speed.
+    void set_frame_time(float seconds) { frame_time_ = seconds; }
+    // Asked once per finger-down with its point (pixels, origin top left): whether the UI
+    // takes that finger, so it neither moves the joystick nor looks.
+    void set_ui_hit_test(std::function<bool(Vec2)> hit) { ui_hit_ = std::move(hit); }
+
+    void handle(const SDL_Event& e);
+    void sample(InputFrame& frame) override;
+
+    // Escape or Start since the sample before the last one; lasts one frame.
+    bool pause_requested() const { return pause_requested_; }
+    // A left click while the cursor was free; lasts one frame.
+    bool wants_cursor_lock() const { return wants_cursor_lock_; }
+
+private:
+    enum class Role { none, joystick, look };
+    struct Finger {
+        int id = 0;
+        Role role = Role::none;
+        Vec2 position{0.f}, reported{0.f}, centre{0.f};
+        bool began = true, ended = false;
+    };
+    struct Pad {
+        SDL_GameController* handle = nullptr;
+        Vec2 left{0.f}, right{0.f};  // SDL's sense: y grows downward
+        float left_trigger = 0.f, right_trigger = 0.f;
+        bool a = false;
+    };
+
+    Vec2 finger_point(float x, float y) const;
+    bool key_held(std::initializer_list<SDL_Scancode> keys) const;
+    Finger* joystick_finger();
+
+    const Input* input_;
+    int width_ = 1, height_ = 1;
+    float frame_time_ = 1.f / 60.f;
+    std::function<bool(Vec2)> ui_hit_;
+
+    std::set<SDL_Scancode> keys_;
+    bool jump_tapped_ = false;  // pressed since the last sample, so a quick tap still counts
+    std::array<bool, 3> mouse_{false, false, false};
+    std::array<bool, 3> mouse_tapped_{false, false, false};
+    Vec2 look_{0.f};
+    std::map<SDL_FingerID, Finger> fingers_;
+    int next_finger_id_ = 0;
+    std::map<SDL_JoystickID, Pad> pads_;
+    bool pad_a_tapped_ = false;
+
+    bool pause_pending_ = false, lock_pending_ = false;
+    bool pause_requested_ = false, wants_cursor_lock_ = false;
+};
+
+}  // namespace sp

@@ -1,0 +1,239 @@
+// Synthesises the game's default sound clips as WAV files (16-bit PCM, mono, 22050 Hz).
+//
+//   make_sounds OUTPUT_FOLDER
+//
+// Clips written (NAME.wav):
+//   rifle_shot    0.40 s  noise burst, fast decay, low thump
+//   pistol_shot   0.30 s  shorter, brighter burst
+//   shotgun_shot  0.60 s  long, heavy burst
+//   explosion     2.00 s  long low-passed noise with a rumble
+//   click         0.04 s  short tick (menus, empty magazine)
+//   footstep      0.18 s  soft thud
+//   jump          0.25 s  rising blip
+//   enemy_shot    0.35 s  falling zap over a burst
+//   music_loop    8.00 s  four bars of arpeggiated chords at 120 bpm; loops cleanly
+//
+// The output is the same on every run (a fixed-seed generator, no clock), so builds are
+// reproducible and the files need not be kept in the repository.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+
+using Samples = std::vector<double>;
+
+// Deterministic white noise in [-1, 1]; each clip starts from its own seed.
+struct Noise {
+    uint32_t state;
+    double next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<double>(state) / 2147483647.5 - 1.0;
+    }
+};
+
+Samples silence(double seconds) { return Samples(static_cast<size_t>(seconds * kRate), 0.0); }
+
+// A noise burst whose level falls by e every `decay` seconds, through a one-pole low-pass
+// (`tone` 0..1: 1 leaves it bright), with a falling sine thump under it for the body.
+Samples gunshot(double seconds, double decay, double tone, double thump_hz, double thump_gain,
+                uint32_t seed) {
+    Samples s = silence(seconds);
+    Noise n{seed};
+    double low = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        low += tone * (n.next() - low);
+        const double burst = low * std::exp(-t / decay);
+        // The thump's pitch drops as it sounds, like a chamber pressure pulse.
+        const double f = thump_hz * (1.0 + 1.5 * std::exp(-t / 0.02));
+        const double thump = thump_gain * std::sin(2 * kPi * f * t) * std::exp(-t / (decay * 2));
+        s[i] = burst + thump;
+    }
+    return s;
+}
+
+Samples explosion() {
+    Samples s = silence(2.0);
+    Noise n{0x5eed0004u};
+    double low1 = 0, low2 = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        // Two low-pass stages whose cut-off closes as the blast fades.
+        const double a = 0.02 + 0.25 * std::exp(-t / 0.15);
+        low1 += a * (n.next() - low1);
+        low2 += a * (low1 - low2);
+        const double attack = std::min(1.0, t / 0.005);
+        const double rumble = 0.6 * std::sin(2 * kPi * 45 * t) * std::exp(-t / 0.5);
+        s[i] = attack * (3.0 * low2 + rumble) * std::exp(-t / 0.55);
+    }
+    return s;
+}
+
+Samples click() {
+    Samples s = silence(0.04);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        s[i] = std::sin(2 * kPi * 3000 * t) * std::exp(-t / 0.004);
+    }
+    return s;
+}
+
+Samples footstep() {
+    Samples s = silence(0.18);
+    Noise n{0x5eed0006u};
+    double low = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        low += 0.08 * (n.next() - low);
+        const double attack = std::min(1.0, t / 0.004);
+        s[i] = attack * (2.0 * low + 0.5 * std::sin(2 * kPi * 90 * t)) * std::exp(-t / 0.04);
+    }
+    return s;
+}
+
+Samples jump() {
+    Samples s = silence(0.25);
+    double phase = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double f = 220 + 400 * t / 0.25;
+        phase += 2 * kPi * f / kRate;
+        // Half a sine as the envelope: starts and ends at silence, so no click.
+        s[i] = std::sin(phase) * std::sin(kPi * t / 0.25);
+    }
+    return s;
+}
+
+Samples enemy_shot() {
+    Samples s = gunshot(0.35, 0.05, 0.5, 90, 0.3, 0x5eed0008u);
+    double phase = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double f = 1400 * std::exp(-t / 0.08) + 200;
+        phase += 2 * kPi * f / kRate;
+        // A square-ish zap, so enemy fire is told apart from the player's.
+        s[i] += 0.5 * std::tanh(3 * std::sin(phase)) * std::exp(-t / 0.07);
+    }
+    return s;
+}
+
+// Four bars of 4/4 at 120 bpm (exactly 8 s): an arpeggio in eighths over a bass note per bar.
+// Every note's envelope reaches zero before the next starts, and the last ends at the loop's
+// end, so the loop restarts without a click.
+Samples music_loop() {
+    constexpr double kBar = 2.0, kEighth = 0.25;
+    Samples s = silence(4 * kBar);
+    auto hz = [](int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); };
+    // A minor, F major, C major, G major: root, third, fifth, octave.
+    const int chords[4][4] = {
+        {57, 60, 64, 69}, {53, 57, 60, 65}, {48, 52, 55, 60}, {55, 59, 62, 67}};
+    const int pattern[8] = {0, 1, 2, 3, 2, 1, 2, 3};
+    auto add_note = [&](double start, double length, double f, double gain, bool bright) {
+        const size_t from = static_cast<size_t>(start * kRate);
+        const size_t count = static_cast<size_t>(length * kRate);
+        for (size_t k = 0; k < count && from + k < s.size(); ++k) {
+            const double t = static_cast<double>(k) / kRate;
+            const double env = std::sin(kPi * t / length) * std::exp(-t / (length * 0.6));
+            double v = std::sin(2 * kPi * f * t);
+            if (bright) v += 0.3 * std::sin(4 * kPi * f * t);
+            s[from + k] += gain * env * v;
+        }
+    };
+    for (int bar = 0; bar < 4; ++bar) {
+        const double start = bar * kBar;
+        add_note(start, kBar, hz(chords[bar][0] - 12), 0.5, false);
+        for (int e = 0; e < 8; ++e)
+            add_note(start + e * kEighth, kEighth, hz(chords[bar][pattern[e]] + 12), 0.3, true);
+    }
+    return s;
+}
+
+// Scales to a fixed peak (so every clip is as loud as the others) and writes it.
+bool write_wav(const std::filesystem::path& file, const Samples& s) {
+    double peak = 0;
+    for (double v : s) peak = std::max(peak, std::abs(v));
+    const double gain = peak > 0 ? 0.89 / peak : 0;
+    std::vector<unsigned char> bytes;
+    auto put16 = [&](uint32_t v) {
+        bytes.push_back(static_cast<unsigned char>(v & 0xff));
+        bytes.push_back(static_cast<unsigned char>((v >> 8) & 0xff));
+    };
+    auto put32 = [&](uint32_t v) {
+        put16(v & 0xffff);
+        put16(v >> 16);
+    };
+    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    const uint32_t data_bytes = static_cast<uint32_t>(s.size() * 2);
+    tag("RIFF");
+    put32(36 + data_bytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);  // PCM
+    put16(1);  // mono
+    put32(kRate);
+    put32(kRate * 2);  // byte rate
+    put16(2);          // block align
+    put16(16);         // bits per sample
+    tag("data");
+    put32(data_bytes);
+    for (double v : s) {
+        const long q = std::lround(std::clamp(v * gain, -1.0, 1.0) * 32767.0);
+        put16(static_cast<uint32_t>(static_cast<int16_t>(q)) & 0xffff);
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sounds OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "make_sounds: cannot create %s: %s\n", argv[1], ec.message().c_str());
+        return 1;
+    }
+    struct Clip {
+        const char* name;
+        Samples samples;
+    };
+    const Clip clips[] = {
+        {"rifle_shot", gunshot(0.40, 0.06, 0.6, 70, 0.8, 0x5eed0001u)},
+        {"pistol_shot", gunshot(0.30, 0.04, 0.8, 110, 0.5, 0x5eed0002u)},
+        {"shotgun_shot", gunshot(0.60, 0.10, 0.4, 55, 1.0, 0x5eed0003u)},
+        {"explosion", explosion()},
+        {"click", click()},
+        {"footstep", footstep()},
+        {"jump", jump()},
+        {"enemy_shot", enemy_shot()},
+        {"music_loop", music_loop()},
+    };
+    for (const Clip& c : clips) {
+        const auto file = dir / (std::string(c.name) + ".wav");
+        if (!write_wav(file, c.samples)) {
+            std::fprintf(stderr, "make_sounds: cannot write %s\n", file.string().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
