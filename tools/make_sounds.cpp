@@ -165,7 +165,9 @@ bool write_wav(const std::filesystem::path& file, const Samples& s) {
     double peak = 0;
     for (double v : s) peak = std::max(peak, std::abs(v));
     const double gain = peak > 0 ? 0.89 / peak : 0;
+    const uint32_t data_bytes = static_cast<uint32_t>(s.size() * 2);
     std::vector<unsigned char> bytes;
+    bytes.reserve(44 + data_bytes);  // the header and the samples, written once
     auto put16 = [&](uint32_t v) {
         bytes.push_back(static_cast<unsigned char>(v & 0xff));
         bytes.push_back(static_cast<unsigned char>((v >> 8) & 0xff));
@@ -174,8 +176,9 @@ bool write_wav(const std::filesystem::path& file, const Samples& s) {
         put16(v & 0xffff);
         put16(v >> 16);
     };
-    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
-    const uint32_t data_bytes = static_cast<uint32_t>(s.size() * 2);
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(t[i]));
+    };
     tag("RIFF");
     put32(36 + data_bytes);
     tag("WAVE");
