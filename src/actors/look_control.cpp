@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "actors/look_settings.h"
+
 #include "platform/input/input.h"
 #include "platform/runtime.h"
 
@@ -14,6 +16,12 @@ float signed_degrees(float d) { return d > 180.f ? d - 360.f : d; }
 float LookControl::pitch() const {
     const GameObject* c = camera.get();
     return c ? signed_degrees(c->local_euler_angles().x) : 0.f;
+}
+
+void LookControl::start() {
+    const LookSettings s = LookSettings::read(runtime().store());
+    sensitivity = s.sensitivity_or(sensitivity);
+    invertY = s.invert_y;
 }
 
 void LookControl::update() {
@@ -32,7 +40,8 @@ void LookControl::update() {
     if (GameObject* c = camera.get(); c && look.y != 0.f) {
         const Vec3 e = c->local_euler_angles();
         const float limit = std::max(pitchLimit, 0.f);
-        const float wanted = std::clamp(signed_degrees(e.x) - look.y * sensitivity, -limit, limit);
+        const float up = invertY ? -look.y : look.y;
+        const float wanted = std::clamp(signed_degrees(e.x) - up * sensitivity, -limit, limit);
         c->set_local_rotation(euler(wanted, e.y, e.z));
     }
 }

@@ -3,7 +3,8 @@
 // (heading) and its camera, a child object, about the camera's horizontal axis (pitch), kept
 // within the pitch limit. The input layer fills the look movement from whatever the player
 // uses (mouse while the cursor is locked, a finger on the right half of the screen, the right
-// stick); this only reads it.
+// stick); this only reads it. At start the player's look settings in the store, when there
+// are any, replace the sensitivity and may invert up and down.
 
 #include "platform/component.h"
 #include "platform/fields.h"
@@ -15,6 +16,7 @@ public:
     float sensitivity = 0.15f;  // degrees per pixel of look movement
     ObjRef camera;              // pitched; usually a child of the player
     float pitchLimit = 80.f;    // degrees above and below the horizon
+    bool invertY = false;       // moving up looks down; from the store at start
 
     // The camera's pitch in degrees, -180 to 180 (positive looks down), or 0 without one.
     float pitch() const;
@@ -22,6 +24,7 @@ public:
     static void describe(TypeBuilder<LookControl>& t);
 
 protected:
+    void start() override;
     void update() override;
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/game.h"
 #include "app/options.h"
+#include "app/pause_key.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_mixer.h"
 #include "platform/input/sdl_input.h"
@@ -76,13 +77,24 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
         int w = 0, h = 0;
         window.drawable_size(w, h);
         devices.set_screen_size(w, h);
+        int ww = 0, wh = 0;
+        window.window_size(ww, wh);
+        devices.set_window_size(ww, wh);
         window.poll_events();
         for (sp::Vec2 p : window.take_pointer_presses()) renderer.pointer_pressed(p);
         if (w > 0 && h > 0) rt.set_screen_size(w, h);
         devices.set_frame_time(static_cast<float>(delta));
         rt.step_frame(delta);
-        // Escape frees the pointer; the next click in a match takes it back.
-        if (input && devices.pause_requested()) input->set_cursor_locked(false);
+        // Escape or Start pauses or resumes the mission and frees the pointer; the next click
+        // on the game view (not on the UI) of a running mission takes it back. Menus keep a
+        // free cursor, since they are worked by pointing.
+        if (devices.pause_requested()) {
+            sp::toggle_pause(rt);
+            if (input) input->set_cursor_locked(false);
+        } else if (input && devices.wants_cursor_lock() && !renderer.ui_took_pointer() &&
+                   sp::active_game_manager(rt) && rt.time().time_scale() > 0.f) {
+            input->set_cursor_locked(true);
+        }
         if (input) window.set_relative_mouse(input->cursor_locked());
         if (rt.has_failed()) return 1;
         scenes.check(rt);

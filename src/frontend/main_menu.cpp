@@ -64,6 +64,9 @@ void MainMenuController::hide_cleared_locks(const std::vector<ObjRef>& lock_list
 }
 
 void MainMenuController::start() {
+    // The menu's waits run in scaled time: entered from a paused mission ("lodge" at time
+    // scale 0) they would never end and the game would hang on the loading panel.
+    runtime().time().set_time_scale(1.f);
     auto& store = runtime().store();
     if (!progress::reward_collected(store)) set_active(DailyReward, true);
     ModeCounter = 0;

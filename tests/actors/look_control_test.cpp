@@ -137,3 +137,42 @@ TEST_F(LookControlTest, WithoutACameraOnlyTheHeadingTurns) {
 
 }  // namespace
 }  // namespace sp
+
+namespace sp {
+namespace {
+
+// LookControl with the player's look settings in the store before the first frame.
+class LookControlSettingsTest : public LookControlTest {};
+
+TEST_F(LookControlSettingsTest, WithoutStoredSettingsTheSceneSensitivityIsKept) {
+    look_->sensitivity = 0.3f;
+    look(Vec2(100, 0));
+    EXPECT_FLOAT_EQ(look_->sensitivity, 0.3f);
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 30, 0)));
+    EXPECT_FALSE(look_->invertY);
+}
+
+TEST_F(LookControlSettingsTest, AStoredSensitivityReplacesTheSceneOne) {
+    look_->sensitivity = 0.3f;
+    rt().store().write("look_sensitivity_milli", 100);
+    look(Vec2(100, 0));
+    EXPECT_FLOAT_EQ(look_->sensitivity, 0.1f);
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 10, 0)));
+}
+
+TEST_F(LookControlSettingsTest, InvertedYFlipsOnlyThePitch) {
+    rt().store().write("look_invert_y", 1);
+    look(Vec2(0, 100));
+    EXPECT_NEAR(look_->pitch(), 15.f, 1e-4f) << "moving up looks down when inverted";
+    look(Vec2(100, 0));
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 15, 0))) << "heading unchanged";
+}
+
+TEST_F(LookControlSettingsTest, InvertedYStillKeepsThePitchLimit) {
+    rt().store().write("look_invert_y", 1);
+    look(Vec2(0, 1000));
+    EXPECT_NEAR(look_->pitch(), 80.f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace sp

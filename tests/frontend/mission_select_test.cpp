@@ -104,6 +104,16 @@ TEST_F(MissionSelect, TheLoadWaitsInScaledTime) {
     EXPECT_TRUE(scene_loaded(2));
 }
 
+TEST_F(MissionSelect, AMenuEnteredFromAPausedMissionStillLoadsTheMission) {
+    MatchRecord::IsGun = true;  // "lodge" pressed while paused
+    rt().time().set_time_scale(0.f);
+    started_menu();
+    EXPECT_FLOAT_EQ(rt().time().time_scale(), 1.f);
+    menu().GunSelection_clciks("Select");
+    run_to_game_time(1.05);
+    EXPECT_TRUE(scene_loaded(2));
+}
+
 TEST_F(MissionSelect, AModeCounterOutsideTheModesStartsNoLoad) {
     MenuScene& s = started_menu();
     SelectionRecord::ModeCounter = 4;

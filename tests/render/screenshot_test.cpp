@@ -1,6 +1,6 @@
 // The game binary draws a small scene under a virtual X server (Mesa's software renderer)
 // and the screenshot it writes shows the box, the background, the stand-in for a collider and
-// the UI where they belong.
+// the UI where they belong, with the effects blended over the meshes.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ std::string run(const std::string& cmd, int& status) {
     return out;
 }
 
-TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundAndTheCornerImage) {
+TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundTheFlashAndTheCornerImage) {
     test::TempDir dir;
     const std::string shot = (dir.path() / "out.png").string();
     // In the sanitizer build, the system's D-Bus and GL driver libraries leave allocations
@@ -61,6 +61,16 @@ TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundAndTheCornerImage) {
     EXPECT_GT(centre.r, 100);
     EXPECT_GT(centre.r, 2 * centre.g);
     EXPECT_GT(centre.r, 2 * centre.b);
+
+    // An additive billboard behind the box is hidden by it (depth tested): still pure red.
+    EXPECT_LT(centre.g, 40);
+
+    // A bright additive billboard up and right of the box adds its red, 0.6, to the
+    // background's (0.2, 0.3, 0.9), leaving green and blue as they were.
+    Rgb flash = pixel(image, 251, 69);
+    EXPECT_NEAR(flash.r, 204, 4);
+    EXPECT_NEAR(flash.g, 77, 4);
+    EXPECT_NEAR(flash.b, 230, 4);
 
     Rgb corner = pixel(image, 5, 5);  // the green image anchored top left
     EXPECT_GT(corner.g, 200);

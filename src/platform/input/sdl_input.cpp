@@ -51,6 +51,17 @@ void SdlInput::set_screen_size(int width, int height) {
     height_ = std::max(height, 1);
 }
 
+void SdlInput::set_window_size(int width, int height) {
+    window_width_ = std::max(width, 0);
+    window_height_ = std::max(height, 0);
+}
+
+Vec2 SdlInput::mouse_point(int x, int y) const {
+    const float sx = window_width_ > 0 ? static_cast<float>(width_) / window_width_ : 1.f;
+    const float sy = window_height_ > 0 ? static_cast<float>(height_) / window_height_ : 1.f;
+    return Vec2(static_cast<float>(x) * sx, static_cast<float>(y) * sy);
+}
+
 Vec2 SdlInput::finger_point(float x, float y) const {
     // SDL's fingers are normalised from the top left; touches are reported from the bottom left.
     return Vec2(x * static_cast<float>(width_), (1.f - y) * static_cast<float>(height_));
@@ -83,10 +94,19 @@ void SdlInput::handle(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             const int i = mouse_index(e.button.button);
             if (i < 0) break;
+            const auto b = static_cast<size_t>(i);
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            mouse_[static_cast<size_t>(i)] = down;
-            if (down) mouse_tapped_[static_cast<size_t>(i)] = true;
-            if (down && i == 0 && !(input_ && input_->cursor_locked())) lock_pending_ = true;
+            const bool locked = input_ && input_->cursor_locked();
+            if (down) {
+                // A locked cursor is hidden at the centre and points at nothing; a free one
+                // clicking a UI element presses that element only.
+                if (!locked && ui_hit_ && ui_hit_(mouse_point(e.button.x, e.button.y))) break;
+                mouse_[b] = true;
+                mouse_tapped_[b] = true;
+                if (i == 0 && !locked) lock_pending_ = true;
+            } else {
+                mouse_[b] = false;
+            }
             break;
         }
         case SDL_MOUSEMOTION:

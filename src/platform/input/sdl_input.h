@@ -32,8 +32,13 @@ public:
     void set_screen_size(int width, int height);
     // The length of the frame about to be sampled; the right stick looks at a speed.
     void set_frame_time(float seconds) { frame_time_ = seconds; }
-    // Asked once per finger-down with its point (pixels, origin top left): whether the UI
-    // takes that finger, so it neither moves the joystick nor looks.
+    // The window in the coordinates SDL reports mouse positions in; they are scaled to the
+    // screen size by it. Unset, they are taken as screen pixels.
+    void set_window_size(int width, int height);
+    // Asked once per finger-down, and per mouse button-down while the cursor is free, with
+    // its point (pixels, origin top left): whether the UI takes it. A finger the UI takes
+    // neither moves the joystick nor looks; a mouse press it takes is not reported (so a
+    // click on a button does not also fire) and does not ask for the cursor lock.
     void set_ui_hit_test(std::function<bool(Vec2)> hit) { ui_hit_ = std::move(hit); }
 
     void handle(const SDL_Event& e);
@@ -60,11 +65,13 @@ private:
     };
 
     Vec2 finger_point(float x, float y) const;
+    Vec2 mouse_point(int x, int y) const;  // pixels, origin top left
     bool key_held(std::initializer_list<SDL_Scancode> keys) const;
     Finger* joystick_finger();
 
     const Input* input_;
     int width_ = 1, height_ = 1;
+    int window_width_ = 0, window_height_ = 0;  // 0: same as the screen
     float frame_time_ = 1.f / 60.f;
     std::function<bool(Vec2)> ui_hit_;
 

@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/game_object.h"
+#include "platform/render/effects.h"
 
 namespace sp {
 
@@ -15,6 +16,11 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.field("size", &MeshRenderer::size);
 }
 
-void register_render_components() { TypeRegistry::global().add<MeshRenderer>("MeshRenderer"); }
+void register_render_components() {
+    TypeRegistry::global().add<MeshRenderer>("MeshRenderer");
+    TypeRegistry::global().add<Billboard>("Billboard");
+    TypeRegistry::global().add<ParticleBurst>("ParticleBurst");
+    TypeRegistry::global().add<Tracer>("Tracer");
+}
 
 }  // namespace sp

@@ -18,6 +18,7 @@
 #include "platform/gui.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
+#include "platform/render/effects.h"
 #include "platform/render/meshes.h"
 #include "platform/render/ui_pointer.h"
 #include "platform/runtime.h"
@@ -72,6 +73,40 @@ void main() {
     o_colour = vec4(mix(lit, u_fog_colour, clamp(fog, 0.0, 1.0)), base.a);
 }
 )";
+
+// Effects are unlit: a flash or a tracer shows its own colour whatever the sun does.
+const char* const kEffectVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_colour;
+uniform mat4 u_view_projection;
+out vec2 v_uv;
+out vec4 v_colour;
+void main() {
+    v_uv = a_uv;
+    v_colour = a_colour;
+    gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+const char* const kEffectFragmentShader = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_colour;
+uniform sampler2D u_texture;
+uniform int u_textured;
+out vec4 o_colour;
+void main() {
+    vec4 c = v_colour;
+    if (u_textured != 0) c *= texture(u_texture, v_uv);
+    o_colour = c;
+}
+)";
+
+struct EffectVertex {
+    Vec3 position;
+    Vec2 uv;
+    Vec4 colour;
+};
 
 GLuint compile(GLenum kind, const char* source) {
     GLuint s = glCreateShader(kind);
@@ -189,24 +224,95 @@ struct Renderer::State {
     GLint u_model = -1, u_view_projection = -1, u_normal_matrix = -1, u_colour = -1, u_texture = -1,
           u_textured = -1, u_to_sun = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
     std::array<GpuMesh, kShapeCount> meshes;
+    GLuint effect_program = 0, effect_vao = 0, effect_vbo = 0;
+    GLint ue_view_projection = -1, ue_texture = -1, ue_textured = -1;
     std::unordered_map<std::string, GLuint> textures;  // 0: no usable file (reported once)
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
 
     explicit State(Runtime& r) : rt(r) {}
 
-    void build_program() {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
+    static GLuint link(const char* vertex, const char* fragment, const char* what) {
+        GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+        GLuint p = glCreateProgram();
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        glLinkProgram(p);
         glDeleteShader(vs);
         glDeleteShader(fs);
         GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) log::error("renderer: the mesh shader does not link");
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) log::error("renderer: the ", what, " shader does not link");
+        return p;
+    }
+
+    void build_effects() {
+        effect_program = link(kEffectVertexShader, kEffectFragmentShader, "effect");
+        ue_view_projection = glGetUniformLocation(effect_program, "u_view_projection");
+        ue_texture = glGetUniformLocation(effect_program, "u_texture");
+        ue_textured = glGetUniformLocation(effect_program, "u_textured");
+        glGenVertexArrays(1, &effect_vao);
+        glBindVertexArray(effect_vao);
+        glGenBuffers(1, &effect_vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, effect_vbo);
+        const auto stride = static_cast<GLsizei>(sizeof(EffectVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(EffectVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(EffectVertex, colour)));
+        glBindVertexArray(0);
+    }
+
+    // After the opaque meshes: depth tested so walls hide effects, not depth written so
+    // effects never hide each other, farthest first for blending.
+    void draw_effects(const Camera& cam) {
+        const GameObject& eye = cam.object();
+        std::vector<EffectQuad> quads =
+            collect_effect_quads(rt, eye.position(), eye.right(), eye.up());
+        if (quads.empty()) return;
+        std::vector<EffectVertex> vertices;
+        vertices.reserve(quads.size() * 6);
+        const std::array<Vec2, 4> uv{Vec2(0.f, 0.f), Vec2(1.f, 0.f), Vec2(1.f, 1.f),
+                                     Vec2(0.f, 1.f)};
+        for (const EffectQuad& q : quads)
+            for (size_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+                vertices.push_back({q.corners[i], uv[i], q.colour});
+        glUseProgram(effect_program);
+        const Mat4 view_projection = cam.projection_matrix() * cam.view_matrix();
+        glUniformMatrix4fv(ue_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+        glUniform1i(ue_texture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(effect_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, effect_vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(vertices.size() * sizeof(EffectVertex)),
+                     vertices.data(), GL_STREAM_DRAW);
+        glDepthMask(GL_FALSE);
+        // Pulls flat marks in front of the surface they lie on.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.f, -1.f);
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const EffectQuad& q = quads[i];
+            GLuint tex = q.texture ? texture(q.texture->name) : 0;
+            glUniform1i(ue_textured, tex != 0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glBlendFunc(GL_SRC_ALPHA, q.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(i * 6), 6);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(0);
+    }
+
+    void build_program() {
+        program = link(kVertexShader, kFragmentShader, "mesh");
         auto at = [&](const char* n) { return glGetUniformLocation(program, n); };
         u_model = at("u_model");
         u_view_projection = at("u_view_projection");
@@ -397,6 +503,7 @@ Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
     State& s = *state_;
     s.build_program();
     s.build_meshes();
+    s.build_effects();
     IMGUI_CHECKVERSION();
     s.imgui = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -422,6 +529,9 @@ Renderer::~Renderer() {
         glDeleteVertexArrays(1, &m.vao);
     }
     glDeleteProgram(s.program);
+    glDeleteBuffers(1, &s.effect_vbo);
+    glDeleteVertexArrays(1, &s.effect_vao);
+    glDeleteProgram(s.effect_program);
 }
 
 void Renderer::begin_frame(Runtime& rt) {
@@ -451,6 +561,7 @@ void Renderer::draw(Runtime& rt) {
     for (size_t i = 0; i < cameras.size(); ++i) {
         if (i > 0) glClear(GL_DEPTH_BUFFER_BIT);
         s.draw_meshes(*cameras[i], items);
+        s.draw_effects(*cameras[i]);
     }
     glDisable(GL_DEPTH_TEST);
     s.draw_ui();

@@ -110,6 +110,10 @@ void Window::drawable_size(int& width, int& height) const {
     SDL_GL_GetDrawableSize(impl_->window, &width, &height);
 }
 
+void Window::window_size(int& width, int& height) const {
+    SDL_GetWindowSize(impl_->window, &width, &height);
+}
+
 void Window::set_fullscreen(bool on) {
     if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
         fullscreen_ = on;

@@ -44,6 +44,8 @@ public:
     std::vector<Vec2> take_pointer_presses();
 
     void drawable_size(int& width, int& height) const;
+    // In window coordinates, the ones SDL reports mouse positions in (smaller on high-DPI).
+    void window_size(int& width, int& height) const;
     void set_fullscreen(bool on);
     void swap();
     // "OpenGL 4.5 (Core Profile) Mesa ..., llvmpipe ...".

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "runtime_fixture.h"
 
 namespace sp {
@@ -163,6 +165,70 @@ TEST_F(SdlInputTest, ClickOnFreeCursorAsksForLockForOneFrame) {
     EXPECT_TRUE(source.wants_cursor_lock());
     sample();
     EXPECT_FALSE(source.wants_cursor_lock());
+}
+
+// A UI element covers the left half of the screen in these tests; points are top-left based.
+SDL_Event mouse_button_at(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e = mouse_button(type, button);
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+TEST_F(SdlInputTest, AClickOnTheUiIsNotReportedAndAsksForNoLock) {
+    std::vector<Vec2> asked;
+    source.set_ui_hit_test([&](Vec2 p) {
+        asked.push_back(p);
+        return p.x < kW / 2;
+    });
+    source.handle(mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 40));
+    InputFrame f = sample();
+    EXPECT_FALSE(f.mouse[0]) << "a click on a button must not also fire";
+    EXPECT_FALSE(source.wants_cursor_lock());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], Vec2(100.f, 40.f));
+    source.handle(mouse_button_at(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 40));
+    EXPECT_FALSE(sample().mouse[0]);
+}
+
+TEST_F(SdlInputTest, AClickOnTheGameViewFiresAndAsksForTheLock) {
+    source.set_ui_hit_test([](Vec2 p) { return p.x < kW / 2; });
+    source.handle(mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 800, 40));
+    EXPECT_TRUE(sample().mouse[0]);
+    EXPECT_TRUE(source.wants_cursor_lock());
+}
+
+TEST_F(SdlInputTest, AHeldClickThatStartedOnTheUiStaysUnreported) {
+    source.set_ui_hit_test([](Vec2 p) { return p.x < kW / 2; });
+    source.handle(mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 40));
+    sample();
+    source.handle(mouse_motion(600, 0));
+    EXPECT_FALSE(sample().mouse[0]);
+}
+
+TEST_F(SdlInputTest, WithTheCursorLockedClicksFireWhateverIsBeneath) {
+    int asked = 0;
+    source.set_ui_hit_test([&](Vec2) {
+        ++asked;
+        return true;
+    });
+    input.set_cursor_locked(true);
+    source.handle(mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 40));
+    EXPECT_TRUE(sample().mouse[0]);
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(SdlInputTest, MousePointsAreScaledFromWindowToScreenPixels) {
+    std::vector<Vec2> asked;
+    source.set_ui_hit_test([&](Vec2 p) {
+        asked.push_back(p);
+        return false;
+    });
+    source.set_window_size(kW / 2, kH / 2);  // a high-DPI window: two pixels per unit
+    source.handle(mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, 40));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], Vec2(200.f, 80.f));
+    EXPECT_TRUE(sample().mouse[1]);
 }
 
 TEST_F(SdlInputTest, EscapeAndStartRequestPause) {

@@ -1,0 +1,21 @@
+#include "app/pause_key.h"
+
+#include "match/game_manager.h"
+
+namespace sp {
+
+GameManager* active_game_manager(const Runtime& rt) {
+    for (GameObject* root : rt.roots())
+        if (GameManager* gm = root->get_component_in_children<GameManager>())
+            if (gm->enabled()) return gm;
+    return nullptr;
+}
+
+bool toggle_pause(Runtime& rt) {
+    GameManager* gm = active_game_manager(rt);
+    if (!gm) return false;
+    gm->Btn(rt.time().time_scale() > 0.f ? "pause" : "resume");
+    return true;
+}
+
+}  // namespace sp

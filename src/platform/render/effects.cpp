@@ -1,0 +1,180 @@
+#include "platform/render/effects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/game_object.h"
+#include "platform/physics/physics.h"
+#include "platform/random.h"
+#include "platform/runtime.h"
+
+namespace sp {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+
+float game_time_of(const Component& c) { return c.runtime().time().time(); }
+
+}  // namespace
+
+float fade_factor(float fade_time, float since, float now) {
+    if (fade_time <= 0.f) return 1.f;
+    return std::clamp(1.f - (now - since) / fade_time, 0.f, 1.f);
+}
+
+// Billboard
+
+float Billboard::alpha() const {
+    return colour.w * fade_factor(fade_time, enabled_at_, game_time_of(*this));
+}
+
+void Billboard::on_enable() { enabled_at_ = game_time_of(*this); }
+
+void Billboard::describe(TypeBuilder<Billboard>& t) {
+    t.field("colour", &Billboard::colour);
+    t.field("texture", &Billboard::texture);
+    t.field("size", &Billboard::size);
+    t.field("additive", &Billboard::additive);
+    t.field("fade_time", &Billboard::fade_time);
+    t.field("facing", &Billboard::facing);
+}
+
+// ParticleBurst
+
+void ParticleBurst::emit(Random& random) {
+    particles_.clear();
+    const Vec3 origin = object().position();
+    const Quat rotation = object().rotation();
+    // Uniform over the spherical cap: cos(theta) uniform between cos(spread) and 1.
+    const float cos_spread = std::cos(std::clamp(spread, 0.f, 180.f) * kPi / 180.f);
+    for (int32_t i = 0; i < count; ++i) {
+        const float cos_theta = random.range(cos_spread, 1.f);
+        const float sin_theta = std::sqrt(std::max(0.f, 1.f - cos_theta * cos_theta));
+        const float phi = random.range(0.f, 2.f * kPi);
+        const float speed = random.range(speed_min, speed_max);
+        const Vec3 local(sin_theta * std::cos(phi), cos_theta, sin_theta * std::sin(phi));
+        particles_.push_back({origin, rotation * local * speed, 0.f});
+    }
+}
+
+void ParticleBurst::simulate(float dt) {
+    if (dt <= 0.f) return;
+    const Vec3 pull = physics::gravity() * gravity_scale;
+    for (Particle& p : particles_) {
+        // Position moves by the velocity held over the step, then gravity changes it, so
+        // with no gravity a particle travels exactly velocity x time.
+        p.position += p.velocity * dt + 0.5f * pull * dt * dt;
+        p.velocity += pull * dt;
+        p.age += dt;
+    }
+    std::erase_if(particles_, [&](const Particle& p) { return p.age >= lifetime; });
+}
+
+Vec4 ParticleBurst::colour_of(const Particle& p) const {
+    const float t = lifetime > 0.f ? std::clamp(p.age / lifetime, 0.f, 1.f) : 1.f;
+    return colour_start + (colour_end - colour_start) * t;
+}
+
+void ParticleBurst::on_enable() { emit(runtime().random()); }
+
+void ParticleBurst::update() { simulate(runtime().time().delta_time()); }
+
+void ParticleBurst::describe(TypeBuilder<ParticleBurst>& t) {
+    t.field("count", &ParticleBurst::count);
+    t.field("speed_min", &ParticleBurst::speed_min);
+    t.field("speed_max", &ParticleBurst::speed_max);
+    t.field("spread", &ParticleBurst::spread);
+    t.field("gravity_scale", &ParticleBurst::gravity_scale);
+    t.field("size", &ParticleBurst::size);
+    t.field("colour_start", &ParticleBurst::colour_start);
+    t.field("colour_end", &ParticleBurst::colour_end);
+    t.field("lifetime", &ParticleBurst::lifetime);
+    t.field("additive", &ParticleBurst::additive);
+}
+
+// Tracer
+
+Vec3 Tracer::start_point() const { return object().position(); }
+
+Vec3 Tracer::end_point() const { return object().position() + object().forward() * length; }
+
+float Tracer::alpha() const {
+    return colour.w * fade_factor(fade_time, enabled_at_, game_time_of(*this));
+}
+
+void Tracer::on_enable() { enabled_at_ = game_time_of(*this); }
+
+void Tracer::describe(TypeBuilder<Tracer>& t) {
+    t.field("length", &Tracer::length);
+    t.field("width", &Tracer::width);
+    t.field("colour", &Tracer::colour);
+    t.field("fade_time", &Tracer::fade_time);
+    t.field("additive", &Tracer::additive);
+}
+
+// Quads
+
+namespace {
+
+EffectQuad square(Vec3 centre, Vec3 right, Vec3 up, Vec2 size, Vec4 colour, bool additive,
+                  const TextureRef* texture, Vec3 eye) {
+    const Vec3 r = right * (0.5f * size.x), u = up * (0.5f * size.y);
+    EffectQuad q{{centre - r - u, centre + r - u, centre + r + u, centre - r + u},
+                 colour,
+                 texture && !texture->empty() ? texture : nullptr,
+                 additive,
+                 glm::length(centre - eye)};
+    return q;
+}
+
+struct Collector {
+    Vec3 eye, right, up;
+    std::vector<EffectQuad>& out;
+
+    void add(const GameObject& obj) {
+        if (!obj.active_in_hierarchy()) return;
+        for (const Billboard* b : obj.get_components<Billboard>()) {
+            if (!b->enabled()) continue;
+            const bool flat = b->facing == BillboardFacing::forward;
+            const Vec4 c(Vec3(b->colour), b->alpha());
+            out.push_back(square(obj.position(), flat ? obj.right() : right, flat ? obj.up() : up,
+                                 b->size, c, b->additive, &b->texture, eye));
+        }
+        for (const ParticleBurst* pb : obj.get_components<ParticleBurst>()) {
+            if (!pb->enabled()) continue;
+            for (const Particle& p : pb->particles())
+                out.push_back(square(p.position, right, up, Vec2(pb->size), pb->colour_of(p),
+                                     pb->additive, nullptr, eye));
+        }
+        for (const Tracer* t : obj.get_components<Tracer>()) {
+            if (!t->enabled()) continue;
+            const Vec3 a = t->start_point(), b = t->end_point();
+            // Widen across the line as seen from the eye, so it never shows edge on.
+            Vec3 side = glm::cross(b - a, 0.5f * (a + b) - eye);
+            side = glm::length(side) > 1e-6f ? glm::normalize(side) : obj.right();
+            side *= 0.5f * t->width;
+            const Vec3 centre = 0.5f * (a + b);
+            out.push_back({{a - side, a + side, b + side, b - side},
+                           Vec4(Vec3(t->colour), t->alpha()),
+                           nullptr,
+                           t->additive,
+                           glm::length(centre - eye)});
+        }
+        for (const GameObject* child : obj.children()) add(*child);
+    }
+};
+
+}  // namespace
+
+std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up) {
+    std::vector<EffectQuad> quads;
+    Collector c{eye, right, up, quads};
+    for (const GameObject* root : rt.roots()) c.add(*root);
+    std::stable_sort(quads.begin(), quads.end(), [](const EffectQuad& a, const EffectQuad& b) {
+        return a.distance > b.distance;
+    });
+    return quads;
+}
+
+}  // namespace sp

@@ -1,0 +1,130 @@
+#pragma once
+// Transparent effects: billboards (muzzle flashes, explosion flashes, blood puffs, bullet
+// holes), particle bursts (debris, sparks, blood) and tracers. They hold their state on the
+// CPU, so headless runs simulate them exactly as windowed ones; the renderer draws them after
+// the opaque meshes, depth tested but not depth written, blended back to front.
+//
+// Fading runs on scaled game time, so a paused game (time scale 0) freezes every effect.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/gui.h"
+#include "platform/math.h"
+
+namespace sp {
+
+class Random;
+class Runtime;
+
+// Which way a billboard's quad faces: toward the viewing camera, or along its object's
+// forward axis (a flat mark on a surface, such as a bullet hole).
+enum class BillboardFacing { camera, forward };
+template <>
+struct EnumTraits<BillboardFacing> {
+    static constexpr std::pair<const char*, BillboardFacing> entries[] = {
+        {"camera", BillboardFacing::camera}, {"forward", BillboardFacing::forward}};
+};
+
+// 1 until `fade_time` seconds after `since`, falling linearly to 0; always 1 for fade_time 0.
+float fade_factor(float fade_time, float since, float now);
+
+class Billboard final : public Component {
+public:
+    Vec4 colour{1.f, 1.f, 1.f, 1.f};
+    TextureRef texture;  // none: a plain square of colour
+    Vec2 size{0.5f, 0.5f};
+    bool additive = false;  // adds light instead of covering (glowing flashes)
+    float fade_time = 0.f;  // seconds of game time since enabled to fade out; 0: no fade
+    BillboardFacing facing = BillboardFacing::camera;
+
+    // colour.a scaled by the fade so far.
+    float alpha() const;
+
+    static void describe(TypeBuilder<Billboard>& t);
+
+protected:
+    void on_enable() override;
+
+private:
+    float enabled_at_ = 0.f;
+};
+
+struct Particle {
+    Vec3 position{0.f};
+    Vec3 velocity{0.f};
+    float age = 0.f;
+};
+
+class ParticleBurst final : public Component {
+public:
+    int32_t count = 12;
+    float speed_min = 1.f;
+    float speed_max = 3.f;
+    // Half-angle in degrees of the cone around the object's up axis the particles fly in;
+    // 180 scatters them over the whole sphere.
+    float spread = 30.f;
+    float gravity_scale = 1.f;
+    float size = 0.1f;
+    Vec4 colour_start{1.f, 1.f, 1.f, 1.f};
+    Vec4 colour_end{1.f, 1.f, 1.f, 0.f};
+    float lifetime = 1.f;  // seconds of game time each particle lives
+    bool additive = false;
+
+    // Replaces the particles by `count` new ones at the object's position, velocities drawn
+    // from `random` (on enable: the runtime's shared generator).
+    void emit(Random& random);
+    // Advances every particle by `dt` seconds of game time; ones past their lifetime go.
+    void simulate(float dt);
+
+    const std::vector<Particle>& particles() const { return particles_; }
+    // The particle's colour at its age, from colour_start to colour_end.
+    Vec4 colour_of(const Particle& p) const;
+
+    static void describe(TypeBuilder<ParticleBurst>& t);
+
+protected:
+    void on_enable() override;
+    void update() override;
+
+private:
+    std::vector<Particle> particles_;
+};
+
+class Tracer final : public Component {
+public:
+    float length = 4.f;
+    float width = 0.03f;
+    Vec4 colour{1.f, 0.9f, 0.5f, 1.f};
+    float fade_time = 0.1f;  // as Billboard's
+    bool additive = true;
+
+    Vec3 start_point() const;
+    Vec3 end_point() const;  // `length` along the object's forward axis
+    float alpha() const;
+
+    static void describe(TypeBuilder<Tracer>& t);
+
+protected:
+    void on_enable() override;
+
+private:
+    float enabled_at_ = 0.f;
+};
+
+// One quad of an effect, in world space, ready to draw.
+struct EffectQuad {
+    Vec3 corners[4];  // in order around the quad; uv (0,0) (1,0) (1,1) (0,1)
+    Vec4 colour;
+    const TextureRef* texture = nullptr;  // null: plain colour
+    bool additive = false;
+    float distance = 0.f;  // from the eye to the quad's centre
+};
+
+// Every active effect's quads seen from a camera at `eye` with the given right and up axes,
+// farthest first (the order blending needs).
+std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up);
+
+}  // namespace sp
