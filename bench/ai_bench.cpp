@@ -8,6 +8,7 @@
 #include <random>
 
 #include "ai/soldier_ai.h"
+#include "mission_level.h"
 #include "platform/log.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
@@ -15,9 +16,6 @@
 
 namespace sp {
 namespace {
-
-constexpr float kHalf = 60.f;
-constexpr int kCover = 60;
 
 struct Mission {
     test::TempDir dir;
@@ -38,13 +36,7 @@ struct Mission {
         rt->add_service(std::make_unique<PhysicsWorld>());
         nav = &rt->add_service(std::make_unique<NavigationWorld>());
 
-        add_box(Vec3(0, -0.5f, 0), Vec3(2 * kHalf, 1, 2 * kHalf), 0.f);
-        std::uniform_real_distribution<float> pos(-kHalf + 5, kHalf - 5), side(1.f, 4.f),
-            high(1.f, 2.5f), yaw(0.f, 180.f);
-        for (int i = 0; i < kCover; ++i) {
-            const float h = high(gen);
-            add_box(Vec3(pos(gen), h / 2, pos(gen)), Vec3(side(gen), h, side(gen)), yaw(gen));
-        }
+        bench::build_level(*rt, gen);
         GameObject& player = rt->create_object("Player");
         player.set_active(false);
         player.set_tag("Player");
@@ -55,40 +47,10 @@ struct Mission {
 
         GameObject& bullet = rt->create_template("Bullet");
         bullet.add_component<EnemyBullet>();
-        std::uniform_real_distribution<float> ring(15.f, 45.f), around(0.f, 6.2832f);
-        for (int i = 0; i < count; ++i) {
-            const float r = ring(gen), a = around(gen);
-            auto p = nav->nearest_point(Vec3(r * std::cos(a), 0, r * std::sin(a)), 4.f);
-            if (!p) {
-                --i;
-                continue;
-            }
-            GameObject& s = rt->create_object("soldier");
-            s.set_active(false);
-            s.set_position(*p);
-            auto& c = s.add_component<CapsuleCollider>();
-            c.radius = 0.35f;
-            c.height = 1.8f;
-            c.center = Vec3(0, 0.9f, 0);
-            s.add_component<Rigidbody>().is_kinematic = true;
-            s.add_component<NavAgent>();
-            s.add_component<SoldierBehaviour>();
-            s.add_component<CoverFinder>();
-            s.add_component<SoldierGun>().projectile.root = bullet.ref();
-            s.add_component<SoldierHealth>();
-            s.set_active(true);
-            soldiers.push_back(&s);
-        }
+        while (static_cast<int>(soldiers.size()) < count)
+            if (auto p = bench::ring_point(*nav, gen))
+                soldiers.push_back(&bench::add_soldier(*rt, *p, bullet));
         rt->run_seconds(10.0, GameTime::kFixedStep);  // into the fight
-    }
-
-    void add_box(Vec3 p, Vec3 size, float yaw) {
-        GameObject& g = rt->create_object("cover");
-        g.set_active(false);
-        g.set_position(p);
-        g.set_euler_angles(Vec3(0, yaw, 0));
-        g.add_component<BoxCollider>().size = size;
-        g.set_active(true);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "actors/look_control.h"
 #include "actors/register.h"
 #include "ai/soldier_ai.h"
+#include "mission_level.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/nav/navigation.h"
@@ -22,9 +23,7 @@
 namespace sp {
 namespace {
 
-constexpr float kHalf = 60.f;
 constexpr float kTile = 30.f;  // floor tiles stay well under 100 units across
-constexpr int kCover = 60;
 constexpr int kSoldiers = 13;
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -49,15 +48,7 @@ struct Level {
         rt->add_service(std::make_unique<PhysicsWorld>());
         nav = &rt->add_service(std::make_unique<NavigationWorld>());
 
-        for (float x = -kHalf + kTile / 2; x < kHalf; x += kTile)
-            for (float z = -kHalf + kTile / 2; z < kHalf; z += kTile)
-                add_box(Vec3(x, -0.5f, z), Vec3(kTile, 1, kTile), 0.f);
-        std::uniform_real_distribution<float> pos(-kHalf + 5, kHalf - 5), side(1.f, 4.f),
-            high(1.f, 2.5f), yaw(0.f, 180.f);
-        for (int i = 0; i < kCover; ++i) {
-            const float h = high(gen);
-            add_box(Vec3(pos(gen), h / 2, pos(gen)), Vec3(side(gen), h, side(gen)), yaw(gen));
-        }
+        bench::build_level(*rt, gen, kTile);
 
         player = &rt->create_object("Player");
         player->set_active(false);
@@ -76,37 +67,12 @@ struct Level {
 
         GameObject& bullet = rt->create_template("Bullet");
         bullet.add_component<EnemyBullet>();
-        std::uniform_real_distribution<float> ring(15.f, 45.f), around(0.f, 6.2832f);
-        for (int i = 0; i < kSoldiers;) {
-            const float r = ring(gen), a = around(gen);
-            auto p = nav->nearest_point(Vec3(r * std::cos(a), 0, r * std::sin(a)), 4.f);
-            if (!p) continue;
-            GameObject& s = rt->create_object("soldier");
-            s.set_active(false);
-            s.set_position(*p);
-            auto& c = s.add_component<CapsuleCollider>();
-            c.radius = 0.35f;
-            c.height = 1.8f;
-            c.center = Vec3(0, 0.9f, 0);
-            s.add_component<Rigidbody>().is_kinematic = true;
-            s.add_component<NavAgent>();
-            s.add_component<SoldierBehaviour>();
-            s.add_component<CoverFinder>();
-            s.add_component<SoldierGun>().projectile.root = bullet.ref();
-            s.add_component<SoldierHealth>();
-            s.set_active(true);
-            ++i;
-        }
+        for (int placed = 0; placed < kSoldiers;)
+            if (auto p = bench::ring_point(*nav, gen)) {
+                bench::add_soldier(*rt, *p, bullet);
+                ++placed;
+            }
         for (int i = 0; i < 600; ++i) step();  // ten seconds into the fight
-    }
-
-    void add_box(Vec3 p, Vec3 size, float yaw) {
-        GameObject& g = rt->create_object("cover");
-        g.set_active(false);
-        g.set_position(p);
-        g.set_euler_angles(Vec3(0, yaw, 0));
-        g.add_component<BoxCollider>().size = size;
-        g.set_active(true);
     }
 
     // The player strafes back and forth and keeps turning, as in a fight.

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "mission_level.h"
 #include "platform/log.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
@@ -13,8 +14,7 @@
 namespace sp {
 namespace {
 
-constexpr float kHalf = 60.f;
-constexpr int kCover = 60;
+using bench::kHalf;
 
 struct Mission {
     test::TempDir dir;
@@ -34,13 +34,7 @@ struct Mission {
         rt->add_service(std::make_unique<PhysicsWorld>());
         nav = &rt->add_service(std::make_unique<NavigationWorld>());
 
-        add_box(Vec3(0, -0.5f, 0), Vec3(2 * kHalf, 1, 2 * kHalf), 0.f);
-        std::uniform_real_distribution<float> pos(-kHalf + 5, kHalf - 5), side(1.f, 4.f),
-            high(1.f, 2.5f), yaw(0.f, 180.f);
-        for (int i = 0; i < kCover; ++i) {
-            const float h = high(gen);
-            add_box(Vec3(pos(gen), h / 2, pos(gen)), Vec3(side(gen), h, side(gen)), yaw(gen));
-        }
+        bench::build_level(*rt, gen);
         player = &rt->create_object("player");
         nav->rebuild(*rt);
         for (int i = 0; i < count; ++i) {
@@ -51,15 +45,6 @@ struct Mission {
             agents.push_back(&a);
         }
         for (int i = 0; i < 50; ++i) nav->fixed_step(*rt, GameTime::kFixedStep);
-    }
-
-    void add_box(Vec3 p, Vec3 size, float yaw) {
-        GameObject& g = rt->create_object("cover");
-        g.set_active(false);
-        g.set_position(p);
-        g.set_euler_angles(Vec3(0, yaw, 0));
-        g.add_component<BoxCollider>().size = size;
-        g.set_active(true);
     }
 
     Vec3 random_point() {
