@@ -8,13 +8,15 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "combat/combat.h"
+#include "expect_vec.h"
 #include "match/progress.h"
 #include "match/records.h"
-#include "expect_vec.h"
 #include "physics_fixture.h"
 #include "platform/audio/audio.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 
@@ -50,7 +52,6 @@ protected:
     // A frame with no game time in it: starts and updates run, no fixed step does.
     void empty_frame() { rt().step_frame(0.0); }
 
-
     // Sound files and textures are optional assets; their notes are not what these tests
     // check, and the lines the components write are read from here.
     LogCapture log_{true};
@@ -58,5 +59,14 @@ protected:
 private:
     Audio* audio_;
 };
+
+// The fields a component type offers scene data (the game's own state left out), in order.
+inline std::vector<std::string> scene_fields(const char* type) {
+    std::vector<std::string> names;
+    if (const TypeInfo* info = TypeRegistry::global().find(type))
+        for (const FieldInfo& f : info->fields)
+            if (!f.code_only) names.push_back(f.name);
+    return names;
+}
 
 }  // namespace sp::test

@@ -57,12 +57,8 @@ TEST_F(ExplosiveTest, SceneDataNamesAndDefaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const TypeInfo* info = TypeRegistry::global().find(c.type);
-        ASSERT_NE(info, nullptr);
-        std::vector<std::string> names;
-        for (const FieldInfo& f : info->fields)
-            if (!f.code_only) names.push_back(f.name);
-        EXPECT_EQ(names, c.fields);
+        ASSERT_NE(TypeRegistry::global().find(c.type), nullptr);
+        EXPECT_EQ(test::scene_fields(c.type), c.fields);
     }
     const Explosive e;
     EXPECT_EQ(e.detonation, Explosive::Detonation::TimeBased);

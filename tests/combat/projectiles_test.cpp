@@ -20,16 +20,9 @@ namespace {
 using test::kFrame;
 using test::near_vec;
 using test::same_rotation;
+using test::scene_fields;
 
 constexpr int32_t kRayLayers = static_cast<int32_t>(kDefaultRaycastLayers);
-
-std::vector<std::string> scene_fields(const char* type) {
-    std::vector<std::string> names;
-    if (const TypeInfo* info = TypeRegistry::global().find(type))
-        for (const FieldInfo& f : info->fields)
-            if (!f.code_only) names.push_back(f.name);
-    return names;
-}
 
 // ---- MyBullet ------------------------------------------------------------------------------
 

@@ -73,12 +73,8 @@ TEST_F(ZoneTest, SceneDataNamesAndDefaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const TypeInfo* info = TypeRegistry::global().find(c.type);
-        ASSERT_NE(info, nullptr);
-        std::vector<std::string> names;
-        for (const FieldInfo& f : info->fields)
-            if (!f.code_only) names.push_back(f.name);
-        EXPECT_EQ(names, c.fields);
+        ASSERT_NE(TypeRegistry::global().find(c.type), nullptr);
+        EXPECT_EQ(test::scene_fields(c.type), c.fields);
     }
     EXPECT_EQ(Health().HP, 100);
     EXPECT_FALSE(Health().dead);
