@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/component_catalogue.h"
 #include "app/game.h"
 #include "app/options.h"
 #include "app/pause_key.h"
@@ -133,6 +134,10 @@ int main(int argc, char** argv) {
     const app::Options& opt = parsed.options;
     if (opt.help) {
         std::fputs(app::usage().c_str(), stdout);
+        return 0;
+    }
+    if (opt.components) {
+        std::fputs(app::component_catalogue().c_str(), stdout);
         return 0;
     }
 

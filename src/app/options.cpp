@@ -29,6 +29,8 @@ std::string usage() {
            "                    (default: $STRIKEPOINT_SAVE_DIR, else $XDG_DATA_HOME/strikepoint,\n"
            "                    else ~/.local/share/strikepoint)\n"
            "  --seed S          seed of the random generator, for replayable runs\n"
+           "  --components      list the component types scene files may use, with their\n"
+           "                    fields and button handlers\n"
            "  --help            show this help\n";
 }
 
@@ -68,6 +70,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         } else if (name == "--help" || name == "-h") {
             if (!flag()) return r;
             o.help = true;
+        } else if (name == "--components") {
+            if (!flag()) return r;
+            o.components = true;
         } else if (name == "--frames") {
             if (!value(v)) return r;
             int64_t n = 0;

@@ -19,6 +19,7 @@ struct Options {
     bool fullscreen = false;
     std::filesystem::path screenshot;  // empty: none
     bool help = false;
+    bool components = false;  // print the scene-data catalogue and exit
 };
 
 struct ParseResult {
