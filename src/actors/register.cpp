@@ -19,6 +19,7 @@ void register_actor_components() {
     r.add<Parentnull>("Parentnull");
     r.add<RotationGuns>("RotationGuns");
     r.add<AutoFalse>("AutoFalse");
+    r.add<RemoveAfter>("RemoveAfter");
     r.add<Spawner>("Spawner");
     r.add<PlayerSpawner>("PlayerSpawner");
     r.add<Bot>("Bot");

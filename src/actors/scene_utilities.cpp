@@ -32,4 +32,10 @@ Routine AutoFalse::falsee() {
 
 void AutoFalse::describe(TypeBuilder<AutoFalse>& t) { t.field("time", &AutoFalse::time); }
 
+void RemoveAfter::start() { runtime().destroy(object(), seconds); }
+
+void RemoveAfter::describe(TypeBuilder<RemoveAfter>& t) {
+    t.field("seconds", &RemoveAfter::seconds);
+}
+
 }  // namespace sp

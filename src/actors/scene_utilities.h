@@ -1,7 +1,7 @@
 #pragma once
 // Small components that scenes attach to their objects: CutPos chases a helicopter, Parentnull
 // detaches its object, RotationGuns spins a showcase gun, AutoFalse switches short-lived
-// indicators and effects off again.
+// indicators and effects off again, RemoveAfter clears spawned effects away.
 
 #include "platform/component.h"
 #include "platform/fields.h"
@@ -46,6 +46,18 @@ protected:
 
 private:
     Routine falsee();
+};
+
+// Removes its object `seconds` of game time after it is created: blood, flashes, bullet holes
+// and other spawned effects that must not pile up.
+class RemoveAfter final : public Component {
+public:
+    float seconds = 1.f;
+
+    static void describe(TypeBuilder<RemoveAfter>& t);
+
+protected:
+    void start() override;
 };
 
 }  // namespace sp

@@ -35,6 +35,7 @@ int32_t GameManager::mission_index() {
 
 void GameManager::start() {
     AutoFire = true;
+    kills_answered_ = kill;
     isHeadshot = isclear = plyerpower = iskilled = isBodyshot = IsGun = false;
     if (SelectionRecord::TeamDeath == 1) set_active(TeamDeath, true);
     if (SelectionRecord::lvl_counter > 0 || SelectionRecord::shp_yrdcounter > 0 ||
@@ -59,12 +60,21 @@ void GameManager::start() {
 
 void GameManager::fixed_update() {
     Random& random = runtime().random();
-    if (iskilled && enemycounter > 0) {
-        GameObject* tmpl = enemy_sp[static_cast<size_t>(random.range(0, 10))].get();
-        Vec3 at = spawnPos[static_cast<size_t>(random.range(0, 13))]->position();
-        Quat heading = spawnPos[static_cast<size_t>(random.range(0, 13))]->rotation();
-        if (tmpl) runtime().spawn(*tmpl, at, heading);
-        iskilled = false;
+    if (iskilled) {
+        // One replacement for each kill after which enemies were still owed, so a blast that
+        // kills two at once cannot leave the mission with too few enemies to be cleared.
+        const int32_t kills = std::max(kill - kills_answered_, 1);
+        kills_answered_ = kill;
+        int32_t owed = 0;
+        for (int32_t k = 0; k < kills; ++k)
+            if (enemycounter + k > 0) ++owed;
+        for (int32_t n = 0; n < owed; ++n) {
+            GameObject* tmpl = enemy_sp[static_cast<size_t>(random.range(0, 10))].get();
+            Vec3 at = spawnPos[static_cast<size_t>(random.range(0, 13))]->position();
+            Quat heading = spawnPos[static_cast<size_t>(random.range(0, 13))]->rotation();
+            if (tmpl) runtime().spawn(*tmpl, at, heading);
+        }
+        if (owed > 0) iskilled = false;
     }
     if (plyerpower) {
         Image& bar = *img;

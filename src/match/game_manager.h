@@ -60,6 +60,8 @@ private:
     // The mission index of the selected mode, within the mission arrays.
     int32_t mission_index();
     void next_mission(const GameMode& mode);
+
+    int32_t kills_answered_ = 0;  // the kill count the replacements have been spawned for
 };
 
 void register_match_components();

@@ -72,6 +72,7 @@ void Camera::describe(TypeBuilder<Camera>& t) {
     t.field("near_clip", &Camera::near_clip);
     t.field("far_clip", &Camera::far_clip);
     t.field("depth", &Camera::depth);
+    t.field("culling_mask", &Camera::culling_mask);
     t.field("background", &Camera::background);
 }
 

@@ -20,6 +20,13 @@ public:
     float far_clip = 1000.f;
     int32_t depth = 0;  // cameras draw in rising depth; the deepest is drawn last, on top
     Vec3 background{0.45f, 0.6f, 0.8f};
+    // The object layers this camera draws, one bit per layer (all by default). The held gun
+    // sits on a layer of its own that only the gun camera draws, over the world.
+    int32_t culling_mask = -1;
+
+    bool draws_layer(int32_t layer) const {
+        return layer >= 0 && layer < 32 && (static_cast<uint32_t>(culling_mask) >> layer & 1u);
+    }
 
     // The main camera of the current runtime, or nullptr.
     static Camera* main();

@@ -1,4 +1,4 @@
-// CutPos, Parentnull, RotationGuns and AutoFalse.
+// CutPos, Parentnull, RotationGuns, AutoFalse and RemoveAfter.
 
 #include "actors/scene_utilities.h"
 
@@ -170,6 +170,19 @@ TEST_F(AutoFalseTest, AnIndicatorUnderAParentGoesOffAgainWhenTheParentComesBack)
     EXPECT_TRUE(o.active_self());
     rt().run_frames(2, 0.1);
     EXPECT_FALSE(o.active_self());
+}
+
+// ---- RemoveAfter --------------------------------------------------------------------------
+
+TEST_F(UtilityTest, RemoveAfterRemovesASpawnedEffectAfterItsGameTime) {
+    GameObject& tmpl = rt().create_template("blood");
+    tmpl.add_component<RemoveAfter>().seconds = 0.5f;
+    rt().time().set_time_scale(0.5f);
+    ObjRef fx = rt().spawn(tmpl, Vec3(0.f), Quat(1, 0, 0, 0)).ref();
+    rt().run_frames(9, 0.1);  // 0.45 s of game time
+    EXPECT_TRUE(fx.get());
+    rt().run_frames(2, 0.1);
+    EXPECT_FALSE(fx.get());
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ TEST_F(Tick, MissionOfThreeEnemiesIsClearedByTheFourthKill) {
     EXPECT_FALSE(s.buttons->active_self());
 }
 
-TEST_F(Tick, TwoKillsInOneStepBringOneReplacement) {
+TEST_F(Tick, TwoKillsInOneStepBringTwoReplacements) {
     S::lvl_counter = 2;  // 5 enemies
     start_mission();
     ASSERT_EQ(M::enemycounter, 5);
@@ -315,10 +315,36 @@ TEST_F(Tick, TwoKillsInOneStepBringOneReplacement) {
     body_kill();
     tick();
     EXPECT_EQ(M::enemycounter, 3);
-    EXPECT_EQ(enemies_spawned(), 1);
+    EXPECT_EQ(enemies_spawned(), 2);
     EXPECT_EQ(body_images_shown(), 1) << "one indicator for the step";
     EXPECT_FALSE(M::iskilled);
     EXPECT_FALSE(M::isBodyshot);
+}
+
+// Two enemies on the field, three to beat: a blast that kills both at once must still leave
+// enough enemies coming for the four kills the clear needs.
+TEST_F(Tick, ABlastKillingBothEnemiesStillLeavesTheMissionWinnable) {
+    start_mission();  // mission 0: 3 enemies, so four kills clear it
+    ASSERT_EQ(M::enemycounter, 3);
+    body_kill();
+    body_kill();
+    tick();
+    EXPECT_EQ(enemies_spawned(), 2) << "one for each kill, while the count is above 0";
+    body_kill();  // the count reaches 0: nothing more is owed
+    tick();
+    EXPECT_EQ(enemies_spawned(), 2);
+    head_kill();  // the second replacement is the last enemy
+    tick();
+    EXPECT_EQ(M::enemycounter, -1);
+    EXPECT_FLOAT_EQ(rt().time().time_scale(), 0.3f) << "cleared";
+}
+
+TEST_F(Tick, KillsOfAnEarlierMissionOweNothing) {
+    M::kill = 40;  // kills count since launch, across missions
+    start_mission();
+    body_kill();
+    tick();
+    EXPECT_EQ(enemies_spawned(), 1);
 }
 
 TEST_F(Tick, ReplacementIsACopyOfARandomTemplateAtOneSpawnPointFacingAsAnother) {

@@ -130,6 +130,7 @@ struct DrawItem {
     MeshShape shape;
     Vec4 colour;
     const std::string* texture;  // may be null
+    int32_t layer;
 };
 
 // Level geometry that has colliders but no MeshRenderer still shows, in plain grey.
@@ -142,10 +143,11 @@ void collect_colliders(const GameObject& obj, std::vector<DrawItem>& out) {
         if (!col || !col->enabled() || col->is_trigger) continue;
         Mat4 m = glm::translate(placement, col->center);
         if (auto* box = dynamic_cast<const BoxCollider*>(col)) {
-            out.push_back({glm::scale(m, box->size), MeshShape::box, kColliderColour, nullptr});
+            out.push_back({glm::scale(m, box->size), MeshShape::box, kColliderColour, nullptr,
+                           obj.layer()});
         } else if (auto* ball = dynamic_cast<const SphereCollider*>(col)) {
             out.push_back({glm::scale(m, Vec3(2.f * ball->radius)), MeshShape::sphere,
-                           kColliderColour, nullptr});
+                           kColliderColour, nullptr, obj.layer()});
         } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(col)) {
             // The unit capsule runs along y; turn it onto the collider's axis.
             if (cap->direction == Axis::x)
@@ -154,7 +156,7 @@ void collect_colliders(const GameObject& obj, std::vector<DrawItem>& out) {
                 m = glm::rotate(m, 0.5f * kPi, Vec3(1.f, 0.f, 0.f));
             const float d = 2.f * cap->radius;
             out.push_back({glm::scale(m, Vec3(d, 0.5f * std::max(cap->height, d), d)),
-                           MeshShape::capsule, kColliderColour, nullptr});
+                           MeshShape::capsule, kColliderColour, nullptr, obj.layer()});
         }
     }
 }
@@ -164,7 +166,7 @@ void collect_items(const GameObject& obj, std::vector<DrawItem>& out) {
     bool drawn = false;
     for (const MeshRenderer* m : obj.get_components<MeshRenderer>()) {
         if (!m->enabled()) continue;
-        out.push_back({m->model_matrix(), m->shape, m->colour, &m->texture.name});
+        out.push_back({m->model_matrix(), m->shape, m->colour, &m->texture.name, obj.layer()});
         drawn = true;
     }
     if (!drawn) collect_colliders(obj, out);
@@ -396,6 +398,7 @@ struct Renderer::State {
         glUniform1i(u_texture, 0);
         glActiveTexture(GL_TEXTURE0);
         for (const DrawItem& item : items) {
+            if (!cam.draws_layer(item.layer)) continue;
             const Mat4& model = item.model;
             glm::mat3 linear(model);
             glm::mat3 normal_matrix = std::abs(glm::determinant(linear)) > 1e-12f
