@@ -11,6 +11,8 @@
 //   footstep      0.18 s  soft thud
 //   jump          0.25 s  rising blip
 //   enemy_shot    0.35 s  falling zap over a burst
+//   coin          0.30 s  two bright pings, a fifth apart
+//   groan         0.80 s  a falling, buzzy voice under breath noise
 //   music_loop    8.00 s  four bars of arpeggiated chords at 120 bpm; loops cleanly
 //
 // The output is the same on every run (a fixed-seed generator, no clock), so builds are
@@ -129,6 +131,33 @@ Samples enemy_shot() {
     return s;
 }
 
+Samples coin() {
+    Samples s = silence(0.30);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double f = t < 0.08 ? 1320 : 1980;
+        const double since = t < 0.08 ? t : t - 0.08;
+        s[i] = std::sin(2 * kPi * f * t) * std::exp(-since / 0.06) * std::min(1.0, since / 0.002);
+    }
+    return s;
+}
+
+Samples groan() {
+    Samples s = silence(0.80);
+    Noise n{0x5eed0009u};
+    double phase = 0, low = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double f = 160 - 70 * t / 0.8;
+        phase += 2 * kPi * f / kRate;
+        low += 0.1 * (n.next() - low);
+        // A clipped sine buzzes like a voice; the envelope rises and dies away.
+        const double voice = std::tanh(2.5 * std::sin(phase)) + 0.4 * std::sin(3 * phase);
+        s[i] = (voice + 1.5 * low) * std::sin(kPi * t / 0.8);
+    }
+    return s;
+}
+
 // Four bars of 4/4 at 120 bpm (exactly 8 s): an arpeggio in eighths over a bass note per bar.
 // Every note's envelope reaches zero before the next starts, and the last ends at the loop's
 // end, so the loop restarts without a click.
@@ -229,6 +258,8 @@ int main(int argc, char** argv) {
         {"footstep", footstep()},
         {"jump", jump()},
         {"enemy_shot", enemy_shot()},
+        {"coin", coin()},
+        {"groan", groan()},
         {"music_loop", music_loop()},
     };
     for (const Clip& c : clips) {

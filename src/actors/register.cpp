@@ -3,6 +3,7 @@
 #include "actors/bot.h"
 #include "actors/fps_controller.h"
 #include "actors/look_control.h"
+#include "actors/look_settings_panel.h"
 #include "actors/scene_utilities.h"
 #include "actors/smooth_follow.h"
 #include "actors/spawners.h"
@@ -14,6 +15,7 @@ void register_actor_components() {
     auto& r = TypeRegistry::global();
     r.add<FpsC>("FpsC");
     r.add<LookControl>("LookControl");
+    r.add<LookSettingsPanel>("LookSettingsPanel");
     r.add<SmoothFollow>("SmoothFollow");
     r.add<CutPos>("CutPos");
     r.add<Parentnull>("Parentnull");

@@ -109,6 +109,29 @@ void MainMenuController::start() {
     for (int m = 0; m < kModeCount; ++m)
         hide_cleared_locks(this->*kLocks[m].locks, game_mode(m).unlock_prefix, kLocks[m].field);
     if (store.read(progress::kDefaultGun) != 1) store.write(progress::kDefaultGun, 1);
+    // The switches as the player left them; switched on, the music object keeps its scene state.
+    set_sound(store.read(progress::kSoundOff) != 1);
+    const bool music = store.read(progress::kMusicOff) != 1;
+    set_music(music);
+    if (!music) set_active(BG_music, false);
+}
+
+void MainMenuController::set_sound(bool on) {
+    set_active(SounOn, on);
+    set_active(SoundOff, !on);
+    if (Audio* audio = Audio::of(runtime())) audio->set_sound_enabled(on);
+}
+
+void MainMenuController::set_music(bool on) {
+    set_active(MusicON, on);
+    set_active(MusicOff, !on);
+    if (Audio* audio = Audio::of(runtime())) audio->set_music_enabled(on);
+}
+
+void MainMenuController::remember_switch(const char* off_key, bool on) {
+    auto& store = runtime().store();
+    store.write(off_key, on ? 0 : 1);
+    store.flush();
 }
 
 void MainMenuController::ButtonPress(const std::string& s) {
@@ -154,23 +177,24 @@ void MainMenuController::ButtonPress(const std::string& s) {
         set_active(BG, true);
     }
     if (s == "shop") panels(on, off, off, off, off, off);
+    // "Soundon" and "Musicon" are the buttons showing the switch on: pressing them turns it off.
     if (s == "Soundon") {
-        set_active(SounOn, false);
-        set_active(SoundOff, true);
+        set_sound(false);
+        remember_switch(progress::kSoundOff, false);
     }
     if (s == "SoundOFF") {
-        set_active(SounOn, true);
-        set_active(SoundOff, false);
+        set_sound(true);
+        remember_switch(progress::kSoundOff, true);
     }
     if (s == "Musicon") {
         set_active(BG_music, false);
-        set_active(MusicON, false);
-        set_active(MusicOff, true);
+        set_music(false);
+        remember_switch(progress::kMusicOff, false);
     }
     if (s == "Musicoff") {
-        set_active(MusicON, true);
-        set_active(MusicOff, false);
+        set_music(true);
         set_active(BG_music, true);
+        remember_switch(progress::kMusicOff, true);
     }
 }
 

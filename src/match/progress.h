@@ -17,6 +17,9 @@ inline constexpr const char* kCoins = "CoinsAded";
 inline constexpr const char* kRewardCollected = "collect";
 inline constexpr const char* kGunPrefix = "gunbuy";
 inline constexpr const char* kDefaultGun = "gunbuy0";
+// The menu's sound and music switches, 1 while switched off; kept across launches.
+inline constexpr const char* kSoundOff = "sound_off";
+inline constexpr const char* kMusicOff = "music_off";
 
 // A prefix followed directly by the decimal index: ("Unlock2", 0) gives "Unlock20".
 std::string indexed_key(std::string_view prefix, int32_t index);

@@ -26,6 +26,22 @@ struct Touch {
     Vec2 delta{0.f};     // position change since the last frame
 };
 
+// The on-screen touch controls as a source lays them out for a frame, for whoever draws them
+// (pixels, origin top left). A source without such controls leaves them hidden.
+struct TouchControls {
+    struct Button {
+        std::string_view label;
+        Vec2 centre{0.f};
+        float radius = 0.f;
+        bool pressed = false;
+    };
+    bool visible = false;        // touch is the device in use
+    bool joystick_held = false;  // a finger works the joystick; base and knob are set
+    Vec2 joystick_base{0.f}, joystick_knob{0.f};
+    float joystick_radius = 0.f;
+    std::vector<Button> buttons;
+};
+
 // What a source reports for one frame: what is held, where the sticks are, where the fingers
 // are.
 struct InputFrame {
@@ -34,6 +50,7 @@ struct InputFrame {
     std::array<bool, 3> mouse{false, false, false};
     std::vector<Touch> touches;
     Vec2 look{0.f};  // look movement this frame, in pixels of pointer travel
+    TouchControls touch_controls;
 };
 
 class InputSource {
@@ -75,6 +92,7 @@ public:
     int touch_count() const { return static_cast<int>(now_.touches.size()); }
     const Touch& touch(int i) const { return now_.touches.at(static_cast<size_t>(i)); }
     Vec2 look_delta() const { return now_.look; }
+    const TouchControls& touch_controls() const { return now_.touch_controls; }
 
     bool cursor_locked() const { return cursor_locked_; }
     void set_cursor_locked(bool locked) { cursor_locked_ = locked; }

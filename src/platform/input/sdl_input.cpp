@@ -71,16 +71,63 @@ bool SdlInput::key_held(std::initializer_list<SDL_Scancode> keys) const {
     return std::any_of(keys.begin(), keys.end(), [&](SDL_Scancode k) { return keys_.count(k); });
 }
 
-SdlInput::Finger* SdlInput::joystick_finger() {
-    for (auto& [id, f] : fingers_)
+const SdlInput::Finger* SdlInput::joystick_finger() const {
+    for (const auto& [id, f] : fingers_)
         if (f.role == Role::joystick && !f.ended) return &f;
     return nullptr;
+}
+
+float SdlInput::touch_scale() const {
+    return std::min(static_cast<float>(height_), kTouchScaleCap);
+}
+
+Vec2 SdlInput::button_centre(const TouchButtonPlace& b) const {
+    return Vec2(b.x * static_cast<float>(width_), b.y * static_cast<float>(height_));
+}
+
+std::optional<SdlInput::TouchButton> SdlInput::button_at(Vec2 top_left) const {
+    for (size_t i = 0; i < kTouchButtons.size(); ++i) {
+        const TouchButtonPlace& b = kTouchButtons[i];
+        if (length(top_left - button_centre(b)) <= b.radius * touch_scale())
+            return static_cast<TouchButton>(i);
+    }
+    return std::nullopt;
+}
+
+bool SdlInput::button_held(TouchButton b) const {
+    return std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& entry) {
+        const Finger& f = entry.second;
+        return f.role == Role::button && f.button == b && (!f.ended || f.began);
+    });
+}
+
+TouchControls SdlInput::touch_controls() const {
+    TouchControls c;
+    c.visible = last_device_ == Device::touch;
+    const auto top_left = [&](Vec2 p) { return Vec2(p.x, static_cast<float>(height_) - p.y); };
+    if (const Finger* f = joystick_finger()) {
+        c.joystick_held = true;
+        c.joystick_radius = kJoystickRadius * static_cast<float>(height_);
+        c.joystick_base = top_left(f->centre);
+        const Vec2 travel = f->position - f->centre;
+        const float len = length(travel);
+        const Vec2 knob =
+            len > c.joystick_radius ? f->centre + travel * (c.joystick_radius / len) : f->position;
+        c.joystick_knob = top_left(knob);
+    }
+    for (size_t i = 0; i < kTouchButtons.size(); ++i) {
+        const TouchButtonPlace& b = kTouchButtons[i];
+        c.buttons.push_back({b.label, button_centre(b), b.radius * touch_scale(),
+                             button_held(static_cast<TouchButton>(i))});
+    }
+    return c;
 }
 
 void SdlInput::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
+            last_device_ = Device::keyboard_mouse;
             keys_.insert(e.key.keysym.scancode);
             if (e.key.keysym.scancode == SDL_SCANCODE_SPACE) jump_tapped_ = true;
             if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) pause_pending_ = true;
@@ -92,6 +139,7 @@ void SdlInput::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP: {
             // Touches come as finger events; SDL's mouse copies of them would count twice.
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            last_device_ = Device::keyboard_mouse;
             const int i = mouse_index(e.button.button);
             if (i < 0) break;
             const auto b = static_cast<size_t>(i);
@@ -111,6 +159,7 @@ void SdlInput::handle(const SDL_Event& e) {
         }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            last_device_ = Device::keyboard_mouse;
             // A free cursor is pointing at things, not turning the player.
             if (input_ && input_->cursor_locked())
                 look_ +=
@@ -118,12 +167,18 @@ void SdlInput::handle(const SDL_Event& e) {
             break;
         case SDL_FINGERDOWN: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            last_device_ = Device::touch;
             Finger f;
             f.id = next_finger_id_++;
             f.position = f.reported = f.centre = finger_point(e.tfinger.x, e.tfinger.y);
             const Vec2 top_left(f.position.x, static_cast<float>(height_) - f.position.y);
+            // The UI first, then the touch buttons, then the joystick zone; the rest looks.
             const bool ui = ui_hit_ && ui_hit_(top_left);
-            if (!ui) {
+            const std::optional<TouchButton> button = ui ? std::nullopt : button_at(top_left);
+            if (button) {
+                f.role = Role::button;
+                f.button = *button;
+            } else if (!ui) {
                 const bool left = f.position.x < kJoystickZone * static_cast<float>(width_);
                 f.role = left && !joystick_finger() ? Role::joystick : Role::look;
             }
@@ -134,9 +189,12 @@ void SdlInput::handle(const SDL_Event& e) {
         case SDL_FINGERUP: {
             auto it = fingers_.find(e.tfinger.fingerId);
             if (it == fingers_.end()) break;
+            last_device_ = Device::touch;
             Finger& f = it->second;
             const Vec2 p = finger_point(e.tfinger.x, e.tfinger.y);
-            if (f.role == Role::look) look_ += p - f.position;
+            // The fire button turns the view as it is dragged, so one thumb aims and shoots.
+            const bool fire = f.role == Role::button && f.button == TouchButton::fire;
+            if (f.role == Role::look || fire) look_ += p - f.position;
             f.position = p;
             if (e.type == SDL_FINGERUP) f.ended = true;
             break;
@@ -159,6 +217,8 @@ void SdlInput::handle(const SDL_Event& e) {
         case SDL_CONTROLLERAXISMOTION: {
             Pad& pad = pads_[e.caxis.which];
             const float v = axis_value(e.caxis.value);
+            // A resting stick jitters; only a real push means the pad is in use.
+            if (std::abs(v) > kStickDeadZone) last_device_ = Device::gamepad;
             switch (e.caxis.axis) {
                 case SDL_CONTROLLER_AXIS_LEFTX:
                     pad.left.x = v;
@@ -186,6 +246,7 @@ void SdlInput::handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (down) last_device_ = Device::gamepad;
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
                 pads_[e.cbutton.which].a = down;
                 if (down) pad_a_tapped_ = true;
@@ -227,12 +288,14 @@ void SdlInput::sample(InputFrame& frame) {
 
     frame.axes["Horizontal"] = strongest({kx, stick.x, pad_move.x});
     frame.axes["Vertical"] = strongest({ky, stick.y, pad_move.y});
-    frame.buttons["Jump"] =
-        key_held({SDL_SCANCODE_SPACE}) || jump_tapped_ || pad_a || pad_a_tapped_;
+    frame.buttons["Jump"] = key_held({SDL_SCANCODE_SPACE}) || jump_tapped_ || pad_a ||
+                            pad_a_tapped_ || button_held(TouchButton::jump);
     for (size_t i = 0; i < 3; ++i) frame.mouse[i] = mouse_[i] || mouse_tapped_[i];
-    frame.mouse[0] = frame.mouse[0] || pad_fire;
-    frame.mouse[1] = frame.mouse[1] || pad_zoom;
+    frame.mouse[0] = frame.mouse[0] || pad_fire || button_held(TouchButton::fire);
+    frame.mouse[1] = frame.mouse[1] || pad_zoom || button_held(TouchButton::zoom);
     frame.look = look_ + pad_look * (kStickLookSpeed * frame_time_);
+    // Before the fingers below move on, so a quick tap shows as pressed for its frame.
+    frame.touch_controls = touch_controls();
 
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         Finger& f = it->second;

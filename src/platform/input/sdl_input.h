@@ -1,12 +1,15 @@
 #pragma once
 // The window's devices as an input source: keyboard and mouse, touches (a floating joystick
-// on the left, look drags elsewhere) and hot-plugged gamepads. It is fed SDL events one by
-// one and needs no SDL subsystem itself, so it is testable with hand-made events.
+// on the left, round FIRE, ZOOM and JUMP buttons at the bottom right, look drags elsewhere)
+// and hot-plugged gamepads. It is fed SDL events one by one and needs no SDL subsystem
+// itself, so it is testable with hand-made events.
 
 #include <SDL.h>
 
+#include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -21,6 +24,23 @@ public:
     static constexpr float kStickDeadZone = 0.15f;
     static constexpr float kTriggerThreshold = 0.5f;
     static constexpr float kStickLookSpeed = 600.f;  // pixels per second at full deflection
+
+    // The touch buttons: FIRE holds pointer button 0 and looks while dragged, ZOOM holds
+    // button 1, JUMP is the "Jump" button.
+    enum class TouchButton { fire, zoom, jump };
+    struct TouchButtonPlace {
+        const char* label;
+        float x, y;    // centre, shares of the screen from the top left
+        float radius;  // share of the screen height
+    };
+    static constexpr std::array<TouchButtonPlace, 3> kTouchButtons{{
+        {"FIRE", 0.86f, 0.68f, 0.10f},
+        {"ZOOM", 0.93f, 0.40f, 0.07f},
+        {"JUMP", 0.72f, 0.84f, 0.07f},
+    }};
+    // Button sizes follow the screen height up to this many pixels, so they are thumb-sized on
+    // a phone without growing huge on a 4K monitor.
+    static constexpr float kTouchScaleCap = 1440.f;
 
     // `input` tells whether the cursor is locked (mouse motion only looks then); may be null.
     explicit SdlInput(const Input* input = nullptr) : input_(input) {}
@@ -48,12 +68,17 @@ public:
     bool pause_requested() const { return pause_requested_; }
     // A left click while the cursor was free; lasts one frame.
     bool wants_cursor_lock() const { return wants_cursor_lock_; }
+    // The touch controls as they stand: shown only while touch is the device used last (a
+    // key, the mouse or a gamepad hides them, the next touch brings them back).
+    TouchControls touch_controls() const;
 
 private:
-    enum class Role { none, joystick, look };
+    enum class Role { none, joystick, look, button };
+    enum class Device { none, touch, keyboard_mouse, gamepad };
     struct Finger {
         int id = 0;
         Role role = Role::none;
+        TouchButton button = TouchButton::fire;  // with Role::button
         Vec2 position{0.f}, reported{0.f}, centre{0.f};
         bool began = true, ended = false;
     };
@@ -67,7 +92,13 @@ private:
     Vec2 finger_point(float x, float y) const;
     Vec2 mouse_point(int x, int y) const;  // pixels, origin top left
     bool key_held(std::initializer_list<SDL_Scancode> keys) const;
-    Finger* joystick_finger();
+    const Finger* joystick_finger() const;
+    float touch_scale() const;
+    Vec2 button_centre(const TouchButtonPlace& b) const;  // pixels, origin top left
+    // The touch button under `top_left`, if any.
+    std::optional<TouchButton> button_at(Vec2 top_left) const;
+    // Held by a finger, or by one that landed and lifted since the last sample.
+    bool button_held(TouchButton b) const;
 
     const Input* input_;
     int width_ = 1, height_ = 1;
@@ -84,6 +115,7 @@ private:
     int next_finger_id_ = 0;
     std::map<SDL_JoystickID, Pad> pads_;
     bool pad_a_tapped_ = false;
+    Device last_device_ = Device::none;
 
     bool pause_pending_ = false, lock_pending_ = false;
     bool pause_requested_ = false, wants_cursor_lock_ = false;

@@ -16,6 +16,7 @@
 
 #include "platform/camera.h"
 #include "platform/gui.h"
+#include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/effects.h"
@@ -451,6 +452,36 @@ struct Renderer::State {
         dl->AddText(f, size, ImVec2(x, y), to_imgui(text.colour), text.text.c_str());
     }
 
+    // Translucent, so the game stays visible through them; drawn under the UI elements, which
+    // take touches first.
+    void draw_touch_controls(ImDrawList* dl) {
+        const Input* input = Input::of(rt);
+        if (!input || !input->touch_controls().visible) return;
+        const TouchControls& c = input->touch_controls();
+        const ImU32 rim = to_imgui(Vec4(1.f, 1.f, 1.f, 0.6f));
+        const float thickness = std::max(2.f, static_cast<float>(rt.screen_height()) / 360.f);
+        const auto at = [](Vec2 p) { return ImVec2(p.x, p.y); };
+        if (c.joystick_held) {
+            dl->AddCircleFilled(at(c.joystick_base), c.joystick_radius,
+                                to_imgui(Vec4(1.f, 1.f, 1.f, 0.12f)));
+            dl->AddCircle(at(c.joystick_base), c.joystick_radius, rim, 0, thickness);
+            dl->AddCircleFilled(at(c.joystick_knob), c.joystick_radius * 0.4f,
+                                to_imgui(Vec4(1.f, 1.f, 1.f, 0.45f)));
+        }
+        ImFont* f = font ? font : ImGui::GetFont();
+        for (const TouchControls::Button& b : c.buttons) {
+            const float fill = b.pressed ? 0.45f : 0.2f;
+            dl->AddCircleFilled(at(b.centre), b.radius, to_imgui(Vec4(1.f, 1.f, 1.f, fill)));
+            dl->AddCircle(at(b.centre), b.radius, rim, 0, thickness);
+            const char* begin = b.label.data();
+            const char* end = begin + b.label.size();
+            const float size = b.radius * 0.5f;
+            const ImVec2 extent = f->CalcTextSizeA(size, FLT_MAX, 0.f, begin, end);
+            dl->AddText(f, size, ImVec2(b.centre.x - extent.x * 0.5f, b.centre.y - extent.y * 0.5f),
+                        to_imgui(Vec4(1.f, 1.f, 1.f, 0.85f)), begin, end);
+        }
+    }
+
     void draw_ui() {
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize =
@@ -460,6 +491,7 @@ struct Renderer::State {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
         ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        draw_touch_controls(dl);
         for (GameObject* obj : ui_elements(rt)) {
             const ScreenRect r = obj->get_component<UiRect>()->screen_rect();
             if (auto* image = obj->get_component<Image>(); image && image->enabled())

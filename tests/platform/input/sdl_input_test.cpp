@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "runtime_fixture.h"
@@ -402,6 +404,193 @@ TEST_F(SdlInputTest, PadAIsJumpAndUnpluggingLetsGo) {
     f = sample();
     EXPECT_FALSE(f.buttons["Jump"]);
     EXPECT_FLOAT_EQ(f.axes["Horizontal"], 0.f);
+}
+
+// The touch buttons' places are shares of the screen from the top left, as SDL's finger
+// coordinates are.
+using TouchButton = SdlInput::TouchButton;
+
+SDL_Event finger_on(Uint32 type, SDL_FingerID id, TouchButton b, float dx = 0.f) {
+    const SdlInput::TouchButtonPlace& place = SdlInput::kTouchButtons[static_cast<size_t>(b)];
+    return finger(type, id, place.x + dx, place.y);
+}
+
+struct ButtonCase {
+    TouchButton button;
+    const char* name;
+};
+const ButtonCase kButtonCases[] = {
+    {TouchButton::fire, "FIRE"}, {TouchButton::zoom, "ZOOM"}, {TouchButton::jump, "JUMP"}};
+
+// What each touch button drives: pointer button 0, pointer button 1 and "Jump".
+std::array<bool, 3> driven(const Input& in) {
+    return {in.mouse_button(0), in.mouse_button(1), in.button("Jump")};
+}
+std::array<bool, 3> only(TouchButton b) {
+    std::array<bool, 3> out{false, false, false};
+    out[static_cast<size_t>(b)] = true;
+    return out;
+}
+
+TEST_F(SdlInputTest, EachTouchButtonHoldsItsButtonUntilTheFingerLifts) {
+    for (const ButtonCase& c : kButtonCases) {
+        SCOPED_TRACE(c.name);
+        source.handle(finger_on(SDL_FINGERDOWN, 3, c.button));
+        frame();
+        EXPECT_EQ(driven(input), only(c.button));
+        const TouchControls& shown = input.touch_controls();
+        ASSERT_EQ(shown.buttons.size(), 3u);
+        EXPECT_EQ(shown.buttons[static_cast<size_t>(c.button)].label, c.name);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(shown.buttons[i].pressed, i == static_cast<size_t>(c.button)) << i;
+        frame();
+        EXPECT_EQ(driven(input), only(c.button)) << "still held";
+        source.handle(finger_on(SDL_FINGERUP, 3, c.button));
+        frame();
+        EXPECT_EQ(driven(input), (std::array<bool, 3>{false, false, false}));
+        EXPECT_FALSE(input.touch_controls().buttons[static_cast<size_t>(c.button)].pressed);
+        frame();
+    }
+}
+
+TEST_F(SdlInputTest, ATapOnATouchButtonLiftedBeforeTheFrameStillCounts) {
+    for (const ButtonCase& c : kButtonCases) {
+        SCOPED_TRACE(c.name);
+        source.handle(finger_on(SDL_FINGERDOWN, 4, c.button));
+        source.handle(finger_on(SDL_FINGERUP, 4, c.button));
+        frame();
+        EXPECT_EQ(driven(input), only(c.button));
+        EXPECT_TRUE(input.touch_controls().buttons[static_cast<size_t>(c.button)].pressed);
+        frame();
+        EXPECT_EQ(driven(input), (std::array<bool, 3>{false, false, false}));
+    }
+    EXPECT_FALSE(input.button("Jump"));
+}
+
+TEST_F(SdlInputTest, DraggingTheFireButtonLooksWhileItFires) {
+    source.handle(finger_on(SDL_FINGERDOWN, 1, TouchButton::fire));
+    source.handle(finger_on(SDL_FINGERMOTION, 1, TouchButton::fire, 0.03f));
+    InputFrame f = sample();
+    EXPECT_TRUE(f.mouse[0]);
+    EXPECT_NEAR(f.look.x, 30.f, 1e-3f);
+    // Dragged off the button it keeps firing until it lifts.
+    source.handle(finger_on(SDL_FINGERMOTION, 1, TouchButton::fire, -0.2f));
+    f = sample();
+    EXPECT_TRUE(f.mouse[0]);
+    EXPECT_NEAR(f.look.x, -230.f, 1e-3f);
+    EXPECT_FLOAT_EQ(f.axes["Horizontal"], 0.f);
+}
+
+TEST_F(SdlInputTest, ZoomAndJumpFingersNeitherLookNorMove) {
+    for (TouchButton b : {TouchButton::zoom, TouchButton::jump}) {
+        source.handle(finger_on(SDL_FINGERDOWN, 2, b));
+        source.handle(finger_on(SDL_FINGERMOTION, 2, b, -0.05f));
+        InputFrame f = sample();
+        EXPECT_EQ(f.look, Vec2(0.f));
+        EXPECT_FLOAT_EQ(f.axes["Horizontal"], 0.f);
+        source.handle(finger_on(SDL_FINGERUP, 2, b));
+        sample();
+        sample();
+    }
+}
+
+TEST_F(SdlInputTest, AFingerTheUiTakesOnTheFireButtonDoesNotFire) {
+    source.set_ui_hit_test([](Vec2) { return true; });
+    source.handle(finger_on(SDL_FINGERDOWN, 1, TouchButton::fire));
+    frame();
+    EXPECT_FALSE(input.mouse_button(0));
+    EXPECT_FALSE(input.touch_controls().buttons[0].pressed);
+    source.handle(finger_on(SDL_FINGERMOTION, 1, TouchButton::fire, 0.05f));
+    frame();
+    EXPECT_FALSE(input.mouse_button(0));
+    EXPECT_EQ(input.look_delta(), Vec2(0.f));
+}
+
+TEST_F(SdlInputTest, TouchControlsShowOnlyWhileTouchIsTheLastDeviceUsed) {
+    auto shown = [&] { return sample().touch_controls.visible; };
+    EXPECT_FALSE(shown()) << "nothing touched yet";
+    struct Case {
+        const char* device;
+        SDL_Event event;
+        bool hides;
+    };
+    SDL_Event touch_mouse = mouse_motion(3, 0);
+    touch_mouse.motion.which = SDL_TOUCH_MOUSEID;
+    const Case cases[] = {
+        {"mouse motion", mouse_motion(3, 0), true},
+        {"mouse button", mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT), true},
+        {"key", key(SDL_KEYDOWN, SDL_SCANCODE_W), true},
+        {"pad button", pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), true},
+        {"pad stick pushed", pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 0.8f), true},
+        {"pad stick resting", pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 0.05f), false},
+        {"SDL's mouse copy of a touch", touch_mouse, false},
+    };
+    SDL_FingerID id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        source.handle(finger(SDL_FINGERDOWN, id, 0.6f, 0.3f));
+        EXPECT_TRUE(shown()) << "a touch shows them";
+        source.handle(c.event);
+        EXPECT_EQ(shown(), !c.hides);
+        source.handle(finger(SDL_FINGERUP, id, 0.6f, 0.3f));
+        ++id;
+    }
+}
+
+TEST_F(SdlInputTest, TouchButtonsSitAtTheirSharesAndScaleWithTheHeightUpToTheCap) {
+    struct Case {
+        int width, height;
+        float fire_radius;
+    };
+    // FIRE is a tenth of the height across, up to 1440 px of height.
+    for (Case c : {Case{1000, 500, 50.f}, Case{1024, 768, 76.8f}, Case{2400, 1080, 108.f},
+                   Case{3840, 2160, 144.f}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        source.set_screen_size(c.width, c.height);
+        const TouchControls shown = source.touch_controls();
+        ASSERT_EQ(shown.buttons.size(), 3u);
+        EXPECT_NEAR(shown.buttons[0].radius, c.fire_radius, 1e-3f);
+        EXPECT_NEAR(shown.buttons[0].centre.x, 0.86f * static_cast<float>(c.width), 1e-2f);
+        EXPECT_NEAR(shown.buttons[0].centre.y, 0.68f * static_cast<float>(c.height), 1e-2f);
+        // None overlaps another, and all stay right of the joystick zone and on the screen.
+        for (size_t i = 0; i < 3; ++i) {
+            const TouchControls::Button& b = shown.buttons[i];
+            EXPECT_GT(b.centre.x - b.radius, SdlInput::kJoystickZone * static_cast<float>(c.width));
+            EXPECT_LT(b.centre.x + b.radius, static_cast<float>(c.width));
+            EXPECT_LT(b.centre.y + b.radius, static_cast<float>(c.height));
+            for (size_t j = i + 1; j < 3; ++j)
+                EXPECT_GT(length(b.centre - shown.buttons[j].centre),
+                          b.radius + shown.buttons[j].radius)
+                    << b.label << " and " << shown.buttons[j].label;
+        }
+    }
+}
+
+TEST_F(SdlInputTest, TheJoystickIsShownWhereItLandedWithItsKnobWithinTheRim) {
+    EXPECT_FALSE(source.touch_controls().joystick_held);
+    // Lands at (200, 250) px from the top left; the rim is 60 px out.
+    source.handle(finger(SDL_FINGERDOWN, 1, 0.2f, 0.5f));
+    source.handle(finger(SDL_FINGERMOTION, 1, 0.23f, 0.46f));
+    TouchControls shown = sample().touch_controls;
+    ASSERT_TRUE(shown.joystick_held);
+    EXPECT_NEAR(shown.joystick_radius, 60.f, 1e-3f);
+    EXPECT_NEAR(shown.joystick_base.x, 200.f, 1e-3f);
+    EXPECT_NEAR(shown.joystick_base.y, 250.f, 1e-3f);
+    EXPECT_NEAR(shown.joystick_knob.x, 230.f, 1e-3f);
+    EXPECT_NEAR(shown.joystick_knob.y, 230.f, 1e-3f);
+    source.handle(finger(SDL_FINGERMOTION, 1, 0.2f, 0.98f));  // 240 px down
+    shown = sample().touch_controls;
+    EXPECT_NEAR(shown.joystick_knob.x, 200.f, 1e-3f);
+    EXPECT_NEAR(shown.joystick_knob.y, 310.f, 1e-3f);
+    source.handle(finger(SDL_FINGERUP, 1, 0.2f, 0.98f));
+    EXPECT_FALSE(sample().touch_controls.joystick_held);
+}
+
+TEST_F(SdlInputTest, TheScriptedSourceShowsNoTouchControls) {
+    input.set_source(nullptr);
+    frame();
+    EXPECT_FALSE(input.touch_controls().visible);
+    EXPECT_TRUE(input.touch_controls().buttons.empty());
 }
 
 }  // namespace

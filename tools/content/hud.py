@@ -1,0 +1,140 @@
+"""The in-mission screen: controls, crosshair, health bars, indicators and result panels."""
+
+from scene import (at, binding, button, comp, full, group, image, label, obj, panel, rect,
+                   rgba)
+
+GM = "game_manager"
+
+# Ids of the HUD objects that the guns and the match controller point at.
+HUD = {
+    "health_bg": "target_health", "health_bar": "target_health_bar",
+    "health_text": "target_health_text", "reloading": "reloading", "shoot": "shoot_hint",
+    "final_shot": "final_shot_button", "final_point": "final_shot_point",
+    "camera": "main_camera", "crosshair": "crosshair", "crosshair_on": "crosshair_on_target",
+    "controls": "controls",
+}
+
+
+def gm_button(name, placement, caption, arg, **kw):
+    return button(name, placement, caption, [binding(GM, "GameManager", "Btn", arg)], **kw)
+
+
+def controls(player_id):
+    """The in-match controls; the match controller shows them at the start."""
+    return group("Controls", full(), [
+        gm_button("Pause", at(1, 0, 90, 56, -60, 40), "II", "pause", size=28),
+        gm_button("Auto fire off", at(1, 0, 150, 50, -200, 40), "AUTO: OFF", "auto",
+                  id="auto_off", active=False, size=20, colour=(.45, .45, .45, .9)),
+        gm_button("Auto fire on", at(1, 0, 150, 50, -200, 40), "AUTO: ON", "noauto",
+                  id="auto_on", size=20),
+        button("Back to gun", at(1, 1, 130, 50, -300, -50), "GUN",
+               [binding(player_id, "FpsC", "Btn", "on")], id="swap_to_gun", active=False,
+               size=20, colour=(.3, .3, .3, .85)),
+        button("Knife", at(1, 1, 130, 50, -300, -50), "KNIFE",
+               [binding(player_id, "FpsC", "Btn", "off")], id="swap_to_item", size=20,
+               colour=(.3, .3, .3, .85)),
+        group("Shoot", at(1, 1, 10, 10, -90, -90), id=HUD["shoot"]),
+        button("Final shot", at(0.5, 0.72, 300, 84), "FINAL SHOT",
+               [binding(GM, "GameManager", "Fire2")], id=HUD["final_shot"], active=False,
+               size=34, colour=(.85, .15, .1, .95)),
+    ], id=HUD["controls"], active=False)
+
+
+def crosshairs():
+    return group("Crosshair", full(), [
+        label("Crosshair", at(.5, .5, 40, 40), "+", 40, id=HUD["crosshair"]),
+        label("Crosshair on target", at(.5, .5, 40, 40), "+", 48, (1, .15, .1, 1),
+              id=HUD["crosshair_on"], active=False),
+    ])
+
+
+def status(power_bar_id):
+    indicator = dict(extra=[comp("AutoFalse", time=0.9)], active=False)
+    return group("Status", full(), [
+        label("Health caption", at(0, 0, 200, 24, 110, 24), "HEALTH", 18, align="left"),
+        panel("Health frame", at(0, 0, 260, 22, 140, 48), rgba(0, 0, 0, .5), [
+            obj("Health bar", [full(), comp("Image", colour=rgba(.2, .85, .3),
+                                            fill_method="horizontal", fill_amount=1)],
+                id=power_bar_id)]),
+        panel("Target health", at(.5, 0, 300, 56, 0, 50), rgba(0, 0, 0, .45), [
+            obj("Bar", [rect((0, .55), (1, 1), (6, 0), (-6, -6)),
+                        comp("Image", colour=rgba(.9, .15, .1), fill_method="horizontal",
+                             fill_amount=1)], id=HUD["health_bar"]),
+            label("Percent", rect((0, 0), (1, .55)), "100 %", 20, id=HUD["health_text"])],
+            id=HUD["health_bg"], active=False),
+        label("Reloading", at(.5, .62, 300, 40), "RELOADING...", 28, (1, .85, .2, 1),
+              id=HUD["reloading"], active=False),
+        label("Head shot", at(.5, .32, 500, 60), "HEADSHOT!", 46, (1, .3, .2, 1),
+              id="head_shot", **indicator),
+        *[label("Body shot %d" % i, at(.5, .32, 500, 50), caption, 38, (1, 1, 1, 1),
+                id="body_shot%d" % i, **indicator)
+          for i, caption in enumerate(("HIT!", "NICE SHOT!", "TARGET DOWN"))],
+        label("Victory", at(.5, .4, 900, 90), "MISSION COMPLETE", 64, (1, .85, .2, 1),
+              id="victory", active=False),
+        group("Move hint", at(0, 1, 260, 80, 160, -90), [
+            label("Hint", full(), "drag here to move", 18, (1, 1, 1, .6))],
+            id="joystick_hint", active=False),
+    ])
+
+
+def stars(prefix):
+    return [panel("Star %d" % i, at(.5, .28, 46, 46, (i - 1) * 70), rgba(1, .8, .1),
+                  id="%s_star%d" % (prefix, i), active=False) for i in range(3)]
+
+
+def promo_panels(owner_type, owner_id):
+    return [panel("More games %d" % (i + 1), at(.5, .9, 420, 56), rgba(.1, .1, .1, .8), [
+        button("Play", at(1, .5, 110, 40, -64), "PLAY",
+               [binding(owner_id, owner_type, "ShopPanl", "promo%d" % (i + 1))], size=20),
+        label("Title", rect((0, 0), (1, 1), (12, 0), (-130, 0)),
+              ("Try Strikepoint: Sniper Ops", "Try Strikepoint: Convoy", "Try Strikepoint: Zero")
+              [i], 20, align="left")], id="promo_panel%d" % i, active=False)
+            for i in range(3)]
+
+
+def clear_screen(mode):
+    stat = lambda name, y, id: [label(name, at(.5, y, 300, 36, -120), name, 26, align="left"),
+                                label(name + " value", at(.5, y, 200, 36, 150), "0", 26,
+                                      align="right", id=id)]
+    rows = sum((stat(n, y, i) for n, y, i in (("Kills", .4, "clear_kills"),
+                                               ("Body shots", .47, "clear_body"),
+                                               ("Head shots", .54, "clear_heads"),
+                                               ("Coins", .61, "clear_coins"))), [])
+    next_arg = "next" if mode == 1 else "next%d" % mode
+    return panel("Mission cleared", full(), rgba(0, 0, 0, .7), [
+        label("Title", at(.5, .14, 800, 70), "MISSION CLEARED", 56, (1, .85, .2, 1)),
+        label("Mission number", at(.5, .21, 300, 34), "1/ 15", 26, id="clear_number"),
+        *stars("clear"), *rows,
+        label("Coins earned", at(.5, .68, 500, 30), "kills pay 50 coins, head shots 100", 18,
+              (1, .9, .5, 1), id="clear_tip", active=False),
+        gm_button("Next", at(.5, .78, 220, 64, 250), "NEXT", next_arg, size=30),
+        gm_button("Replay", at(.5, .78, 220, 64), "REPLAY", "replay%d" % mode, size=30),
+        gm_button("Weapons", at(.5, .78, 220, 64, -250), "WEAPONS", "lodge", size=30),
+        *promo_panels("active", "clear_screen"),
+    ], id="clear_screen", active=False, extra=[
+        comp("active", Myobjects=["clear_star0", "clear_star1", "clear_star2"], my_val=0.4,
+             kills="clear_kills", Bodyshot="clear_body", headshot="clear_heads",
+             Total="clear_coins", Ads=["promo_panel0", "promo_panel1", "promo_panel2"]),
+        comp("RewardConuter", Myobjects=["clear_tip"], my_val=1.2, lvlno="clear_number")])
+
+
+def failure_screen(mode):
+    return panel("Mission failed", full(), rgba(.25, 0, 0, .7), [
+        label("Title", at(.5, .22, 800, 70), "MISSION FAILED", 56, (1, .3, .2, 1)),
+        label("Mission number", at(.5, .3, 300, 34), "1/ 15", 26, id="failed_number"),
+        label("Tip", at(.5, .45, 900, 30), "take cover behind crates and walls; aim for the head",
+              20, id="failed_tip", active=False),
+        gm_button("Replay", at(.5, .7, 240, 64, 140), "REPLAY", "replay%d" % mode, size=30),
+        gm_button("Weapons", at(.5, .7, 240, 64, -140), "WEAPONS", "lodge", size=30),
+    ], id="failed_screen", active=False, extra=[
+        comp("RewardConuter", Myobjects=["failed_tip"], my_val=0.8, lvlno="failed_number")])
+
+
+def pause_panel():
+    return panel("Paused", full(), rgba(0, 0, 0, .6), [
+        label("Title", at(.5, .25, 600, 70), "PAUSED", 56),
+        gm_button("Resume", at(.5, .45, 260, 64), "RESUME", "resume", size=30),
+        gm_button("Weapons", at(.5, .57, 260, 64), "WEAPONS", "lodge", size=30),
+        gm_button("More games", at(.5, .69, 260, 56), "MORE GAMES", "promo1", size=24,
+                  colour=(.3, .3, .3, .9)),
+    ], id="pause_panel", active=False)

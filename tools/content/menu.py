@@ -1,0 +1,236 @@
+"""The main menu scene: home, modes, mission maps with locks, the weapons panel and the shop,
+settings, the one-time reward and the loading screen."""
+
+import guns as G
+from scene import (at, binding, button, comp, full, group, image, label, mesh, obj, panel,
+                   rect, rgba, sound, write_scene)
+
+MENU = "menu"
+MC = "MainMenuController"
+MODE_NAMES = ["TOWN", "SHIPYARD", "FOREST", "DESERT"]
+MODE_COLOURS = [(.55, .3, .2, .95), (.2, .35, .55, .95), (.2, .45, .25, .95),
+                (.7, .55, .3, .95)]
+DARK = (0, 0, 0, .72)
+
+
+def press(arg):
+    return binding(MENU, MC, "ButtonPress", arg)
+
+
+def gun_press(arg):
+    return binding(MENU, MC, "GunSelection_clciks", arg)
+
+
+def back_home(placement):
+    return button("Back", placement, "BACK", [press("ok")], size=24, colour=(.35, .35, .35, .9))
+
+
+def home():
+    items = [("PLAY", "Play"), ("WEAPONS", "Weapons"), ("SHOP", "shop"),
+             ("SETTINGS", "Settings")]
+    return group("Home", full(), [
+        label("Title", at(.5, .16, 900, 100), "STRIKEPOINT", 84, (1, .85, .2, 1)),
+        label("Subtitle", at(.5, .26, 900, 40), "four fronts, sixty missions", 26),
+        *[button(caption, at(.22, .42 + k * .12, 300, 70), caption, [press(arg)], size=32)
+          for k, (caption, arg) in enumerate(items)],
+        button("About", at(0, 1, 160, 50, 100, -40), "ABOUT", [press("about")], size=22,
+               colour=(.3, .3, .3, .9)),
+        button("More games 1", at(1, 1, 220, 50, -130, -40), "SNIPER OPS",
+               [binding(MENU, MC, "ad", "promo1")], size=20, colour=(.5, .25, .1, .9)),
+        button("More games 2", at(1, 1, 220, 50, -370, -40), "CONVOY",
+               [binding(MENU, MC, "ad", "promo2")], size=20, colour=(.5, .25, .1, .9)),
+    ], id="home")
+
+
+def modes():
+    return panel("Mode", full(), DARK, [
+        label("Title", at(.5, .2, 800, 70), "CHOOSE HOW YOU FIGHT", 48),
+        button("Single", at(.5, .45, 360, 90, -200), "SINGLE", [press("single")], size=36),
+        button("Team", at(.5, .45, 360, 90, 200), "TEAM", [press("team")], size=36),
+        label("Team note", at(.5, .56, 800, 30), "in team play three soldiers fight beside you",
+              20, (1, 1, 1, .8)),
+        back_home(at(.5, .8, 200, 56)),
+    ], id="mode_panel", active=False)
+
+
+def mission_map(m):
+    """Mode m's map: fifteen mission buttons in a 5 x 3 grid; lock k covers mission k + 1."""
+    handler = "Level%d" % (m + 1)
+    buttons, locks = [], []
+    for k in range(15):
+        x, y = (k % 5 - 2) * 170, (k // 5) * 110
+        buttons.append(button("Mission %d" % (k + 1), at(.5, .33, 140, 90, x, y), str(k + 1),
+                              [binding(MENU, MC, handler, k)], size=34,
+                              colour=MODE_COLOURS[m]))
+    for k in range(15):
+        if k < 14:
+            x, y = ((k + 1) % 5 - 2) * 170, ((k + 1) // 5) * 110
+            locks.append(panel("Lock %d" % (k + 1), at(.5, .33, 140, 90, x, y),
+                               (.05, .05, .05, .85),
+                               [label("Locked", full(), "LOCKED", 20, (1, 1, 1, .7))],
+                               id="lock%d_%d" % (m, k)))
+        else:
+            # Clearing the last mission opens nothing; this lock covers no button.
+            locks.append(group("Lock 15", at(.5, .33, 1, 1), id="lock%d_%d" % (m, k)))
+    return group("Map %s" % MODE_NAMES[m].title(), full(), [
+        label("Map title", at(.5, .22, 600, 40), MODE_NAMES[m] + " - PICK A MISSION", 30),
+        *buttons, *locks], id="map%d" % m, active=m == 0)
+
+
+def mission_selection():
+    tabs = [button("Mode %d" % (m + 1), at(.5, .1, 200, 56, (m - 1.5) * 220), MODE_NAMES[m],
+                   [press("mode%d" % (m + 1))], size=24, colour=MODE_COLOURS[m])
+            for m in range(4)]
+    return panel("Mission selection", full(), DARK, [
+        *tabs, *[mission_map(m) for m in range(4)],
+        back_home(at(0, 1, 180, 56, 110, -50))], id="mission_panel", active=False)
+
+
+def gun_details(k, g):
+    rows = [label(name, at(0, 0, 180, 34, 100, 30 + n * 40), name, 22, align="left")
+            for n, (name, _) in enumerate(G.spec_lines(g))]
+    values = [label(name + " value", at(1, 0, 180, 34, -100, 30 + n * 40), value, 22,
+                    (1, .9, .4, 1), align="right")
+              for n, (name, value) in enumerate(G.spec_lines(g))]
+    return panel(g["name"] + " details", at(.8, .45, 380, 230), (0, 0, 0, .55), [
+        label("Name", at(.5, 0, 360, 40, 0, -24), g["name"].upper(), 30, (1, .85, .2, 1)),
+        *rows, *values], id="details%d" % k, active=False)
+
+
+def weapons_panel():
+    return group("Weapons selection", full(), [
+        label("Title", at(.5, .08, 700, 60), "CHOOSE YOUR GUN", 44),
+        label("Drag hint", at(.35, .78, 500, 30), "drag to turn the gun", 18, (1, 1, 1, .6)),
+        button("Previous", at(.08, .45, 90, 90), "<", [gun_press("Back")], size=48),
+        button("Next", at(.62, .45, 90, 90), ">", [gun_press("next")], size=48),
+        *[gun_details(k, g) for k, g in enumerate(G.GUNS)],
+        button("Select", at(.8, .82, 260, 76), "SELECT", [gun_press("Select")], id="select",
+               size=34, colour=(.15, .6, .25, .95)),
+        button("Unlock", at(.8, .82, 260, 76), "UNLOCK", [gun_press("Unlock")], id="unlock",
+               active=False, size=34, colour=(.8, .55, .1, .95)),
+        panel("Price tag", at(.8, .7, 220, 50), (0, 0, 0, .6), [
+            label("Price", full(), "0", 30, (1, .85, .2, 1), id="price")], active=False),
+        button("Missions", at(0, 1, 200, 56, 120, -50), "MISSIONS", [press("map")], size=24,
+               colour=(.35, .35, .35, .9)),
+        obj("Showcase", [], [G.showcase_model(k, g, "menu%d_" % k) for k, g in enumerate(G.GUNS)],
+            position=(-.9, 1.1, 0)),
+    ], id="weapons_panel", active=False)
+
+
+def not_enough_coins():
+    return panel("Not enough coins", full(), DARK, [
+        label("Title", at(.5, .3, 800, 60), "NOT ENOUGH COINS", 48, (1, .4, .3, 1)),
+        label("Text", at(.5, .4, 900, 30), "clear missions to earn coins, or take free ones",
+              22),
+        button("Free coins", at(.5, .55, 320, 70, -180), "FREE 500 COINS",
+               [binding(MENU, MC, "ad", "myad")], size=26, colour=(.8, .55, .1, .95)),
+        button("Cancel", at(.5, .55, 260, 70, 180), "BACK", [gun_press("cancel")], size=26,
+               colour=(.35, .35, .35, .9)),
+    ], id="no_coins", active=False)
+
+
+def shop():
+    return panel("Shop", full(), DARK, [
+        label("Title", at(.5, .2, 600, 70), "SHOP", 56),
+        label("Text", at(.5, .32, 900, 30), "coins buy guns on the weapons panel", 22),
+        button("Free coins", at(.5, .48, 360, 76), "FREE 500 COINS",
+               [binding(MENU, MC, "ad", "myad")], size=28, colour=(.8, .55, .1, .95)),
+        button("To weapons", at(.5, .62, 360, 70), "WEAPONS", [press("Weapons")], size=28),
+        back_home(at(.5, .8, 200, 56)),
+    ], id="shop", active=False)
+
+
+def toggle(name, placement, caption, arg, id, active=True):
+    return button(name, placement, caption, [press(arg)], id=id, active=active, size=28)
+
+
+def settings():
+    look = "look_settings"
+    return panel("Settings", full(), DARK, [
+        label("Title", at(.5, .15, 600, 70), "SETTINGS", 56),
+        toggle("Sound on", at(.5, .32, 320, 66), "SOUND: ON", "Soundon", "sound_on"),
+        toggle("Sound off", at(.5, .32, 320, 66), "SOUND: OFF", "SoundOFF", "sound_off", False),
+        toggle("Music on", at(.5, .44, 320, 66), "MUSIC: ON", "Musicon", "music_on"),
+        toggle("Music off", at(.5, .44, 320, 66), "MUSIC: OFF", "Musicoff", "music_off", False),
+        group("Look", at(.5, .58, 600, 66), id=look, extra=[
+            comp("LookSettingsPanel", label="look_label", invertLabel="invert_label")],
+              children=[
+            button("Slower", at(0, .5, 70, 60, 40), "-", [binding(look, "LookSettingsPanel",
+                                                                  "Look", "slower")], size=36),
+            label("Sensitivity", at(.5, .5, 300, 50), "Look 1.0x", 28, id="look_label"),
+            button("Faster", at(1, .5, 70, 60, -40), "+", [binding(look, "LookSettingsPanel",
+                                                                   "Look", "faster")], size=36),
+        ]),
+        button("Invert", at(.5, .7, 320, 60), "", [binding(look, "LookSettingsPanel", "Look",
+                                                           "invert")], size=24,
+               children=[label("Invert label", full(), "Invert Y: off", 24, id="invert_label")]),
+        back_home(at(.5, .85, 200, 56)),
+    ], id="settings", active=False)
+
+
+def daily_reward():
+    return panel("Daily reward", full(), DARK, [
+        label("Title", at(.5, .3, 800, 70), "WELCOME, SOLDIER", 52, (1, .85, .2, 1)),
+        label("Text", at(.5, .42, 800, 34), "a one-time gift of 500 coins", 28),
+        button("Collect", at(.5, .57, 300, 76), "COLLECT", [binding(MENU, MC, "ShopPanl",
+                                                                    "day1")], size=32,
+               colour=(.15, .6, .25, .95)),
+        label("Collected", at(.5, .7, 500, 40), "COLLECTED!", 34, (.4, 1, .4, 1),
+              id="collected", active=False),
+    ], id="daily_reward", active=False)
+
+
+def top_bar():
+    return group("Top bar", full(), [
+        panel("Coin icon", at(1, 0, 30, 30, -200, 36), (1, .8, .1, 1)),
+        label("Coins", at(1, 0, 160, 40, -100, 36), "0", 30, (1, .85, .2, 1), align="left",
+              id="coins"),
+    ])
+
+
+def world():
+    return [
+        obj("Menu camera", [comp("Camera", field_of_view=45, background=[.12, .14, .18])],
+            tag="MainCamera", position=(0, 1.4, -4.2), rotation=(6, 0, 0)),
+        obj("Stage", [mesh("cylinder", rgba(.25, .27, .3), (3, .1, 3))], position=(-.9, .3, 0)),
+        obj("Backdrop", [mesh("box", rgba(.16, .18, .22), (14, 8, .2))], position=(0, 2, 4)),
+    ]
+
+
+def scene():
+    objects = world() + [
+        obj("Click", [sound("click", .8)], id="click"),
+        obj("Menu music", [sound("music_loop", .5, loop=True, play_on_enable=True, music=True)],
+            id="music"),
+        obj("Canvas", [full()], [
+            home(), modes(), mission_selection(), weapons_panel(), shop(), settings(),
+            not_enough_coins(), top_bar(), daily_reward(),
+            panel("How to play", at(.5, .5, 700, 300), DARK, [
+                label("Text", full(), "walk with the left thumb, look with the right,\n"
+                      "aim at an enemy and your gun fires", 24)], id="objectives",
+                  active=False),
+            panel("Loading", full(), (0, 0, 0, 1), [
+                label("Text", at(.5, .5, 600, 80), "LOADING...", 56)], id="loading",
+                  active=False),
+        ]),
+        obj("Menu", [comp(
+            MC, BG="home", Mode="mode_panel", lvlSelection="mission_panel",
+            map_mision=["map%d" % m for m in range(4)],
+            locks=["lock0_%d" % k for k in range(15)], locks2=["lock1_%d" % k for k in range(15)],
+            locks3=["lock2_%d" % k for k in range(15)], locks4=["lock3_%d" % k for k in range(15)],
+            WeaponsSelection="weapons_panel", Guns=["menu%d_model" % k for k in range(7)],
+            Gunspecfic=["details%d" % k for k in range(7)], Store="shop", Settings="settings",
+            Loading="loading", WatchVideo_Panel="no_coins", Select="select", Unlock="unlock",
+            PriceTExt="price", GunsPrices=[g["price"] for g in G.GUNS], gunNo=len(G.GUNS) - 1,
+            DailyReward="daily_reward", Collected_txt="collected", CoinsText="coins",
+            ClickSound="click", SounOn="sound_on", SoundOff="sound_off", MusicON="music_on",
+            MusicOff="music_off", BG_music="music", ObjPanel="objectives",
+            about_link="https://strikepoint.example/about",
+            promo_links=["https://strikepoint.example/sniper-ops",
+                         "https://strikepoint.example/convoy"])], id=MENU),
+    ]
+    return objects
+
+
+def write_all(asset_dir):
+    write_scene(asset_dir, "menu", scene())

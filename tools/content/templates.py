@@ -1,0 +1,257 @@
+"""Templates the game spawns at run time: effects, projectiles, enemies, pickups and props."""
+
+from scene import (box, comp, mesh, obj, rgba, solid_box, sound, template_ref,
+                   write_template)
+
+T = template_ref
+
+# ---- effects ----------------------------------------------------------------------------
+
+
+def particles(count, speed, spread, size, start, end, lifetime, gravity=1.0, additive=False):
+    return comp("ParticleBurst", count=count, speed_min=speed[0], speed_max=speed[1],
+                spread=spread, size=size, colour_start=start, colour_end=end,
+                lifetime=lifetime, gravity_scale=gravity, additive=additive or None)
+
+
+def remove_after(seconds):
+    return comp("RemoveAfter", seconds=seconds)
+
+
+def effects():
+    blood = obj("Blood", [particles(16, (1, 3.5), 75, 0.08, rgba(.75, 0, 0), rgba(.35, 0, 0, 0),
+                                    0.6), remove_after(0.8)])
+    muzzle = obj("Muzzle flash", [
+        comp("Billboard", colour=rgba(1, .85, .4), size=[.45, .45], additive=True,
+             fade_time=0.06),
+        particles(6, (2, 5), 25, 0.04, rgba(1, .9, .5), rgba(1, .4, 0, 0), 0.12, 0, True),
+        remove_after(0.1)])
+    hole = obj("Bullet hole", [
+        comp("Billboard", texture="bullet_hole", size=[.16, .16], facing="forward"),
+        remove_after(10)])
+    tracer = obj("Tracer", [
+        comp("Tracer", length=7, width=0.035, colour=rgba(1, .9, .55), fade_time=0.08),
+        comp("GenericBullet", bulletHoleDecal=T("fx_bullet_hole"), decalDistance=0.02,
+             dieTime=1)])
+    impact = obj("Impact", [particles(8, (1, 2.5), 60, 0.05, rgba(.8, .75, .6),
+                                      rgba(.5, .45, .4, 0), 0.4), remove_after(0.5)])
+    debris = obj("Debris", [mesh("box", rgba(.25, .22, .2)), box((1, 1, 1)),
+                            comp("Rigidbody", mass=0.4)])
+    wood = obj("Splinter", [mesh("box", rgba(.55, .38, .2)), box((1, 1, 1)),
+                            comp("Rigidbody", mass=0.2)])
+    explosion = obj("Explosion", [
+        comp("Explode", BlastPiece=T("fx_debris"), amount=8, scale=0.35, force=9, lifetime=3),
+        particles(40, (3, 9), 180, 0.45, rgba(1, .7, .2), rgba(.25, .2, .2, 0), 1.1, 0.2, True),
+        particles(24, (1, 3), 60, 0.8, rgba(.3, .3, .3, .8), rgba(.2, .2, .2, 0), 2.2, -0.2),
+        sound("explosion", play_on_enable=True, spatial=True)])
+    small_blast = obj("Grenade blast", [
+        particles(28, (2, 6), 180, 0.35, rgba(1, .75, .3), rgba(.3, .25, .2, 0), 0.8, 0.2, True),
+        sound("explosion", 0.7, play_on_enable=True, spatial=True), remove_after(2)])
+    crate_break = obj("Crate break", [
+        comp("Explode", BlastPiece=T("fx_splinter"), amount=6, scale=0.3, force=5, lifetime=2),
+        sound("footstep", play_on_enable=True, spatial=True)])
+    death = obj("Death", [comp("DeathEffect"), sound("groan", 0.8, spatial=True),
+                          particles(24, (1, 4), 80, 0.09, rgba(.7, 0, 0), rgba(.3, 0, 0, 0),
+                                    0.9)])
+    gib = obj("Blown apart", [
+        comp("Explode", BlastPiece=T("fx_debris"), amount=5, scale=0.3, force=6, lifetime=3),
+        particles(30, (2, 5), 120, 0.1, rgba(.7, 0, 0), rgba(.3, 0, 0, 0), 1.0),
+        sound("groan", spatial=True, play_on_enable=True)])
+    out = {"fx_blood": blood, "fx_muzzle": muzzle, "fx_bullet_hole": hole, "fx_tracer": tracer,
+           "fx_impact": impact, "fx_debris": debris, "fx_splinter": wood,
+           "fx_explosion": explosion, "fx_grenade_blast": small_blast,
+           "fx_crate_break": crate_break, "fx_death": death, "fx_blown_apart": gib}
+    for i, (n, count) in enumerate((("coins_few", 6), ("coins", 12), ("coins_many", 20))):
+        out[n] = obj("Coins", [
+            particles(count, (2, 4), 35, 0.12 + 0.02 * i, rgba(1, .85, .1), rgba(1, .95, .4, 0),
+                      1.0, 0.6, True),
+            sound("coin", 0.6, play_on_enable=True), remove_after(1.2)])
+    return out
+
+
+# ---- projectiles ------------------------------------------------------------------------
+
+
+def projectiles():
+    enemy_bullet = obj("Enemy bullet", [
+        comp("EnemyBullet", speed=55, max_life=2, damage=10, impact_effect=T("fx_impact")),
+        comp("Tracer", length=1.5, width=0.03, colour=rgba(1, .55, .3))])
+    enemy_grenade = obj("Enemy grenade", [
+        mesh("sphere", rgba(.2, .3, .15), (.16, .16, .16)), comp("SphereCollider", radius=0.08),
+        comp("Rigidbody", mass=0.4), comp("EnemyGrenade", fuse=2.2,
+                                          explosion_effect=T("fx_grenade_blast"))])
+    grenade = obj("Grenade", [
+        mesh("sphere", rgba(.25, .35, .2), (.18, .18, .18)), comp("SphereCollider", radius=0.09),
+        comp("Rigidbody", mass=0.5),
+        comp("Explosive", detonation="CollisionBased", Effect=T("fx_explosion"), blastRadius=5),
+        remove_after(10)])
+    missile = obj("Missile", [
+        mesh("capsule", rgba(.85, .85, .8), (.14, .3, .14)),
+        comp("CapsuleCollider", radius=0.07, height=0.6, direction="z"),
+        comp("Rigidbody", mass=1, use_gravity=False),
+        comp("MissileGuidance", activateTime=0.15, maxAngle=120, speed=12, maxSpeed=45,
+             speedFactor=1.5, safeDistance=1.5, lockedTexture="lock"),
+        comp("Explosive", detonation="CollisionBased", Effect=T("fx_explosion"), blastRadius=6),
+        particles(10, (0.5, 1.5), 15, 0.15, rgba(1, .8, .4), rgba(.6, .6, .6, 0), 0.5, 0, True),
+        remove_after(8)], rotation=None)
+    final_bullet = obj("Final shot", [
+        mesh("capsule", rgba(1, .8, .2), (.05, .1, .05)),
+        comp("MyBullet", speed=45, layerMask=1, maxLifeTime=4, damage=1000,
+             BloodEffects=T("fx_blood"), hitEffect=T("fx_blood")),
+        comp("Tracer", length=1.2, width=0.04, colour=rgba(1, .9, .5), fade_time=0)],
+        tag="Bot")
+    return {"enemy_bullet": enemy_bullet, "enemy_grenade": enemy_grenade,
+            "gl_grenade": grenade, "missile": missile, "final_bullet": final_bullet}
+
+
+# ---- soldiers ---------------------------------------------------------------------------
+
+# Kinds of soldier: uniform colour, body-zone health, what happens at death, and how they
+# fight. Later missions draw from the harder ones.
+SOLDIERS = {
+    "rifleman":  dict(colour=(.30, .38, .22), hp=100, accuracy=5.0, burst=4, pause=1.6,
+                      sight=38, reaction=0.8, speed=3.2, grenade=False, death="fx_death"),
+    "desert":    dict(colour=(.62, .52, .34), hp=100, accuracy=4.5, burst=4, pause=1.5,
+                      sight=40, reaction=0.75, speed=3.3, grenade=False, death="fx_death"),
+    "scout":     dict(colour=(.40, .42, .46), hp=80, accuracy=5.5, burst=3, pause=1.2,
+                      sight=36, reaction=0.6, speed=4.6, grenade=False, death="fx_death"),
+    "grenadier": dict(colour=(.25, .30, .18), hp=100, accuracy=5.0, burst=3, pause=1.8,
+                      sight=34, reaction=0.8, speed=3.0, grenade=True, death="fx_blown_apart"),
+    "sniper":    dict(colour=(.35, .33, .25), hp=80, accuracy=2.0, burst=1, pause=2.6,
+                      sight=60, reaction=1.1, speed=2.6, grenade=False, death="fx_death"),
+    "heavy":     dict(colour=(.22, .22, .24), hp=200, accuracy=6.0, burst=8, pause=2.0,
+                      sight=34, reaction=0.9, speed=2.4, grenade=False,
+                      death="fx_blown_apart"),
+    "commando":  dict(colour=(.12, .14, .12), hp=120, accuracy=3.5, burst=5, pause=1.2,
+                      sight=42, reaction=0.55, speed=4.0, grenade=True, death="fx_death"),
+    "officer":   dict(colour=(.20, .24, .36), hp=100, accuracy=4.0, burst=4, pause=1.5,
+                      sight=40, reaction=0.7, speed=3.2, grenade=False, death="fx_death"),
+    "militia":   dict(colour=(.45, .30, .22), hp=90, accuracy=6.5, burst=5, pause=1.4,
+                      sight=34, reaction=0.9, speed=3.4, grenade=False, death="fx_death"),
+    "elite":     dict(colour=(.50, .12, .10), hp=150, accuracy=3.0, burst=6, pause=1.1,
+                      sight=46, reaction=0.5, speed=3.8, grenade=True, death="fx_blown_apart"),
+}
+
+SKIN = rgba(.85, .66, .5)
+
+
+def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, extra=()):
+    """One soldier. Enemies carry the game's hit zones: the body zone (Health, tag "HitBox")
+    on the top object and the head zone (HeadShot, tag "Finish") on the head, each with its
+    own collider and no rigid body, so an aimed head hit lands on the head."""
+    k = SOLDIERS[kind]
+    c = rgba(*k["colour"])
+    enemy = side == "enemy"
+    muzzle_id = id_prefix + "muzzle"
+    zones = []
+    if enemy:
+        zones.append(comp("Health", HP=k["hp"], destroyEffect=T(k["death"]),
+                          coinseffects=[T("coins_few"), T("coins"), T("coins_many")]))
+    head_zone = [comp("HeadShot", HP=100, destroyEffect=T(k["death"]))] if enemy else []
+    gun = obj("Rifle", [mesh("box", rgba(.08, .08, .08), (.07, .09, .7))],
+              [obj("Muzzle", id=muzzle_id, position=(0, 0, .38))], position=(.18, 1.18, .32))
+    return obj(name, [
+        comp("CapsuleCollider", radius=0.3, height=1.45, center=[0, 0.725, 0]),
+        comp("NavAgent", radius=0.4, height=1.8),
+        comp("SoldierBehaviour", side=side, sight_range=k["sight"],
+             reaction_time=k["reaction"], accuracy=k["accuracy"], burst_length=k["burst"],
+             burst_pause=k["pause"], grenade_interval=12 if k["grenade"] else 1e6,
+             move_speed=k["speed"]),
+        comp("CoverFinder"),
+        comp("SoldierGun", projectile=T("enemy_bullet"),
+             grenade=T("enemy_grenade") if k["grenade"] else None, muzzle=muzzle_id,
+             fire_rate=0.1, spread=1.5),
+        comp("SoldierHealth", health=100),
+        *zones, *extra], [
+        obj("Body", [mesh("capsule", c, (.6, .5, .45))], position=(0, .95, 0)),
+        obj("Legs", [mesh("box", rgba(*(v * .8 for v in k["colour"])), (.45, .7, .3))],
+            position=(0, .35, 0)),
+        obj("Head", [comp("SphereCollider", radius=0.17), mesh("sphere", SKIN, (.32, .34, .32)),
+                     *head_zone],
+            [obj("Helmet", [mesh("sphere", c, (.36, .2, .38))], position=(0, .09, 0))],
+            tag="Finish" if enemy else None, position=(0, 1.63, 0)),
+        gun], tag="HitBox" if enemy else None, position=position,
+        rotation=(0, yaw, 0) if yaw else None)
+
+
+def squad(kind, name, id_prefix=""):
+    """A leader with two followers; the setter hands the leader its list when the squad is
+    made."""
+    lead, a, b = id_prefix + "lead", id_prefix + "m1", id_prefix + "m2"
+    leader = soldier(kind, "Squad leader", id_prefix=lead + "_", extra=[comp("SquadLeader")])
+    leader["id"] = lead
+    followers = []
+    for fid, dx in ((a, -1.5), (b, 1.5)):
+        f = soldier("rifleman" if kind != "desert" else "desert", "Squad member",
+                    id_prefix=fid + "_", position=(dx, 0, -2),
+                    extra=[comp("SquadFollower", leader=lead)])
+        f["id"] = fid
+        followers.append(f)
+    return obj(name, [comp("SquadMemberSetter", captain=lead, squadMembers=[a, b])],
+               [leader, *followers])
+
+
+ENEMY_TEMPLATES = ["rifleman", "desert", "scout", "militia", "grenadier", "sniper", "officer",
+                   "commando", "heavy", "elite"]
+
+
+def enemies():
+    out = {}
+    for kind in ENEMY_TEMPLATES:
+        if kind == "officer":
+            out["enemy_" + kind] = squad(kind, "Officer squad")
+        else:
+            out["enemy_" + kind] = soldier(kind, kind.capitalize())
+    return out
+
+
+# ---- props ------------------------------------------------------------------------------
+
+
+def barrel(name, position, id=None):
+    return obj(name, [mesh("cylinder", rgba(.75, .12, .08), (.7, .5, .7)),
+                      box((.7, 1, .7), (0, .5, 0)),
+                      comp("Explosive", detonation="DetonatorBased", Effect=T("fx_explosion"),
+                           force=900, blastRadius=5.5)],
+               [obj("Band", [mesh("cylinder", rgba(.9, .8, .1), (.72, .04, .72))],
+                    position=(0, .55, 0))], position=position, id=id)
+
+
+def crate(name, position, size=1.0, yaw=0):
+    s = (size, size, size)
+    return obj(name, [mesh("box", rgba(1, 1, 1), s, "crate"), box(s), comp("Exp", HP=150,
+               destroyEffect=T("fx_crate_break"))], position=position,
+               rotation=(0, yaw, 0) if yaw else None)
+
+
+def pickup(tag, name, colour):
+    return obj(name, [comp("BoxCollider", size=[1.2, 1.2, 1.2], is_trigger=True),
+                      comp("RotationGuns")],
+               [obj("Case", [mesh("box", rgba(*colour), (.9, .35, .5))], position=(0, .3, 0)),
+                obj("Glow", [comp("Billboard", colour=rgba(*colour, .5), size=[1.4, 1.4],
+                                  additive=True)], position=(0, .5, 0))], tag=tag)
+
+
+def props():
+    bird = obj("Bird", [mesh("sphere", rgba(.15, .15, .15), (.25, .12, .4)),
+                        comp("Rigidbody", mass=0.2, use_gravity=False, drag=0),
+                        remove_after(25)],
+               [obj("Wing", [mesh("box", rgba(.1, .1, .1), (.8, .03, .2))])])
+    supply = obj("Supply drop", [mesh("box", rgba(.35, .4, .25), (1, .8, 1)),
+                                 box((1, .8, 1)), comp("Rigidbody", mass=20, drag=0.1)], [
+        obj("Canopy", [mesh("sphere", rgba(.9, .9, .85), (3, 1, 3))], position=(0, 3.5, 0)),
+        *[obj("Thruster", id="thr%d" % i, position=p) for i, p in
+          enumerate(((.4, -.4, .4), (-.4, -.4, .4), (.4, -.4, -.4), (-.4, -.4, -.4)))]])
+    supply["components"].append(comp("Bot", thrusterStrength=60, thrusterDistance=3,
+                                     additionalMass=5, parachuteHeight=40,
+                                     thrusters=["thr0", "thr1", "thr2", "thr3"]))
+    return {"bird": bird, "supply_drop": supply,
+            "pickup_shotgun": pickup("Pickup", "Shotgun pickup", (.9, .6, .1)),
+            "pickup_gatling": pickup("Pickup1", "Gatling pickup", (.2, .7, .9)),
+            "pickup_launcher": pickup("Pickup2", "Launcher pickup", (.8, .2, .8))}
+
+
+def write_all(asset_dir):
+    for group in (effects(), projectiles(), enemies(), props()):
+        for name, root in group.items():
+            write_template(asset_dir, name, root)

@@ -1,0 +1,93 @@
+"""Small procedural textures, written as PNG files with the standard library only."""
+
+import os
+import random
+import struct
+import zlib
+
+
+def write_png(path, width, height, pixel):
+    """`pixel(x, y)` gives (r, g, b, a) in 0-255 for every texel."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)  # no filter
+        for x in range(width):
+            rows.extend(bytes(max(0, min(255, int(c))) for c in pixel(x, y)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + \
+        chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def noise_tile(seed, base, spread, size=64, speckle=0.0):
+    """A seamless-enough grainy tile around colour `base`."""
+    rng = random.Random(seed)
+    grain = [[rng.uniform(-spread, spread) for _ in range(size)] for _ in range(size)]
+
+    def pixel(x, y):
+        g = grain[y][x] * 0.6 + grain[(y + 1) % size][x] * 0.2 + grain[y][(x + 1) % size] * 0.2
+        if speckle and rng.random() < speckle:
+            g -= spread * 2
+        return (base[0] + g, base[1] + g, base[2] + g, 255)
+    return pixel
+
+
+def planks(x, y):
+    board = (y // 16) % 2
+    edge = y % 16 in (0, 15) or x in (0, 63)
+    shade = -45 if edge else (12 if board else 0) + ((x * 7 + y * 3) % 11)
+    return (150 + shade, 105 + shade, 60 + shade, 255)
+
+
+def bricks(x, y):
+    row = y // 8
+    mortar = y % 8 == 0 or (x + (row % 2) * 8) % 16 == 0
+    if mortar:
+        return (190, 185, 175, 255)
+    tint = ((x // 16) * 13 + row * 29) % 25
+    return (150 + tint, 70 + tint // 2, 50, 255)
+
+
+def lock_marker(x, y):
+    """Red corner brackets of the missile lock, clear inside."""
+    s = 63
+    near_edge = min(x, y, s - x, s - y) < 5
+    near_corner = (min(x, s - x) < 20) and (min(y, s - y) < 20)
+    if near_edge and near_corner:
+        return (255, 40, 30, 255)
+    return (0, 0, 0, 0)
+
+
+def bullet_hole(x, y):
+    d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+    if d < 5:
+        return (10, 10, 10, 255)
+    if d < 11:
+        return (40, 35, 30, int(200 * (11 - d) / 6))
+    return (0, 0, 0, 0)
+
+
+def write_all(asset_dir):
+    out = os.path.join(asset_dir, "textures")
+    tiles = {
+        "asphalt": (1, (70, 70, 74), 14, 0.02),
+        "concrete": (2, (150, 150, 145), 12, 0.01),
+        "grass": (3, (70, 120, 50), 22, 0.0),
+        "sand": (4, (200, 175, 120), 14, 0.01),
+        "steel": (5, (95, 105, 115), 8, 0.0),
+        "camo": (6, (85, 100, 60), 30, 0.0),
+    }
+    for name, (seed, base, spread, speckle) in tiles.items():
+        write_png(os.path.join(out, name + ".png"), 64, 64,
+                  noise_tile(seed, base, spread, 64, speckle))
+    write_png(os.path.join(out, "crate.png"), 64, 64, planks)
+    write_png(os.path.join(out, "brick.png"), 64, 64, bricks)
+    write_png(os.path.join(out, "lock.png"), 64, 64, lock_marker)
+    write_png(os.path.join(out, "bullet_hole.png"), 32, 32, bullet_hole)
