@@ -279,6 +279,7 @@ public:
           is_template_(!template_name_.empty()) {}
 
     void run(const fs::path& path);
+    void run_text(std::string_view text);
     std::vector<GameObject*> roots() const;
 
     ObjRef object(std::string_view id, std::string& error) override;
@@ -287,7 +288,7 @@ public:
 
 private:
     void error(const std::string& context, const std::string& problem, const std::string& ptr);
-    bool parse(const fs::path& path);
+    bool parse(std::string_view text);
     bool check_shape();
     void create_tree(const json& j, const std::string& ptr, GameObject* parent, int depth);
     void read_object_keys(size_t index, int depth);
@@ -437,7 +438,16 @@ ObjRef FileLoad::object(std::string_view id, std::string& error) {
 }
 
 void FileLoad::run(const fs::path& path) {
-    if (!parse(path)) return;
+    std::string text, problem;
+    if (!read_file(path, text, problem)) {
+        error("", problem, "");
+        return;
+    }
+    run_text(text);
+}
+
+void FileLoad::run_text(std::string_view text) {
+    if (!parse(text)) return;
     if (!check_shape()) return;
     if (is_template_) {
         create_tree(doc_.at("template"), "/template", nullptr, 1);
@@ -452,12 +462,8 @@ void FileLoad::run(const fs::path& path) {
     check_fields();
 }
 
-bool FileLoad::parse(const fs::path& path) {
-    std::string text, problem;
-    if (!read_file(path, text, problem)) {
-        error("", problem, "");
-        return false;
-    }
+bool FileLoad::parse(std::string_view text) {
+    std::string problem;
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         error("", "the file is empty", "");
         return false;
@@ -823,21 +829,19 @@ std::vector<GameObject*> FileLoad::roots() const {
     return out;
 }
 
-}  // namespace
-
-SceneLoadResult load_scene_file(Runtime& rt, const std::filesystem::path& file) {
+// Runs one load: `read(loader, display)` names the scene in `display`, reads it and returns its
+// staged top-level objects. Keeps them, with the templates, only when nothing went wrong.
+template <class Read>
+SceneLoadResult stage_scene(Runtime& rt, Read read) {
     SceneLoadResult result;
     Loader loader(rt);
     std::string display = "scene file";
     bool stopped = false;  // by an exception: the report says why, the objects still go
     std::string why;
     try {
-        display = loader.display_name(file);
-        fs::path path = file.is_absolute() ? file : loader.asset_dir_ / file;
-        FileLoad scene(loader, display, "");
-        scene.run(path);
+        std::vector<GameObject*> roots = read(loader, display);
         if (loader.errors_.empty()) {
-            result.roots = scene.roots();
+            result.roots = std::move(roots);
             result.roots.insert(result.roots.end(), loader.template_roots_.begin(),
                                 loader.template_roots_.end());
         }
@@ -866,6 +870,26 @@ SceneLoadResult load_scene_file(Runtime& rt, const std::filesystem::path& file) 
         }
     }
     return result;
+}
+
+}  // namespace
+
+SceneLoadResult load_scene_file(Runtime& rt, const std::filesystem::path& file) {
+    return stage_scene(rt, [&](Loader& loader, std::string& display) {
+        display = loader.display_name(file);
+        FileLoad scene(loader, display, "");
+        scene.run(file.is_absolute() ? file : loader.asset_dir_ / file);
+        return scene.roots();
+    });
+}
+
+SceneLoadResult load_scene_text(Runtime& rt, std::string_view text, std::string_view name) {
+    return stage_scene(rt, [&](Loader& loader, std::string& display) {
+        display = one_line(name);
+        FileLoad scene(loader, display, "");
+        scene.run_text(text);
+        return scene.roots();
+    });
 }
 
 }  // namespace sp

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sp {
@@ -34,6 +35,9 @@ struct SceneLoadResult {
 
 // `file` is absolute, or relative to the runtime's asset folder.
 SceneLoadResult load_scene_file(Runtime& rt, const std::filesystem::path& file);
+// The same for scene data already in memory; `name` stands for the file in messages. Templates
+// it names are still read from the asset folder.
+SceneLoadResult load_scene_text(Runtime& rt, std::string_view text, std::string_view name);
 
 // Creates and discards staged objects for the loader; only the loader uses it.
 class SceneBuilder {

@@ -387,6 +387,26 @@ TEST_F(GoodSceneTest, AbsolutePathLoadsAndIsNamedRelativeToTheAssets) {
         << outside.errors[0];
 }
 
+TEST_F(GoodSceneTest, TextLoadsLikeTheFileWithTemplatesFromTheAssets) {
+    SceneLoadResult r = load_scene_text(rt(), kLevel, "scenes/level.json");
+    ASSERT_TRUE(r.ok()) << joined(r.errors);
+    ASSERT_EQ(r.roots.size(), 4u);
+    EXPECT_EQ(r.roots[0]->name(), "Player");
+    EXPECT_EQ(r.roots[2]->name(), "Enemy");
+    EXPECT_TRUE(r.roots[2]->is_template());
+    EXPECT_EQ(r.roots[0]->get_component<LoadProbe>()->prefab.get(), r.roots[2]);
+    EXPECT_EQ(r.roots[1]->get_component<LoadMarker>()->value, 9);
+    discard(r);
+}
+
+TEST_F(SceneLoaderTest, TextIsNamedAsGivenOnOneLine) {
+    SceneLoadResult r = load_scene_text(rt(), "{\"objects\": [\n{\"name\": 1}]}", "in\nmemory");
+    ASSERT_EQ(r.errors.size(), 1u) << joined(r.errors);
+    EXPECT_EQ(r.errors[0],
+              "in\\nmemory: unnamed object: \"name\": expected a text, got the number 1 "
+              "(at /objects/0/name)");
+}
+
 // ---- broken files ----------------------------------------------------------------------
 
 struct BadCase {
@@ -774,6 +794,22 @@ TEST_P(BrokenSceneTest, IsReportedAndLeavesNothing) {
             return s;
         }() << "messages:\n"
                        << joined(r.errors);
+}
+
+// Scene data given as text is checked exactly like the same data in a file.
+TEST_P(BrokenSceneTest, TextGetsTheSameReportAsTheFile) {
+    const BadCase& c = GetParam();
+    for (const auto& [path, text] : c.files) write(path, text);
+    write("scenes/bad.json", c.scene);
+    const size_t before = rt().object_count();
+
+    SceneLoadResult from_file = load("scenes/bad.json");
+    SceneLoadResult from_text = load_scene_text(rt(), c.scene, "scenes/bad.json");
+
+    EXPECT_FALSE(from_text.ok());
+    EXPECT_TRUE(from_text.roots.empty());
+    EXPECT_EQ(from_text.errors, from_file.errors);
+    EXPECT_EQ(rt().object_count(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenSceneTest, ::testing::ValuesIn(bad_cases()),

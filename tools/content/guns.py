@@ -8,7 +8,7 @@ GUN_LAYER = 8  # drawn only by the gun camera, over the world
 # name, type, ammo, damage, fire rate, magazine, price, colour, zoomable, extra Weapon fields
 GUNS = [
     dict(name="M9 Pistol", type="Pistol", damage=34, rate=0.22, mag=999, price=0,
-         colour=(.15, .15, .16), sound="pistol_shot", length=.32, bulk=.09),
+         colour=(.32, .33, .36), sound="pistol_shot", length=.32, bulk=.09),
     dict(name="AK Rifle", type="Rifle", damage=25, rate=0.1, mag=100, price=1500,
          colour=(.35, .22, .12), sound="rifle_shot", length=.75, bulk=.1),
     dict(name="Pump Shotgun", type="Shotgun", damage=22, rate=0.85, mag=400, price=3000,
@@ -95,7 +95,8 @@ def weapon(index, g, hud, prefix):
     return obj(g["name"], [w, anim], [
         obj("Model", [], parts, layer=GUN_LAYER),
         obj("Muzzle", id=prefix + "muzzle", position=(0, g["bulk"] * .2, g["length"] * .7))],
-        id=prefix + "gun", active=False, position=(.22, -.2, .45), layer=GUN_LAYER)
+        id=prefix + "gun", active=False, position=(.26, -.24, .55),
+        layer=GUN_LAYER)
 
 
 def showcase_model(index, g, prefix):

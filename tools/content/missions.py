@@ -33,12 +33,12 @@ THEMES = {
 # Enemies to beat in each mission (the clear comes with one more kill).
 ENEMY_COUNTS = [2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16]
 
-SPAWN_POINTS = [(-36 + 6 * i, 0, 40 + (3 if i % 2 else 0)) for i in range(13)]
-ALLY_POINTS = [(-5, 0, -42), (5, 0, -42), (0, 0, -45)]
+SPAWN_POINTS = [(-36 + 6 * i, 0, 30 + (3 if i % 2 else 0)) for i in range(13)]
+ALLY_POINTS = [(-5, 0, -34), (5, 0, -34), (0, 0, -37)]
 
 
 def start_point(i):
-    return (-24 + (i % 5) * 12, 0, -40 + (i // 5) * 2)
+    return (-24 + (i % 5) * 12, 0, -32 + (i // 5) * 2)
 
 
 # ---- the props of each theme ------------------------------------------------------------
@@ -156,7 +156,7 @@ def level(mode, i):
     children = []
     for n in range(12 + i):
         _, radius, build = rng.choices(props, weights)[0]
-        zone = ((-44, 44), (-30, 42))
+        zone = ((-44, 44), (-24, 44))
         p = layout.place(radius, zone)
         if p:
             children.append(build("Cover %d" % (n + 1), p, rng))
@@ -172,7 +172,7 @@ def level(mode, i):
     kinds = THEMES[mode]["enemies"]
     first = 2 + i // 3
     for n in range(first):
-        p = layout.place(1.5, ((-38, 38), (8 - i, 38)))
+        p = layout.place(1.5, ((-36, 36), (2 - i, 27)))
         kind = kinds[min(len(kinds) - 1, rng.randrange(0, 3 + i // 2))]
         if kind == "officer":
             kind = "rifleman"
@@ -181,7 +181,7 @@ def level(mode, i):
                                        id_prefix="m%d_e%d_" % (i, n), position=p, yaw=180))
     if i >= 2:
         tag = ("Pickup", "Pickup1", "Pickup2")[i % 3]
-        p = layout.place(1.5, ((-20, 20), (-28, -10)))
+        p = layout.place(1.5, ((-20, 20), (-22, -8)))
         if p:
             pick = TP.props()[("pickup_shotgun", "pickup_gatling", "pickup_launcher")[i % 3]]
             pick["position"] = [p[0], .2, p[2]]

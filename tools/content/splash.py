@@ -15,15 +15,16 @@ def scene():
         model["components"] = []  # the rack turns them, not a finger
         model["position"] = [round(math.sin(a) * 1.6, 3), 0, round(math.cos(a) * 1.6, 3)]
         model["rotation"] = [0, round(math.degrees(a) + 90, 1), 0]
-        model["scale"] = [1.6, 1.6, 1.6]
+        model["scale"] = [2.6, 2.6, 2.6]
+        model["position"][1] = 0.4
         rack.append(model)
     title = label("Title", at(.5, .2, 1000, 110), "STRIKEPOINT", 96, (1, .85, .2, 1),
                   id="splash_title", active=False)
     ids = [m["id"] for m in rack] + ["splash_title"]
     return [
-        obj("Camera", [comp("Camera", field_of_view=50, background=[.08, .09, .12])],
+        obj("Camera", [comp("Camera", field_of_view=50, background=[.16, .2, .28])],
             tag="MainCamera", position=(0, 1.6, -5.5), rotation=(12, 0, 0)),
-        obj("Floor", [mesh("cylinder", rgba(.2, .22, .25), (5, .1, 5))], position=(0, -.5, 0)),
+        obj("Floor", [mesh("cylinder", rgba(.45, .47, .5), (5, .1, 5))], position=(0, -.5, 0)),
         obj("Rack", [comp("autorotate", x=0, y=1, z=0, tavrine=ids)], rack),
         obj("Canvas", [full()], [
             title,

@@ -86,19 +86,22 @@ def projectiles():
         comp("Explosive", detonation="CollisionBased", Effect=T("fx_explosion"), blastRadius=5),
         remove_after(10)])
     missile = obj("Missile", [
-        mesh("capsule", rgba(.85, .85, .8), (.14, .3, .14)),
         comp("CapsuleCollider", radius=0.07, height=0.6, direction="z"),
         comp("Rigidbody", mass=1, use_gravity=False),
         comp("MissileGuidance", activateTime=0.15, maxAngle=120, speed=12, maxSpeed=45,
              speedFactor=1.5, safeDistance=1.5, lockedTexture="lock"),
         comp("Explosive", detonation="CollisionBased", Effect=T("fx_explosion"), blastRadius=6),
         particles(10, (0.5, 1.5), 15, 0.15, rgba(1, .8, .4), rgba(.6, .6, .6, 0), 0.5, 0, True),
-        remove_after(8)], rotation=None)
+        remove_after(8)], [
+        obj("Body", [mesh("capsule", rgba(.85, .85, .8), (.14, .3, .14))], rotation=(90, 0, 0)),
+        obj("Fins", [mesh("box", rgba(.3, .3, .3), (.4, .04, .12))], position=(0, 0, -.25))])
+    # Nose first along its flight, with its trail behind it.
     final_bullet = obj("Final shot", [
-        mesh("capsule", rgba(1, .8, .2), (.05, .1, .05)),
         comp("MyBullet", speed=45, layerMask=1, maxLifeTime=4, damage=1000,
-             BloodEffects=T("fx_blood"), hitEffect=T("fx_blood")),
-        comp("Tracer", length=1.2, width=0.04, colour=rgba(1, .9, .5), fade_time=0)],
+             BloodEffects=T("fx_blood"), hitEffect=T("fx_blood"))], [
+        obj("Round", [mesh("capsule", rgba(1, .8, .2), (.05, .06, .05))], rotation=(90, 0, 0)),
+        obj("Trail", [comp("Tracer", length=1.2, width=0.03, colour=rgba(1, .9, .5, .8),
+                           fade_time=0)], rotation=(0, 180, 0))],
         tag="Bot")
     return {"enemy_bullet": enemy_bullet, "enemy_grenade": enemy_grenade,
             "gl_grenade": grenade, "missile": missile, "final_bullet": final_bullet}
@@ -133,6 +136,8 @@ SOLDIERS = {
 }
 
 SKIN = rgba(.85, .66, .5)
+REACTION_SCALE = 0.7
+ACCURACY_SCALE = 0.75
 
 
 def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, extra=()):
@@ -140,6 +145,9 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
     on the top object and the head zone (HeadShot, tag "Finish") on the head, each with its
     own collider and no rigid body, so an aimed head hit lands on the head."""
     k = SOLDIERS[kind]
+    # The table is written for a person's pace; these scale how quick and sure all of them are.
+    reaction = round(k["reaction"] * REACTION_SCALE, 3)
+    accuracy = round(k["accuracy"] * ACCURACY_SCALE, 3)
     c = rgba(*k["colour"])
     enemy = side == "enemy"
     muzzle_id = id_prefix + "muzzle"
@@ -154,7 +162,7 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
         comp("CapsuleCollider", radius=0.3, height=1.45, center=[0, 0.725, 0]),
         comp("NavAgent", radius=0.4, height=1.8),
         comp("SoldierBehaviour", side=side, sight_range=k["sight"],
-             reaction_time=k["reaction"], accuracy=k["accuracy"], burst_length=k["burst"],
+             reaction_time=reaction, accuracy=accuracy, burst_length=k["burst"],
              burst_pause=k["pause"], grenade_interval=12 if k["grenade"] else 1e6,
              move_speed=k["speed"]),
         comp("CoverFinder"),
@@ -233,10 +241,10 @@ def pickup(tag, name, colour):
 
 
 def props():
-    bird = obj("Bird", [mesh("sphere", rgba(.15, .15, .15), (.25, .12, .4)),
-                        comp("Rigidbody", mass=0.2, use_gravity=False, drag=0),
-                        remove_after(25)],
-               [obj("Wing", [mesh("box", rgba(.1, .1, .1), (.8, .03, .2))])])
+    # The bird circles its spawn point: the turning root carries it on a 4 m arm.
+    bird = obj("Bird", [comp("RotationGuns"), remove_after(30)], [
+        obj("Body", [mesh("sphere", rgba(.15, .15, .15), (.25, .12, .4))], [
+            obj("Wing", [mesh("box", rgba(.1, .1, .1), (.8, .03, .2))])], position=(4, 0, 0))])
     supply = obj("Supply drop", [mesh("box", rgba(.35, .4, .25), (1, .8, 1)),
                                  box((1, .8, 1)), comp("Rigidbody", mass=20, drag=0.1)], [
         obj("Canopy", [mesh("sphere", rgba(.9, .9, .85), (3, 1, 3))], position=(0, 3.5, 0)),
