@@ -235,6 +235,9 @@ public:
     float grenade_interval = 14.f;  // fewest seconds between two grenades
     float eye_height = 1.6f;
     float move_speed = 3.5f;  // copied to the NavAgent
+    // Reinforcements: an enemy that hunts is told where the player is when it arrives, so it
+    // comes looking instead of waiting out of sight.
+    bool hunt = false;
 
     SoldierState state() const { return state_; }
     CoverPhase cover_phase() const { return phase_; }

@@ -173,6 +173,10 @@ void SoldierBehaviour::start() {
     next_perception_ = now + r.range(0.f, static_cast<float>(kPerceptionInterval));
     next_grenade_ = now + grenade_interval * r.range(0.3f, 1.f);
     if (NavAgent* a = agent()) a->speed = move_speed;
+    if (hunt && side == Side::enemy)
+        if (GameObject* player = runtime().find_with_tag("Player");
+            player && player->active_in_hierarchy())
+            alert_to(*player);
 }
 
 void SoldierBehaviour::enter(SoldierState s) {
@@ -679,6 +683,7 @@ void SoldierBehaviour::describe(TypeBuilder<SoldierBehaviour>& t) {
     t.field("grenade_interval", &SoldierBehaviour::grenade_interval);
     t.field("eye_height", &SoldierBehaviour::eye_height);
     t.field("move_speed", &SoldierBehaviour::move_speed);
+    t.field("hunt", &SoldierBehaviour::hunt);
 }
 
 }  // namespace sp

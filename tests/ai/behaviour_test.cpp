@@ -195,5 +195,19 @@ TEST_F(SoldierBehaviourTest, SquadWalkingInACrowdNeverPassesThroughWalls) {
     EXPECT_EQ(crossed, 12) << "all went through the gap";
 }
 
+// A reinforcement far out of sight comes looking for the player; a guard stays where it is.
+TEST_F(SoldierBehaviourTest, AHuntingEnemyComesLookingForAPlayerOutOfSight) {
+    floor(140.f);
+    GameObject& p = player(Vec3(0.f));
+    GameObject& guard = soldier(Vec3(-10, 0, 58), Side::enemy, "guard");
+    GameObject& hunter = soldier(Vec3(10, 0, 58), Side::enemy, "hunter");
+    hunter.get_component<SoldierBehaviour>()->hunt = true;
+    bake();
+    run(20.0);
+    EXPECT_LT(glm::length(hunter.position() - p.position()), 45.f) << "within sight by now";
+    EXPECT_LT(glm::length(guard.position() - Vec3(-10, 0, 58)), 0.5f);
+    EXPECT_EQ(guard.get_component<SoldierBehaviour>()->state(), SoldierState::idle);
+}
+
 }  // namespace
 }  // namespace sp

@@ -130,10 +130,13 @@ def group(name, placement, children=(), *, id=None, active=True, extra=()):
 # ---- files ------------------------------------------------------------------------------
 
 def write_json(path, data):
+    """Written beside and renamed over, so a running game never reads half a file."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
+    temp = path + ".tmp"
+    with open(temp, "w") as f:
         json.dump(data, f, indent=1)
         f.write("\n")
+    os.replace(temp, path)
 
 
 def write_scene(asset_dir, name, objects):

@@ -140,7 +140,8 @@ REACTION_SCALE = 0.7
 ACCURACY_SCALE = 0.75
 
 
-def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, extra=()):
+def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, extra=(),
+            hunt=False):
     """One soldier. Enemies carry the game's hit zones: the body zone (Health, tag "HitBox")
     on the top object and the head zone (HeadShot, tag "Finish") on the head, each with its
     own collider and no rigid body, so an aimed head hit lands on the head."""
@@ -164,7 +165,7 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
         comp("SoldierBehaviour", side=side, sight_range=k["sight"],
              reaction_time=reaction, accuracy=accuracy, burst_length=k["burst"],
              burst_pause=k["pause"], grenade_interval=12 if k["grenade"] else 1e6,
-             move_speed=k["speed"]),
+             move_speed=k["speed"], hunt=hunt or None),
         comp("CoverFinder"),
         comp("SoldierGun", projectile=T("enemy_bullet"),
              grenade=T("enemy_grenade") if k["grenade"] else None, muzzle=muzzle_id,
@@ -186,7 +187,8 @@ def squad(kind, name, id_prefix=""):
     """A leader with two followers; the setter hands the leader its list when the squad is
     made."""
     lead, a, b = id_prefix + "lead", id_prefix + "m1", id_prefix + "m2"
-    leader = soldier(kind, "Squad leader", id_prefix=lead + "_", extra=[comp("SquadLeader")])
+    leader = soldier(kind, "Squad leader", id_prefix=lead + "_", extra=[comp("SquadLeader")],
+                     hunt=True)
     leader["id"] = lead
     followers = []
     for fid, dx in ((a, -1.5), (b, 1.5)):
@@ -209,7 +211,8 @@ def enemies():
         if kind == "officer":
             out["enemy_" + kind] = squad(kind, "Officer squad")
         else:
-            out["enemy_" + kind] = soldier(kind, kind.capitalize())
+            # Replacements arrive far off and come looking for the player.
+            out["enemy_" + kind] = soldier(kind, kind.capitalize(), hunt=True)
     return out
 
 
