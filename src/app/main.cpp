@@ -1,5 +1,6 @@
 // strikepoint: the game binary.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/autopilot.h"
+#include "app/autopilot_console.h"
 #include "app/component_catalogue.h"
 #include "app/game.h"
 #include "app/options.h"
@@ -38,16 +41,20 @@ struct SceneWatch {
 };
 
 // Without a frame count the headless game runs in real time until it is interrupted; with one
-// it runs as fast as it can.
-int run_headless(sp::Runtime& rt, const sp::app::Options& opt) {
+// it runs as fast as it can. The autopilot runs as fast as it can until its plan is done.
+int run_headless(sp::Runtime& rt, const sp::app::Options& opt, sp::app::AutopilotConsole* pilot) {
     SceneWatch scenes;
     scenes.check(rt);
     auto next = std::chrono::steady_clock::now();
-    for (int64_t frame = 0; !g_quit && (!opt.frames || frame < *opt.frames); ++frame) {
+    for (int64_t frame = 0;
+         !g_quit && (!opt.frames || frame < *opt.frames) && !(pilot && pilot->pilot().finished());
+         ++frame) {
+        if (pilot) pilot->pilot().drive();
         rt.step_frame(kFrameTime);
         if (rt.has_failed()) return 1;
         scenes.check(rt);
-        if (!opt.frames) {
+        if (pilot) pilot->after_frame();
+        if (!opt.frames && !pilot) {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(kFrameTime));
             std::this_thread::sleep_until(next);
@@ -59,7 +66,7 @@ int run_headless(sp::Runtime& rt, const sp::app::Options& opt) {
 // Real time: each frame is fed the time the last one really took (the runtime clamps long
 // ones), so the game clock neither drifts nor depends on the display's rate.
 int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
-                 const sp::app::Options& opt) {
+                 const sp::app::Options& opt, sp::app::AutopilotConsole* pilot) {
     using clock = std::chrono::steady_clock;
     SceneWatch scenes;
     scenes.check(rt);
@@ -72,9 +79,12 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
     sp::SdlInput devices(input);
     devices.set_ui_hit_test([&rt](sp::Vec2 p) { return sp::ui_element_at(rt, p) != nullptr; });
     window.set_event_handler([&devices](const SDL_Event& e) { devices.handle(e); });
-    if (input) input->set_source(&devices);
+    // The autopilot plays through the scripted source; the devices then only watch.
+    if (input && !pilot) input->set_source(&devices);
 
-    for (; !g_quit && !window.quit_requested() && (!opt.frames || frame < *opt.frames); ++frame) {
+    for (; !g_quit && !window.quit_requested() && (!opt.frames || frame < *opt.frames) &&
+           !(pilot && pilot->pilot().finished());
+         ++frame) {
         int w = 0, h = 0;
         window.drawable_size(w, h);
         devices.set_screen_size(w, h);
@@ -85,14 +95,16 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
         for (sp::Vec2 p : window.take_pointer_presses()) renderer.pointer_pressed(p);
         if (w > 0 && h > 0) rt.set_screen_size(w, h);
         devices.set_frame_time(static_cast<float>(delta));
+        if (pilot) pilot->pilot().drive();
         rt.step_frame(delta);
+        if (pilot) pilot->after_frame();
         // Escape or Start pauses or resumes the mission and frees the pointer; the next click
         // on the game view (not on the UI) of a running mission takes it back. Menus keep a
         // free cursor, since they are worked by pointing.
         if (devices.pause_requested()) {
             sp::toggle_pause(rt);
             if (input) input->set_cursor_locked(false);
-        } else if (input && devices.wants_cursor_lock() && !renderer.ui_took_pointer() &&
+        } else if (input && !pilot && devices.wants_cursor_lock() && !renderer.ui_took_pointer() &&
                    sp::active_game_manager(rt) && rt.time().time_scale() > 0.f) {
             input->set_cursor_locked(true);
         }
@@ -121,6 +133,17 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
     return 0;
 }
 
+// What the autopilot plays, from the command line.
+sp::app::AutopilotPlan autopilot_plan(const sp::app::Options& opt) {
+    sp::app::AutopilotPlan plan;
+    if (opt.mode) plan.modes = {*opt.mode};
+    if (opt.missions) {
+        plan.first_mission = opt.missions->first;
+        plan.last_mission = opt.missions->second;
+    }
+    return plan;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +154,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "strikepoint: %s\n%s", parsed.error.c_str(), app::usage().c_str());
         return 2;
     }
-    const app::Options& opt = parsed.options;
+    app::Options opt = parsed.options;
     if (opt.help) {
         std::fputs(app::usage().c_str(), stdout);
         return 0;
@@ -154,12 +177,20 @@ int main(int argc, char** argv) {
                 log::error("--screenshot needs a display; none was found");
                 return 1;
             }
+            // Something to watch instead of an empty loop: the first missions, played.
+            if (!opt.frames && !opt.autopilot) {
+                opt.autopilot = true;
+                opt.mode = 1;
+                opt.missions = std::pair(1, 3);
+                log::info("no display and no --frames: the autopilot plays mode 1 missions 1-3");
+            }
         }
     }
 
     RuntimeOptions ro;
     ro.seed = opt.seed ? *opt.seed : std::random_device{}();
     ro.save_dir = opt.save_dir;
+    ro.asset_dir = opt.asset_dir;
     if (window) window->drawable_size(ro.screen_width, ro.screen_height);
     auto rt = app::make_game_runtime(ro);
     if (window)
@@ -172,8 +203,20 @@ int main(int argc, char** argv) {
         if (Audio* audio = Audio::of(*rt)) audio->set_mixer(std::make_unique<SdlMixer>());
     Renderer* renderer = window ? &rt->add_service(std::make_unique<Renderer>(*rt)) : nullptr;
 
+    std::unique_ptr<app::Autopilot> pilot;
+    std::unique_ptr<app::AutopilotConsole> console;
+    if (opt.autopilot) {
+        const app::AutopilotPlan plan = autopilot_plan(opt);
+        log::info("autopilot: modes ", opt.mode ? std::to_string(*opt.mode) : "1 to 4",
+                  ", missions ", plan.first_mission, " to ", plan.last_mission);
+        pilot = std::make_unique<app::Autopilot>(*rt, plan);
+        console = std::make_unique<app::AutopilotConsole>(*pilot, stdout);
+    }
+
     if (!rt->load_scene_now(opt.scene)) return 1;
-    int status = window ? run_windowed(*rt, *window, *renderer, opt) : run_headless(*rt, opt);
+    int status = window ? run_windowed(*rt, *window, *renderer, opt, console.get())
+                        : run_headless(*rt, opt, console.get());
+    if (console) status = std::max(status, console->finish());
     if (status != 0) return status;
     log::info("stopped after ", rt->frame_count(), " frames, ", rt->time().time(),
               " s of game time");

@@ -14,6 +14,22 @@ bool parse_number(std::string_view text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// "A-B" (1 <= A <= B <= 15), a single mission "N", or "all".
+bool parse_missions(std::string_view text, std::pair<int, int>& out) {
+    if (text == "all") {
+        out = {1, 15};
+        return true;
+    }
+    const size_t dash = text.find('-');
+    int first = 0, last = 0;
+    if (!parse_number(text.substr(0, dash), first)) return false;
+    last = first;
+    if (dash != std::string_view::npos && !parse_number(text.substr(dash + 1), last)) return false;
+    if (first < 1 || last > 15 || first > last) return false;
+    out = {first, last};
+    return true;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -28,7 +44,13 @@ std::string usage() {
            "  --save-dir DIR    keep the saved progress in DIR\n"
            "                    (default: $STRIKEPOINT_SAVE_DIR, else $XDG_DATA_HOME/strikepoint,\n"
            "                    else ~/.local/share/strikepoint)\n"
+           "  --assets DIR      read scenes and templates from DIR instead of the built-in folder\n"
            "  --seed S          seed of the random generator, for replayable runs\n"
+           "  --autopilot       the built-in player plays the missions and reports each one\n"
+           "                    (fast-forward when headless, real time in the window)\n"
+           "  --mode M          the autopilot plays game mode M only (1 to 4; default all)\n"
+           "  --missions A-B    the autopilot plays missions A to B of each mode (1 to 15),\n"
+           "                    one mission N, or all (the default)\n"
            "  --components      list the component types scene files may use, with their\n"
            "                    fields and button handlers\n"
            "  --help            show this help\n";
@@ -96,6 +118,23 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 return r;
             }
             o.save_dir = v;
+        } else if (name == "--assets") {
+            if (!value(v)) return r;
+            // Checked here so a mistyped folder is a command-line error, not a scene error.
+            if (v.empty()) {
+                r.error = "--assets needs a folder";
+                return r;
+            }
+            std::error_code ec;
+            if (!std::filesystem::exists(v, ec)) {
+                r.error = "--assets folder '" + v + "' does not exist";
+                return r;
+            }
+            if (!std::filesystem::is_directory(v, ec)) {
+                r.error = "--assets needs a folder; '" + v + "' is not one";
+                return r;
+            }
+            o.asset_dir = v;
         } else if (name == "--seed") {
             if (!value(v)) return r;
             uint64_t s = 0;
@@ -126,6 +165,27 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 return r;
             }
             o.screenshot = v;
+        } else if (name == "--autopilot") {
+            if (!flag()) return r;
+            o.autopilot = true;
+        } else if (name == "--mode") {
+            if (!value(v)) return r;
+            int m = 0;
+            if (!parse_number(v, m) || m < 1 || m > 4) {
+                r.error = "--mode needs a game mode from 1 to 4, got '" + v + "'";
+                return r;
+            }
+            o.mode = m;
+        } else if (name == "--missions") {
+            if (!value(v)) return r;
+            std::pair<int, int> range;
+            if (!parse_missions(v, range)) {
+                r.error =
+                    "--missions needs A-B with 1 <= A <= B <= 15, one mission N or all, got '" + v +
+                    "'";
+                return r;
+            }
+            o.missions = range;
         } else {
             r.error = "unknown option '" + args[i] + "'";
             return r;
@@ -135,6 +195,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         r.error = "--screenshot needs --frames N: the picture is of the last frame";
     } else if (!o.screenshot.empty() && o.headless) {
         r.error = "--screenshot needs a window; drop --headless";
+    } else if ((o.mode || o.missions) && !o.autopilot) {
+        r.error = "--mode and --missions choose what the autopilot plays: add --autopilot";
     }
     return r;
 }

@@ -2,35 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
 #include <cstdio>
 #include <string>
 
+#include "game_binary.h"
 #include "runtime_fixture.h"
 
 namespace sp {
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-// `env` is put in front of the command, e.g. "NAME=value ".
-GameRun run_game(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + STRIKEPOINT_BINARY + " " + args + " 2>&1";
-    GameRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return r;
-}
+using test::GameRun;
+using test::run_game;
 
 TEST(BinaryTest, RunsTheHeadlessLoopAndExitsCleanly) {
     test::TempDir save;
@@ -73,6 +55,19 @@ TEST(BinaryTest, HelpListsTheOptions) {
     GameRun r = run_game("--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("--save-dir DIR"), std::string::npos) << r.output;
+}
+
+TEST(BinaryTest, AssetsOptionReadsScenesFromThatFolderBeforeTheVariable) {
+    test::TempDir save, assets;
+    test::write_file(assets.path() / "scenes/splash.json",
+                     R"({"objects": [{"name": "Designer's camera",
+                                      "components": [{"type": "Camera"}]}]})");
+    GameRun r = run_game("--headless --frames 3 --assets " + assets.path().string() +
+                             " --save-dir " + save.path().string(),
+                         "STRIKEPOINT_ASSETS=/nonexistent ");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("scene 0 started"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("stopped after 3 frames"), std::string::npos) << r.output;
 }
 
 TEST(BinaryTest, SceneThatCannotStartGivesNonZeroStatus) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
+#include "game_binary.h"
+#include "runtime_fixture.h"
 
 namespace sp::app {
 namespace {
@@ -75,9 +77,29 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
 }
 
 TEST(OptionsTest, UsageListsEveryOption) {
-    for (const char* o : {"--headless", "--frames", "--scene", "--save-dir", "--seed", "--window",
-                          "--fullscreen", "--screenshot", "--help"})
+    for (const char* o : {"--headless", "--frames", "--scene", "--save-dir", "--assets", "--seed",
+                          "--window", "--fullscreen", "--screenshot", "--help"})
         EXPECT_NE(usage().find(o), std::string::npos) << o;
+}
+
+TEST(OptionsTest, AssetsMustBeAnExistingFolder) {
+    test::TempDir dir;
+    const std::string folder = dir.path().string();
+    const std::string file = (dir.path() / "scene.json").string();
+    test::write_file(file, "");
+
+    ParseResult good = parse_options({"--assets", folder});
+    ASSERT_EQ(good.error, "");
+    EXPECT_EQ(good.options.asset_dir, dir.path());
+    EXPECT_TRUE(parse_options({}).options.asset_dir.empty());
+
+    EXPECT_NE(parse_options({"--assets", folder + "/gone"}).error.find("does not exist"),
+              std::string::npos);
+    EXPECT_NE(parse_options({"--assets=" + file}).error.find("'" + file + "' is not one"),
+              std::string::npos);
+    EXPECT_NE(parse_options({"--assets", ""}).error.find("--assets needs a folder"),
+              std::string::npos);
+    EXPECT_NE(parse_options({"--assets"}).error.find("--assets needs a value"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "app/autopilot_console.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace sp::app {
+
+namespace {
+// Between two refreshes of the status line: often enough to watch, rarely enough not to flood
+// a slow terminal when the game runs fast-forward.
+constexpr std::chrono::milliseconds kStatusEvery{100};
+}  // namespace
+
+AutopilotConsole::AutopilotConsole(Autopilot& pilot, std::FILE* out)
+    : pilot_(pilot), out_(out), terminal_(::isatty(::fileno(out)) == 1) {}
+
+void AutopilotConsole::clear_status() {
+    if (status_width_ == 0) return;
+    std::fprintf(out_, "\r%s\r", std::string(status_width_, ' ').c_str());
+    status_width_ = 0;
+}
+
+void AutopilotConsole::after_frame() {
+    std::vector<std::string> lines = pilot_.take_lines();
+    if (!lines.empty()) clear_status();
+    for (const std::string& line : lines) std::fprintf(out_, "%s\n", line.c_str());
+    const auto now = std::chrono::steady_clock::now();
+    if (terminal_ && (!lines.empty() || now - status_at_ >= kStatusEvery)) {
+        status_at_ = now;
+        const std::string status = pilot_.status();
+        // Padded over the old line's tail, which \r alone would leave on the screen.
+        const size_t width = std::max(status.size(), status_width_);
+        std::fprintf(out_, "\r%-*s", static_cast<int>(width), status.c_str());
+        status_width_ = status.size();
+    }
+    std::fflush(out_);
+}
+
+int AutopilotConsole::finish() {
+    after_frame();
+    clear_status();
+    std::fprintf(out_, "%s\n", format_summary(pilot_.reports()).c_str());
+    if (!pilot_.finished()) std::fprintf(out_, "autopilot: stopped before its plan was done\n");
+    std::fflush(out_);
+    return pilot_.stuck().empty() ? 0 : 1;
+}
+
+}  // namespace sp::app

@@ -1,0 +1,286 @@
+#include "app/fighter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "actors/fps_controller.h"
+#include "actors/look_control.h"
+#include "combat/weapon.h"
+#include "combat/zones.h"
+#include "match/records.h"
+#include "platform/camera.h"
+#include "platform/nav/navigation.h"
+#include "platform/physics/physics.h"
+
+namespace sp::app {
+
+namespace {
+
+constexpr float kTurnRate = 540.f;       // degrees per second at the most: a quick thumb
+constexpr float kTurnShare = 0.5f;       // of the angle left, per frame: eases in, never overshoots
+constexpr float kSnapAngle = 1.f;        // degrees; a smaller error is closed at once
+constexpr float kHeadPreference = 2.f;   // metres a visible head may be farther than a body
+constexpr float kSightSlack = 0.5f;      // metres a sight ray reaches past the zone's centre
+constexpr float kCornerReach = 0.6f;     // metres: a path corner this close counts as reached
+constexpr double kStuckCheck = 1.0;      // seconds between two looks at the walked distance
+constexpr float kStuckDistance = 0.3f;   // metres; less in a check means stuck: jump
+constexpr float kSteadyDegrees = 0.05f;  // a turn this small leaves the aim where it was
+constexpr float kMaxDrift = 2.f;         // degrees per frame that recoil may turn the view
+constexpr double kStallSeconds = 8.0;    // of shooting without a kill: time to close in
+constexpr float kFinalShotRange = 30.f;  // metres the slow final shot surely flies
+constexpr float kCloseRange = 10.f;      // metres: near enough to try again from
+
+bool is_enemy_zone(const GameObject& g) {
+    return g.compare_tag("Finish") || g.compare_tag("HitBox");
+}
+
+std::vector<GameObject*> enemy_zones(const Runtime& rt) {
+    std::vector<GameObject*> zones = rt.find_all_with_tag("HitBox");
+    for (GameObject* g : rt.find_all_with_tag("Finish")) zones.push_back(g);
+    zones.erase(std::remove_if(zones.begin(), zones.end(),
+                               [](const GameObject* g) { return g->removal_pending(); }),
+                zones.end());
+    return zones;
+}
+
+// The colliders whose hits report `zone` (its own, and its children's when they move with
+// its body): what the weapon's aim ray can find it by.
+void zone_colliders(const GameObject& zone, const GameObject& obj, std::vector<Collider*>& out) {
+    if (!obj.active_in_hierarchy()) return;
+    for (Collider* c : obj.get_components<Collider>())
+        if (c->enabled() && &c->hit_object() == &zone) out.push_back(c);
+    for (const GameObject* child : obj.children()) zone_colliders(zone, *child, out);
+}
+
+// The walking player: the object tagged "Player" that carries the movement controller.
+GameObject* find_player(const Runtime& rt) {
+    for (GameObject* g : rt.find_all_with_tag("Player"))
+        if (g->get_component<FpsC>()) return g;
+    return nullptr;
+}
+
+Vec3 flat(Vec3 v) { return normalized_or_zero(Vec3(v.x, 0.f, v.z)); }
+
+float degrees(float radians) { return radians * 180.f / 3.14159265f; }
+
+float elevation(Vec3 unit) { return degrees(std::asin(std::clamp(unit.y, -1.f, 1.f))); }
+
+float wrap_degrees(float a) { return std::remainder(a, 360.f); }
+
+}  // namespace
+
+void Fighter::release(ScriptedInput& in) {
+    in.set_axis("Horizontal", 0.f);
+    in.set_axis("Vertical", 0.f);
+    in.set_button("Jump", false);
+    in.set_mouse_button(0, false);
+    in.set_mouse_button(1, false);
+}
+
+void Fighter::reset() {
+    clicked_ = false;
+    mesh_asked_ = false;
+    aiming_ = false;
+    turned_ = 0.f;
+    walk_check_at_ = -1;
+    progress_at_ = -1;
+}
+
+void Fighter::act(ScriptedInput& in) {
+    Camera* camera = Camera::main();
+    GameObject* player = find_player(rt_);
+    if (!camera || !player) {
+        release(in);
+        return;
+    }
+    in.set_button("Jump", false);
+    turned_ = 0.f;
+    const double now = rt_.time().time_exact();
+    if (progress_at_ < 0 || MatchRecord::kill != kills_seen_) {
+        kills_seen_ = MatchRecord::kill;
+        progress_at_ = now;
+    }
+    std::optional<Sighting> seen = nearest_visible(*camera);
+    // For the final shot the player first walks into its reach.
+    if (seen && MatchRecord::enemycounter <= 0 && seen->distance > kFinalShotRange) seen.reset();
+    // A fight that kills nobody (out of the gun's reach, a gun that misses far off) is taken
+    // closer.
+    if (seen && now - progress_at_ > kStallSeconds) {
+        if (seen->distance > kCloseRange)
+            seen.reset();
+        else
+            progress_at_ = now;
+    }
+    if (seen) {
+        in.set_axis("Horizontal", 0.f);
+        in.set_axis("Vertical", 0.f);
+        walk_check_at_ = -1;
+        turn(in, *player, *camera, normalized_or_zero(seen->point - camera->object().position()),
+             false);
+    } else {
+        walk(in, *player, *camera);
+    }
+    // The aim may rest on a zone whose centre is hidden: the centre ray decides.
+    fire(in, *player);
+}
+
+std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) const {
+    const Vec3 eye = camera.object().position();
+    std::optional<Sighting> best;
+    // Heads kill at once, but the final shot goes for the body: the gun freezes the zone it
+    // aims at, and a head frozen on its own moves on with its soldier.
+    const float head_bonus = MatchRecord::enemycounter > 0 ? kHeadPreference : -kHeadPreference;
+    auto score = [head_bonus](const Sighting& s) {
+        return s.distance - (s.head ? head_bonus : 0.f);
+    };
+    std::vector<Collider*> colliders;
+    for (GameObject* zone : enemy_zones(rt_)) {
+        colliders.clear();
+        zone_colliders(*zone, *zone, colliders);
+        for (Collider* c : colliders) {
+            const Vec3 centre = c->object().transform_point(c->center);
+            const float d = glm::length(centre - eye);
+            if (d < 1e-3f) continue;
+            RayHit hit = physics::raycast(eye, centre - eye, d + kSightSlack);
+            if (!hit || !is_enemy_zone(*hit.hit_object())) continue;
+            Sighting s{centre, hit.distance,
+                       hit.hit_object()->get_component<HeadShot>() != nullptr};
+            if (!best || score(s) < score(*best)) best = s;
+        }
+    }
+    return best;
+}
+
+std::optional<Vec3> Fighter::nearest_enemy(Vec3 from) const {
+    std::optional<Vec3> best;
+    float best_d = 0.f;
+    for (GameObject* zone : enemy_zones(rt_)) {
+        const Vec3 p = zone->position();
+        const float d = glm::length(p - from);
+        if (!best || d < best_d) {
+            best = p;
+            best_d = d;
+        }
+    }
+    return best;
+}
+
+// Look movement is in pixels: degrees / sensitivity, the inverse of what LookControl does.
+void Fighter::turn(ScriptedInput& in, const GameObject& player, const Camera& camera,
+                   Vec3 direction, bool level_pitch) {
+    const auto* look = player.get_component_in_children<LookControl>();
+    if (!look || !(look->sensitivity > 0.f) || direction == Vec3(0.f)) return;
+    const Vec3 f = camera.object().forward();
+    const Vec3 fh = flat(f), dh = flat(direction);
+    const float yaw =
+        fh == Vec3(0.f) || dh == Vec3(0.f)
+            ? 0.f
+            : degrees(std::atan2(glm::dot(kUp, glm::cross(fh, dh)), glm::dot(fh, dh)));
+    const float up = (level_pitch ? 0.f : elevation(direction)) - elevation(f);
+    const float dt = std::max(rt_.time().unscaled_delta_time(), 1.f / 60.f);
+    const float cap = kTurnRate * dt;
+    auto ease = [cap](float a) {
+        return std::abs(a) < kSnapAngle ? a : std::clamp(a * kTurnShare, -cap, cap);
+    };
+    // Recoil turns the camera in the game's fixed step, before the look movement of the same
+    // frame lands: what moved the view besides the last look is taken off the next one, so
+    // the aim is on the target when the gun looks.
+    float drift_yaw = 0.f, drift_up = 0.f;
+    const float heading = degrees(std::atan2(f.x, f.z)), pitch_now = elevation(f);
+    if (!level_pitch && aiming_) {
+        drift_yaw =
+            std::clamp(wrap_degrees(heading - aimed_heading_ - aimed_yaw_), -kMaxDrift, kMaxDrift);
+        drift_up = std::clamp(pitch_now - aimed_elevation_ - aimed_up_, -kMaxDrift, kMaxDrift);
+    }
+    const float turn_yaw = ease(yaw) - drift_yaw, turn_up = ease(up) - drift_up;
+    aiming_ = !level_pitch;
+    aimed_heading_ = heading;
+    aimed_elevation_ = pitch_now;
+    aimed_yaw_ = turn_yaw;
+    aimed_up_ = turn_up;
+    turned_ = std::abs(turn_yaw) + std::abs(turn_up);
+    const float pixels_up = turn_up / look->sensitivity;
+    in.add_look(Vec2(turn_yaw / look->sensitivity, look->invertY ? -pixels_up : pixels_up));
+}
+
+std::optional<float> Fighter::aimed_enemy() {
+    const Camera* camera = Camera::main();
+    if (!camera) return std::nullopt;
+    const Ray aim = camera->viewport_point_to_ray(Vec2(0.5f, 0.5f));
+    const RayHit hit = physics::raycast(aim.origin, aim.direction, Weapon::kAimDistance);
+    if (!hit || !is_enemy_zone(*hit.hit_object())) return std::nullopt;
+    return hit.distance;
+}
+
+bool Fighter::final_shot_ready() const {
+    if (!(turned_ < kSteadyDegrees)) return false;
+    const std::optional<float> d = aimed_enemy();
+    return d && *d <= kFinalShotRange;
+}
+
+void Fighter::fire(ScriptedInput& in, const GameObject& player) {
+    const Weapon* gun = player.get_component_in_children<Weapon>();
+    // The last enemy is left to the final shot, which its own button fires.
+    const bool shoot = gun && MatchRecord::enemycounter > 0 && aimed_enemy();
+    if (!shoot) {
+        clicked_ = false;
+    } else if (gun->automatic) {
+        clicked_ = true;
+    } else {
+        clicked_ = !clicked_;  // a single-shot gun fires on each press: tap
+    }
+    in.set_mouse_button(0, clicked_);
+}
+
+void Fighter::walk(ScriptedInput& in, const GameObject& player, const Camera& camera) {
+    const Vec3 at = player.position();
+    const std::optional<Vec3> enemy = nearest_enemy(at);
+    Vec3 next = enemy.value_or(at);
+    if (enemy) {
+        if (NavigationWorld* nav = NavigationWorld::of(rt_)) {
+            // The world builds its mesh for the enemies' agents; a level without any has
+            // none yet, and a person knows the way all the same.
+            if (!nav->has_mesh() && !mesh_asked_) {
+                mesh_asked_ = true;
+                nav->rebuild(rt_);
+            }
+            for (Vec3 corner : nav->find_path(at, *enemy)) {
+                if (glm::length(Vec3(corner.x - at.x, 0.f, corner.z - at.z)) > kCornerReach) {
+                    next = corner;
+                    break;
+                }
+            }
+        }
+    }
+    const Vec3 dir = flat(next - at);
+    if (dir == Vec3(0.f)) {
+        in.set_axis("Horizontal", 0.f);
+        in.set_axis("Vertical", 0.f);
+        walk_check_at_ = -1;
+        return;
+    }
+    turn(in, player, camera, dir, true);
+    // The joystick is relative to the player's heading.
+    float h = glm::dot(dir, flat(player.right()));
+    float v = glm::dot(dir, flat(player.forward()));
+    const float biggest = std::max(std::abs(h), std::abs(v));
+    if (biggest > 0.f) {
+        h /= biggest;
+        v /= biggest;
+    }
+    in.set_axis("Horizontal", h);
+    in.set_axis("Vertical", v);
+
+    const double now = rt_.time().time_exact();
+    if (walk_check_at_ < 0 || now - walk_check_at_ >= kStuckCheck) {
+        const bool stuck =
+            walk_check_at_ >= 0 && glm::length(Vec3(at.x - walk_check_from_.x, 0.f,
+                                                    at.z - walk_check_from_.z)) < kStuckDistance;
+        in.set_button("Jump", stuck);
+        walk_check_from_ = at;
+        walk_check_at_ = now;
+    }
+}
+
+}  // namespace sp::app

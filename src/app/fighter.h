@@ -1,0 +1,69 @@
+#pragma once
+// The autopilot's hands in a mission: through the scripted input source only, as a person
+// with a joystick, a look pad and a fire button would, it turns toward the nearest enemy hit
+// zone it can see, fires while the aim is on one, and walks along a navigation path toward
+// the nearest enemy when it sees none, when its fight kills nobody for a while, or when the
+// last enemy (left to the final shot) is out of that shot's reach.
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/input/input.h"
+#include "platform/math.h"
+#include "platform/runtime.h"
+
+namespace sp {
+class Camera;
+class GameObject;
+}  // namespace sp
+
+namespace sp::app {
+
+class Fighter {
+public:
+    explicit Fighter(Runtime& rt) : rt_(rt) {}
+
+    // Forgets what it learnt about the last mission.
+    void reset();
+    // Sets this frame's look, walk and fire controls.
+    void act(ScriptedInput& in);
+    // Lets go of every control (menus, result screens, a passive player).
+    static void release(ScriptedInput& in);
+
+    // Whether the final shot would go home now. It flies where the gun last saw the enemy,
+    // and its button stays up when the aim leaves the enemy for the empty sky: so only with
+    // an enemy within reach in a crosshair that did not move since the game's last step.
+    bool final_shot_ready() const;
+
+private:
+    struct Sighting {
+        Vec3 point{0.f};
+        float distance = 0.f;
+        bool head = false;
+    };
+    std::optional<Sighting> nearest_visible(const Camera& camera) const;
+    std::optional<Vec3> nearest_enemy(Vec3 from) const;
+    void turn(ScriptedInput& in, const GameObject& player, const Camera& camera, Vec3 direction,
+              bool level_pitch);
+    void fire(ScriptedInput& in, const GameObject& player);
+    // The distance to the enemy hit zone under the screen centre, where the gun aims.
+    static std::optional<float> aimed_enemy();
+    void walk(ScriptedInput& in, const GameObject& player, const Camera& camera);
+
+    Runtime& rt_;
+    bool clicked_ = false;     // the fire button went down last frame
+    bool mesh_asked_ = false;  // a navigation mesh was built for lack of one
+    float turned_ = 0.f;       // degrees the view was turned by the last act()
+    // The last turn toward a target: the view before it and the turn (degrees), to tell
+    // what else turned the view since.
+    bool aiming_ = false;
+    float aimed_heading_ = 0.f, aimed_elevation_ = 0.f, aimed_yaw_ = 0.f, aimed_up_ = 0.f;
+    // The last kill seen, and when: a fight without one for long is taken closer.
+    int32_t kills_seen_ = 0;
+    double progress_at_ = -1;
+    // Stuck while walking: where the player was when the last check began.
+    Vec3 walk_check_from_{0.f};
+    double walk_check_at_ = -1;
+};
+
+}  // namespace sp::app
