@@ -68,7 +68,8 @@ void Weapon::fixed_update() {
             Shotbtn1->set_active(false);
             ShootBtn2->set_active(true);
             Bullet_Pos->look_at(hit.point, kUp);
-            freeze(*hit.hit_object());
+            // The zone may be the head: the soldier it belongs to is the top object.
+            freeze(hit.hit_object()->root());
         }
     }
 

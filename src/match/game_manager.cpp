@@ -90,6 +90,20 @@ void GameManager::fixed_update() {
         }
         isclear = false;
     }
+    // A final shot that ended without the last kill gives the player back the controls, or
+    // the mission would be left with no way on.
+    if (final_shot_flying_ && !final_shot_.get()) {
+        final_shot_flying_ = false;
+        if (enemycounter >= 0) {
+            runtime().time().set_time_scale(1.f);
+            set_active(ActionCamera, false);
+            set_active(player, true);
+            if (GameObject* g = gmePlay_btn.get()) {
+                g->root().set_active(true);
+                g->set_active(true);
+            }
+        }
+    }
     if (isHeadshot) {
         set_active(head_img, true);
         isHeadshot = false;
@@ -118,7 +132,8 @@ void GameManager::Fire2() {
     runtime().time().set_time_scale(0.2f);
     if (GameObject* tmpl = Bullet.get()) {
         GameObject& from = *BulletSpawnPoint;
-        runtime().spawn(*tmpl, from.position(), from.rotation());
+        final_shot_ = runtime().spawn(*tmpl, from.position(), from.rotation()).ref();
+        final_shot_flying_ = true;
     }
     set_active(ActionCamera, true);
     set_active(player, false);

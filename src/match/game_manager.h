@@ -62,6 +62,8 @@ private:
     void next_mission(const GameMode& mode);
 
     int32_t kills_answered_ = 0;  // the kill count the replacements have been spawned for
+    ObjRef final_shot_;           // the final shot's projectile while it flies
+    bool final_shot_flying_ = false;
 };
 
 void register_match_components();

@@ -728,6 +728,24 @@ TEST_F(WeaponTest, LastEnemyIsFrozenForTheFinalShot) {
     EXPECT_FALSE(animator.enabled());
 }
 
+// Aimed at by the head, the whole soldier stands still for the final shot, not the head alone.
+TEST_F(WeaponTest, LastEnemyAimedAtByTheHeadIsFrozenWhole) {
+    rt().add_service(std::make_unique<NavigationWorld>());
+    Weapon& w = gun();
+    w.bulletcounter = 5;
+    MatchRecord::enemycounter = 0;
+    GameObject& soldier = rt().create_object("soldier");
+    soldier.set_position(Vec3(0.f, -1.f, 10.f));
+    SoldierBehaviour& behaviour = soldier.add_component<SoldierBehaviour>();
+    NavAgent& agent = soldier.add_component<NavAgent>();
+    GameObject& head = target(10.f, "Finish", "head");
+    head.set_parent(&soldier, true);
+    steps(1);
+    ASSERT_EQ(w.hit.hit_object(), &head);
+    EXPECT_FALSE(behaviour.enabled());
+    EXPECT_FALSE(agent.enabled());
+}
+
 TEST_F(WeaponTest, KillThatLeavesOneToGoShowsTheFinalTargetInTheSameStep) {
     Weapon& w = gun();
     w.bulletcounter = 5;

@@ -598,6 +598,27 @@ TEST_F(FinalShot, SlowMotionProjectileWatchedByTheActionCamera) {
     EXPECT_FLOAT_EQ(rt().time().time_scale(), 0.2f) << "the controller leaves the slow motion on";
 }
 
+// A final shot that ends without the last kill (it hit a wall, or flew out of its life) hands
+// the mission back to the player; one that made the kill leaves the clear sequence to run.
+TEST_F(FinalShot, AMissGivesThePlayerBackTheControlsAndAKillDoesNot) {
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the kill" : "a miss");
+        MissionScene& s = start_mission();
+        M::enemycounter = 0;
+        s.gm->Fire2();
+        ticks(2);
+        ASSERT_FALSE(s.player->active_self()) << "still flying";
+        if (killed) head_kill();
+        rt().destroy(*rt().find_with_tag(test::kFinalShotTag));
+        ticks(2);
+        EXPECT_EQ(s.player->active_self(), !killed);
+        EXPECT_EQ(s.buttons->active_self(), !killed);
+        EXPECT_EQ(s.action_camera->active_self(), killed);
+        EXPECT_FLOAT_EQ(rt().time().time_scale(), killed ? 0.3f : 1.f);
+        rt().time().set_time_scale(1.f);
+    }
+}
+
 TEST_F(FinalShot, ButtonsOfTheSceneReachTheHandlers) {
     MissionScene& s = start_mission();
     auto bind = [&](const char* name, const char* handler, HandlerArg arg) {

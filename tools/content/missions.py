@@ -307,8 +307,10 @@ def scenery(mode):
     if mode == 3:
         for k in range(40):
             a = k / 40 * 2 * math.pi
-            out.append(tree("Far tree", (math.cos(a) * 62, 0, math.sin(a) * 62),
-                            rng.uniform(1.2, 1.8)))
+            # Scenery beyond the walls: drawn only, so the walkable area stays the map's.
+            far = tree("Far tree", (math.cos(a) * 62, 0, math.sin(a) * 62), rng.uniform(1.2, 1.8))
+            far["components"] = [c for c in far["components"] if c["type"] != "BoxCollider"]
+            out.append(far)
     if mode == 4:
         for k in range(10):
             a = k / 10 * 2 * math.pi

@@ -97,7 +97,7 @@ def projectiles():
         obj("Fins", [mesh("box", rgba(.3, .3, .3), (.4, .04, .12))], position=(0, 0, -.25))])
     # Nose first along its flight, with its trail behind it.
     final_bullet = obj("Final shot", [
-        comp("MyBullet", speed=45, layerMask=1, maxLifeTime=4, damage=1000,
+        comp("MyBullet", speed=80, layerMask=1, maxLifeTime=6, damage=1000,
              BloodEffects=T("fx_blood"), hitEffect=T("fx_blood"))], [
         obj("Round", [mesh("capsule", rgba(1, .8, .2), (.05, .06, .05))], rotation=(90, 0, 0)),
         obj("Trail", [comp("Tracer", length=1.2, width=0.03, colour=rgba(1, .9, .5, .8),

@@ -17,10 +17,11 @@ namespace {
 // Anything farther out than 100 km is broken data, not a level.
 constexpr float kMaxCoordinate = 1e5f;
 
+// Also an agent switched off (a frozen soldier): it stands where it stopped and will walk or
+// be removed again, so it is no wall to build the mesh around.
 bool under_agent(const GameObject& g, const AgentObjects& agents) {
-    if (agents.empty()) return false;
     for (const GameObject* o = &g; o; o = o->parent())
-        if (agents.count(o)) return true;
+        if (agents.count(o) || o->get_component<NavAgent>()) return true;
     return false;
 }
 

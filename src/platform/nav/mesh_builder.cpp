@@ -195,8 +195,9 @@ NavMeshPtr build_nav_mesh(const LevelGeometry& g, const NavSettings& s, BuildSta
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
         return fail("the walkable area could not be shrunk by the agent radius");
-    if (!rcBuildDistanceField(&ctx, *chf)) return fail("the distance field could not be built");
-    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+    // Monotone partitioning: no distance field and a single sweep, several times quicker than
+    // watershed regions; its longer, thinner polygons are no trouble for the crowd's paths.
+    if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
         return fail("the walkable regions could not be built");
 
     RecastPtr<rcContourSet> contours(rcAllocContourSet());

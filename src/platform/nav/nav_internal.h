@@ -50,7 +50,7 @@ struct LevelGeometry {
 };
 
 // Objects that carry an enabled agent: colliders on them and under them move with the agent
-// and are never level geometry.
+// and are never level geometry (nor are those of an object whose agent is switched off).
 using AgentObjects = std::unordered_set<const GameObject*>;
 
 // Every active, placed (no body, not a character controller), non-trigger collider's shape in

@@ -566,6 +566,14 @@ TEST_F(NavRebuildTest, AnAgentsOwnColliderWalksWithItWithoutRebuilds) {
     ASSERT_TRUE(a.set_destination(Vec3(0, 0, 8)));
     EXPECT_LT(walk({&a}, 600), 600);
     EXPECT_EQ(nav().builds(), 1);
+
+    // Switched off where it stands (a frozen soldier), it is still no wall.
+    NavAgent& other = agent(Vec3(4, 0, -8), "other");
+    a.set_enabled(false);
+    step(5);
+    EXPECT_EQ(nav().builds(), 1);
+    EXPECT_TRUE(nav().nearest_point(a.object().position(), 0.3f));
+    EXPECT_TRUE(other.on_mesh());
 }
 
 TEST_F(NavRebuildTest, SceneUnloadClearsTheMeshAndTheNextSceneBuildsItsOwn) {
