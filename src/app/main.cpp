@@ -70,7 +70,8 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
     using clock = std::chrono::steady_clock;
     SceneWatch scenes;
     scenes.check(rt);
-    double delta = kFrameTime, total = 0;
+    double delta = kFrameTime;
+    std::vector<double> frame_times;
     int64_t frame = 0;
     auto last = clock::now();
 
@@ -122,14 +123,25 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
         }
         window.swap();
         auto now = clock::now();
-        delta = std::chrono::duration<double>(now - last).count();
+        const double took = std::chrono::duration<double>(now - last).count();
         last = now;
-        total += delta;
+        frame_times.push_back(took);
+        // A screenshot run feeds every frame the same length, so a seed gives the same picture
+        // whatever the machine's speed.
+        delta = opt.screenshot.empty() ? took : kFrameTime;
     }
     if (input) input->set_source(nullptr);
     window.set_event_handler(nullptr);
-    if (frame > 0)
-        sp::log::info("mean frame time ", total / static_cast<double>(frame) * 1000.0, " ms");
+    if (!frame_times.empty()) {
+        std::sort(frame_times.begin(), frame_times.end());
+        const auto at = [&](double share) {
+            return frame_times[static_cast<size_t>(share *
+                                                   static_cast<double>(frame_times.size() - 1))] *
+                   1000.0;
+        };
+        sp::log::info("frame time: median ", at(0.5), " ms, 99th percentile ", at(0.99), " ms, ",
+                      frame_times.size(), " frames");
+    }
     return 0;
 }
 

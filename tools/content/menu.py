@@ -10,7 +10,8 @@ MC = "MainMenuController"
 MODE_NAMES = ["TOWN", "SHIPYARD", "FOREST", "DESERT"]
 MODE_COLOURS = [(.55, .3, .2, .95), (.2, .35, .55, .95), (.2, .45, .25, .95),
                 (.7, .55, .3, .95)]
-DARK = (0, 0, 0, .72)
+DARK = (.04, .05, .07, .94)
+BACKING = (.1, .12, .16, 1)  # the weapons panel's frame around the turning gun
 
 
 def press(arg):
@@ -29,9 +30,9 @@ def home():
     items = [("PLAY", "Play"), ("WEAPONS", "Weapons"), ("SHOP", "shop"),
              ("SETTINGS", "Settings")]
     return group("Home", full(), [
-        label("Title", at(.5, .16, 900, 100), "STRIKEPOINT", 84, (1, .85, .2, 1)),
-        label("Subtitle", at(.5, .26, 900, 40), "four fronts, sixty missions", 26),
-        *[button(caption, at(.22, .42 + k * .12, 300, 70), caption, [press(arg)], size=32)
+        label("Title", at(.5, .09, 900, 100), "STRIKEPOINT", 80, (1, .85, .2, 1)),
+        label("Subtitle", at(.5, .17, 900, 40), "four fronts, sixty missions", 26),
+        *[button(caption, at(.8, .36 + k * .12, 300, 70), caption, [press(arg)], size=32)
           for k, (caption, arg) in enumerate(items)],
         button("About", at(0, 1, 160, 50, 100, -40), "ABOUT", [press("about")], size=22,
                colour=(.3, .3, .3, .9)),
@@ -98,11 +99,17 @@ def gun_details(k, g):
 
 
 def weapons_panel():
+    # Opaque everywhere but a window on the left where the gun model turns, so the home
+    # screen under it does not show through.
+    frame = [panel("Backing top", rect((0, 0), (1, .2)), BACKING),
+             panel("Backing right", rect((.64, .2), (1, 1)), BACKING),
+             panel("Backing bottom", rect((0, .86), (.64, 1)), BACKING)]
     return group("Weapons selection", full(), [
+        *frame,
         label("Title", at(.5, .08, 700, 60), "CHOOSE YOUR GUN", 44),
-        label("Drag hint", at(.35, .78, 500, 30), "drag to turn the gun", 18, (1, 1, 1, .6)),
+        label("Drag hint", at(.32, .8, 500, 30), "drag to turn the gun", 18, (1, 1, 1, .6)),
         button("Previous", at(.08, .45, 90, 90), "<", [gun_press("Back")], size=48),
-        button("Next", at(.62, .45, 90, 90), ">", [gun_press("next")], size=48),
+        button("Next", at(.58, .45, 90, 90), ">", [gun_press("next")], size=48),
         *[gun_details(k, g) for k, g in enumerate(G.GUNS)],
         button("Select", at(.8, .82, 260, 76), "SELECT", [gun_press("Select")], id="select",
                size=34, colour=(.15, .6, .25, .95)),
