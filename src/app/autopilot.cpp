@@ -19,6 +19,7 @@ namespace {
 constexpr double kPressPause = 0.2;     // unscaled seconds between two presses: a person's pace
 constexpr double kGiveUpAfter = 30.0;   // unscaled seconds with nothing to press: stuck
 constexpr double kNextButtonWait = 15;  // unscaled seconds the clear screen may take to offer it
+constexpr double kReadResults = 2;      // unscaled seconds spent on the results, as a person would
 // A mission whose clock hardly moves (slow motion that never ends) is given up after this
 // many times its limit of real seconds.
 constexpr double kFrozenClockShare = 6;
@@ -288,6 +289,7 @@ void Autopilot::mission(GameManager& manager) {
     if (ended_) {
         Fighter::release(in);
         if (owe_next_) {
+            if (rt_.time().unscaled_time() - idle_since_ < kReadResults) return;
             if (press(buttons, manager_call(game_mode(visit_.mode).next_button))) {
                 owe_next_ = false;
                 skip_locked();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace sp::app {
@@ -12,7 +14,22 @@ namespace {
 // Between two refreshes of the status line: often enough to watch, rarely enough not to flood
 // a slow terminal when the game runs fast-forward.
 constexpr std::chrono::milliseconds kStatusEvery{100};
+
+// A "VmRSS:"-style line of /proc/self/status in MB; -1 where there is none.
+long status_megabytes(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size())) / 1024;
+    return -1;
+}
 }  // namespace
+
+// Printed as each mode ends, so a long run shows whether memory stays flat.
+void AutopilotConsole::report_memory(int mode) {
+    std::fprintf(out_, "mode %d: resident %ld MB, peak %ld MB\n", mode,
+                 status_megabytes("VmRSS:"), status_megabytes("VmHWM:"));
+}
 
 AutopilotConsole::AutopilotConsole(Autopilot& pilot, std::FILE* out)
     : pilot_(pilot), out_(out), terminal_(::isatty(::fileno(out)) == 1) {}
@@ -26,6 +43,11 @@ void AutopilotConsole::clear_status() {
 void AutopilotConsole::after_frame() {
     std::vector<std::string> lines = pilot_.take_lines();
     if (!lines.empty()) clear_status();
+    const std::vector<MissionReport>& reports = pilot_.reports();
+    if (reports.size() > reported_ && reported_ > 0 &&
+        reports[reported_].mode != reports[reported_ - 1].mode)
+        report_memory(reports[reported_ - 1].mode);
+    reported_ = reports.size();
     for (const std::string& line : lines) std::fprintf(out_, "%s\n", line.c_str());
     const auto now = std::chrono::steady_clock::now();
     if (terminal_ && (!lines.empty() || now - status_at_ >= kStatusEvery)) {
@@ -42,6 +64,7 @@ void AutopilotConsole::after_frame() {
 int AutopilotConsole::finish() {
     after_frame();
     clear_status();
+    if (!pilot_.reports().empty()) report_memory(pilot_.reports().back().mode);
     std::fprintf(out_, "%s\n", format_summary(pilot_.reports()).c_str());
     if (!pilot_.finished()) std::fprintf(out_, "autopilot: stopped before its plan was done\n");
     std::fflush(out_);

@@ -1,5 +1,6 @@
-// Bad command lines and bad scene data, through the game binary: each gives a non-zero exit
-// status and one clear line on stderr naming what is wrong; none crashes.
+// Bad command lines, bad scene data and a save folder that cannot be made, through the game
+// binary: each gives one clear line on stderr naming what is wrong, and a non-zero exit status
+// unless the game can go on (without saving); none crashes.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,12 @@ const Row kRows[] = {
      {{"notes.txt", "x"}},
      2,
      "strikepoint: --assets needs a folder; '@assets/notes.txt' is not one"},
+    {"SaveFolderIsAFile",
+     "--headless --frames 5 --save-dir @assets/notes.txt",
+     {{"notes.txt", "x"}},
+     0,
+     "strikepoint error: cannot create save folder @assets/notes.txt: Not a directory; progress "
+     "will not be saved"},
     {"StartSceneMissing",
      kRunScene + "--scene 2",
      {{"scenes/splash.json", kGoodSplash}},
