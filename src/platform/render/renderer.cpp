@@ -162,16 +162,19 @@ void collect_colliders(const GameObject& obj, std::vector<DrawItem>& out) {
     }
 }
 
-void collect_items(const GameObject& obj, std::vector<DrawItem>& out) {
-    if (!obj.active_in_hierarchy()) return;
+// True when the object or something under it was drawn as a mesh. Colliders show in grey only
+// where nothing dresses them: a soldier's capsule under its modelled body stays unseen.
+bool collect_items(const GameObject& obj, std::vector<DrawItem>& out) {
+    if (!obj.active_in_hierarchy()) return false;
     bool drawn = false;
     for (const MeshRenderer* m : obj.get_components<MeshRenderer>()) {
         if (!m->enabled()) continue;
         out.push_back({m->model_matrix(), m->shape, m->colour, &m->texture.name, obj.layer()});
         drawn = true;
     }
+    for (const GameObject* child : obj.children()) drawn = collect_items(*child, out) || drawn;
     if (!drawn) collect_colliders(obj, out);
-    for (const GameObject* child : obj.children()) collect_items(*child, out);
+    return drawn;
 }
 
 struct GpuMesh {
