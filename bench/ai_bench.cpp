@@ -25,16 +25,7 @@ struct Mission {
     std::mt19937 gen{11};
 
     explicit Mission(int count) {
-        log::set_min_level(LogLevel::warn);
-        register_physics_components();
-        register_nav_components();
-        register_ai_components();
-        RuntimeOptions o;
-        o.save_dir = dir.path();
-        o.seed = 5;
-        rt = test::make_headless_runtime(o);
-        rt->add_service(std::make_unique<PhysicsWorld>());
-        nav = &rt->add_service(std::make_unique<NavigationWorld>());
+        rt = bench::make_soldier_runtime(dir.path(), nav);
 
         bench::build_level(*rt, gen);
         GameObject& player = rt->create_object("Player");

@@ -36,17 +36,8 @@ struct Level {
     int frame = 0;
 
     Level() {
-        log::set_min_level(LogLevel::warn);
-        register_physics_components();
-        register_nav_components();
-        register_ai_components();
+        rt = bench::make_soldier_runtime(dir.path(), nav);
         register_actor_components();
-        RuntimeOptions o;
-        o.save_dir = dir.path();
-        o.seed = 5;
-        rt = test::make_headless_runtime(o);
-        rt->add_service(std::make_unique<PhysicsWorld>());
-        nav = &rt->add_service(std::make_unique<NavigationWorld>());
 
         bench::build_level(*rt, gen, kTile);
 

@@ -7,14 +7,33 @@
 #include <random>
 
 #include "ai/soldier_ai.h"
+#include "platform/log.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/runtime.h"
+#include "runtime_fixture.h"
 
 namespace sp::bench {
 
 inline constexpr float kHalf = 60.f;  // half the level's width
 inline constexpr int kCover = 60;
+
+// A quiet headless runtime with physics and navigation for the soldiers' benchmarks; the
+// navigation world is handed back in `nav`.
+inline std::unique_ptr<Runtime> make_soldier_runtime(const std::filesystem::path& save_dir,
+                                                     NavigationWorld*& nav) {
+    log::set_min_level(LogLevel::warn);
+    register_physics_components();
+    register_nav_components();
+    register_ai_components();
+    RuntimeOptions o;
+    o.save_dir = save_dir;
+    o.seed = 5;
+    auto rt = test::make_headless_runtime(o);
+    rt->add_service(std::make_unique<PhysicsWorld>());
+    nav = &rt->add_service(std::make_unique<NavigationWorld>());
+    return rt;
+}
 
 // A placed box, turned by `yaw` degrees about the vertical.
 inline void add_box(Runtime& rt, Vec3 p, Vec3 size, float yaw) {
