@@ -314,7 +314,9 @@ void Autopilot::mission(GameManager& manager) {
     }
     idle_since_ = rt_.time().unscaled_time();
     if (plan_.passive) {
+        // Not firing means the gun's own automatic fire too: its toggle goes off.
         Fighter::release(in);
+        if (MatchRecord::AutoFire) press(buttons, manager_call("noauto"));
         return;
     }
     if (fighter_.final_shot_ready() && press(buttons, ButtonCall::without_arg(kManager, "Fire2"))) {

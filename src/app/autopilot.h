@@ -48,7 +48,8 @@ struct AutopilotPlan {
     std::vector<int> modes{1, 2, 3, 4};  // 1 to 4, played in this order
     int first_mission = 1, last_mission = 15;
     double mission_time_limit = 240;  // game seconds
-    // Stands still and never fires in missions (for tests of losing); menus as usual.
+    // Stands still and fires nothing in missions, the gun's automatic fire switched off (for
+    // tests of losing); menus as usual.
     bool passive = false;
 };
 

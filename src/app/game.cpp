@@ -43,7 +43,11 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     rt->add_service(std::make_unique<Input>());
     rt->add_service(std::make_unique<PhysicsWorld>());
     // After physics: the mesh is read from the colliders as physics placed them this step.
-    rt->add_service(std::make_unique<NavigationWorld>());
+    // Cells of 0.3 m: the missions' 100 m maps build in about two thirds of the time of the
+    // finer default, and an agent's 0.4 m radius is still two cells.
+    NavSettings nav;
+    nav.cell_size = 0.3f;
+    rt->add_service(std::make_unique<NavigationWorld>(nav));
     // Headless, the recording mixer; the windowed build plugs in real output.
     rt->add_service(std::make_unique<Audio>(*rt));
     // Headless, links are logged instead of opened; the window opens them in the browser.

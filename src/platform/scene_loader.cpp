@@ -160,30 +160,31 @@ public:
     const std::vector<std::string>& duplicates() const { return duplicates_; }
 
 private:
-    json* place(json v, std::string& token) {
+    // `token`, when asked for, gets the value's step in the JSON pointer; only lists and
+    // objects need one, so plain values skip building it.
+    json* place(json v, std::string* token) {
         if (stack_.empty()) {
             root_ = std::move(v);
             return &root_;
         }
         json& top = *stack_.back();
         if (top.is_array()) {
-            token = std::to_string(top.size());
+            if (token) *token = std::to_string(top.size());
             top.push_back(std::move(v));
             return &top.back();
         }
-        token = pointer_token(key_);
+        if (token) *token = pointer_token(key_);
         json& slot = top[key_];
         slot = std::move(v);
         return &slot;
     }
     bool add(json v) {
-        std::string token;
-        place(std::move(v), token);
+        place(std::move(v), nullptr);
         return true;
     }
     bool open(json v) {
         std::string token;
-        json* p = place(std::move(v), token);
+        json* p = place(std::move(v), &token);
         stack_.push_back(p);
         tokens_.push_back(std::move(token));
         return true;
