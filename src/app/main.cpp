@@ -96,6 +96,8 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
         for (sp::Vec2 p : window.take_pointer_presses()) renderer.pointer_pressed(p);
         if (w > 0 && h > 0) rt.set_screen_size(w, h);
         devices.set_frame_time(static_cast<float>(delta));
+        // The joystick and the touch buttons belong to a running mission, not to the menus.
+        devices.set_play_controls(sp::active_game_manager(rt) && rt.time().time_scale() > 0.f);
         if (pilot) pilot->pilot().drive();
         rt.step_frame(delta);
         if (pilot) pilot->after_frame();

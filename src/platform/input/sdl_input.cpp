@@ -103,7 +103,7 @@ bool SdlInput::button_held(TouchButton b) const {
 
 TouchControls SdlInput::touch_controls() const {
     TouchControls c;
-    c.visible = last_device_ == Device::touch;
+    c.visible = play_controls_ && last_device_ == Device::touch;
     const auto top_left = [&](Vec2 p) { return Vec2(p.x, static_cast<float>(height_) - p.y); };
     if (const Finger* f = joystick_finger()) {
         c.joystick_held = true;
@@ -174,11 +174,12 @@ void SdlInput::handle(const SDL_Event& e) {
             const Vec2 top_left(f.position.x, static_cast<float>(height_) - f.position.y);
             // The UI first, then the touch buttons, then the joystick zone; the rest looks.
             const bool ui = ui_hit_ && ui_hit_(top_left);
-            const std::optional<TouchButton> button = ui ? std::nullopt : button_at(top_left);
+            const std::optional<TouchButton> button =
+                ui || !play_controls_ ? std::nullopt : button_at(top_left);
             if (button) {
                 f.role = Role::button;
                 f.button = *button;
-            } else if (!ui) {
+            } else if (!ui && play_controls_) {
                 const bool left = f.position.x < kJoystickZone * static_cast<float>(width_);
                 f.role = left && !joystick_finger() ? Role::joystick : Role::look;
             }

@@ -60,6 +60,9 @@ public:
     // neither moves the joystick nor looks; a mouse press it takes is not reported (so a
     // click on a button does not also fire) and does not ask for the cursor lock.
     void set_ui_hit_test(std::function<bool(Vec2)> hit) { ui_hit_ = std::move(hit); }
+    // Whether the joystick, the look drags and the touch buttons are in play (a running
+    // mission); otherwise fingers only reach the UI and the raw touches. On by default.
+    void set_play_controls(bool on) { play_controls_ = on; }
 
     void handle(const SDL_Event& e);
     void sample(InputFrame& frame) override;
@@ -105,6 +108,7 @@ private:
     int window_width_ = 0, window_height_ = 0;  // 0: same as the screen
     float frame_time_ = 1.f / 60.f;
     std::function<bool(Vec2)> ui_hit_;
+    bool play_controls_ = true;
 
     std::set<SDL_Scancode> keys_;
     bool jump_tapped_ = false;  // pressed since the last sample, so a quick tap still counts

@@ -506,6 +506,26 @@ TEST_F(SdlInputTest, AFingerTheUiTakesOnTheFireButtonDoesNotFire) {
     EXPECT_EQ(input.look_delta(), Vec2(0.f));
 }
 
+// Out of a running mission (menus, a paused game) fingers neither fire, steer nor look, and
+// the controls are not drawn; raw touches still reach a drag-to-turn showcase.
+TEST_F(SdlInputTest, OutOfPlayTheTouchControlsRestAndHide) {
+    source.set_play_controls(false);
+    source.handle(finger_on(SDL_FINGERDOWN, 1, TouchButton::fire));
+    source.handle(finger(SDL_FINGERDOWN, 2, 0.2f, 0.5f));
+    InputFrame f = sample();
+    EXPECT_FALSE(f.touch_controls.visible);
+    EXPECT_FALSE(f.mouse[0]);
+    EXPECT_EQ(f.touches.size(), 2u);
+    source.handle(finger(SDL_FINGERMOTION, 2, 0.3f, 0.5f));
+    f = sample();
+    EXPECT_EQ(f.axes["Horizontal"], 0.f);
+    EXPECT_EQ(f.look, Vec2(0.f));
+
+    source.set_play_controls(true);  // the mission starts: new fingers play
+    source.handle(finger_on(SDL_FINGERDOWN, 3, TouchButton::jump));
+    EXPECT_TRUE(sample().touch_controls.visible);
+}
+
 TEST_F(SdlInputTest, TouchControlsShowOnlyWhileTouchIsTheLastDeviceUsed) {
     auto shown = [&] { return sample().touch_controls.visible; };
     EXPECT_FALSE(shown()) << "nothing touched yet";
