@@ -254,8 +254,8 @@ inline json gun(int index, const std::string& type) {
     return object(id, {weapon}, false, {object(id + "_head"), model});
 }
 
-inline json mission_scene(const MissionScene& spec) {
-    const std::string m = std::to_string(spec.mode);
+inline json mission_scene(const MissionScene& layout) {
+    const std::string m = std::to_string(layout.mode);
     const auto manager_button = [](const std::string& name, float x, float y,
                                    const std::string& arg, bool active = true) {
         return button(name, x, y, "Match", "GameManager", "Btn", arg, active);
@@ -265,14 +265,14 @@ inline json mission_scene(const MissionScene& spec) {
         at(object("Floor", {{{"type", "BoxCollider"}, {"size", {80, 1, 80}}}}), {0, -0.5f, 0}));
 
     json eye_children = json::array();
-    for (size_t g = 0; g < spec.guns.size(); ++g)
-        eye_children.push_back(gun(static_cast<int>(g), spec.guns[g]));
+    for (size_t g = 0; g < layout.guns.size(); ++g)
+        eye_children.push_back(gun(static_cast<int>(g), layout.guns[g]));
     eye_children.push_back(object("Bullet_Pos"));
     json eye = tagged(at(object("Eye", {{{"type", "Camera"}}}, true, eye_children), {0, 1.6f, 0}),
                       "MainCamera");
     json fps_guns = json::array();
     for (int g = 0; g < 11; ++g)
-        fps_guns.push_back(g < static_cast<int>(spec.guns.size()) ? "gun" + std::to_string(g)
+        fps_guns.push_back(g < static_cast<int>(layout.guns.size()) ? "gun" + std::to_string(g)
                                                                   : std::string("spare"));
     objects.push_back(tagged(object("Player",
                                     {{{"type", "CharacterController"},
@@ -292,21 +292,21 @@ inline json mission_scene(const MissionScene& spec) {
     objects.push_back(
         panel("Controls",
               {button("FinalShot", 1000, 500, "Match", "GameManager", "Fire2", nullptr, false),
-               manager_button("LodgeButton", 50, 50, "lodge", spec.way_back),
+               manager_button("LodgeButton", 50, 50, "lodge", layout.way_back),
                manager_button("PauseButton", 200, 50, "pause")},
               false));
     objects.push_back(panel("pause",
                             {manager_button("ResumeButton", 500, 300, "resume"),
-                             manager_button("PausedLodge", 700, 300, "lodge", spec.way_back)},
+                             manager_button("PausedLodge", 700, 300, "lodge", layout.way_back)},
                             false, true));
     objects.push_back(
         panel("ClearLevel",
-              {manager_button("NextButton", 500, 300, game_mode(spec.mode - 1).next_button),
-               manager_button("ClearLodge", 700, 300, "lodge", spec.way_back)},
+              {manager_button("NextButton", 500, 300, game_mode(layout.mode - 1).next_button),
+               manager_button("ClearLodge", 700, 300, "lodge", layout.way_back)},
               false, true));
     objects.push_back(panel("FailedLevel",
                             {manager_button("ReplayButton", 500, 300, "replay" + m),
-                             manager_button("FailedLodge", 700, 300, "lodge", spec.way_back)},
+                             manager_button("FailedLodge", 700, 300, "lodge", layout.way_back)},
                             false, true));
     for (const char* n : {"head_img", "victory", "GunCam", "TeamDeath", "joystickf", "ActionCamera",
                           "crosshair1", "Healt_bg", "reloading", "spare", "WalkSound", "JumpSound"})
@@ -314,7 +314,7 @@ inline json mission_scene(const MissionScene& spec) {
     for (const char* n : {"crosshair0", "Shotbtn1", "GunControls"}) objects.push_back(object(n));
     objects.push_back(object("TargetBar", {{{"type", "Image"}}}));
     objects.push_back(object("TargetHealth", {{{"type", "Text"}}}));
-    objects.push_back(object("PowerBar", {{{"type", "Image"}, {"fill_amount", spec.power}}}));
+    objects.push_back(object("PowerBar", {{{"type", "Image"}, {"fill_amount", layout.power}}}));
     for (int i = 0; i < 2; ++i) objects.push_back(object("auto" + std::to_string(i)));
     for (int i = 0; i < 3; ++i)
         objects.push_back(object("body" + std::to_string(i), json::array(), false));
@@ -324,8 +324,8 @@ inline json mission_scene(const MissionScene& spec) {
     for (int i = 0; i < kMissionsPerMode; ++i) {
         objects.push_back(object("start" + std::to_string(i)));
         Mission mission;
-        if (i < static_cast<int>(spec.missions.size()))
-            mission = spec.missions[static_cast<size_t>(i)];
+        if (i < static_cast<int>(layout.missions.size()))
+            mission = layout.missions[static_cast<size_t>(i)];
         json level = json::array();
         int n = 0;
         for (const Enemy& e : mission.enemies) {
@@ -349,7 +349,7 @@ inline json mission_scene(const MissionScene& spec) {
     manager["player"] = "Player";
     manager["enemies"] = enemies;
     manager["levels"] = names("level", 15);
-    manager["guns"] = names("gun", static_cast<int>(spec.guns.size()));
+    manager["guns"] = names("gun", static_cast<int>(layout.guns.size()));
     manager["lvlspos"] = names("start", 15);
     manager["spawnPos"] = names("spawn", 13);
     manager["enemy_sp"] = replacements;
@@ -357,7 +357,7 @@ inline json mission_scene(const MissionScene& spec) {
     manager["Body_img"] = names("body", 3);
     manager["img"] = "PowerBar";
     manager["BulletSpawnPoint"] = "Bullet_Pos";
-    manager["Bullet"] = spec.final_shot_hits ? "template:final_shot" : "template:blank_shot";
+    manager["Bullet"] = layout.final_shot_hits ? "template:final_shot" : "template:blank_shot";
     objects.push_back(object("Match", {manager}));
     return {{"objects", objects}};
 }

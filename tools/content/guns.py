@@ -106,7 +106,7 @@ def showcase_model(index, g, prefix):
                scale=(2.2, 2.2, 2.2), rotation=(0, 90, 0))
 
 
-def spec_lines(g):
+def detail_lines(g):
     rate = round(1 / g["rate"], 1)
     mag = "unlimited" if g["mag"] >= 999 else str(g["mag"])
     return [("Damage", str(g["damage"]) + (" x10" if g["type"] == "Shotgun" else "")),

@@ -89,10 +89,10 @@ def mission_selection():
 
 def gun_details(k, g):
     rows = [label(name, at(0, 0, 180, 34, 100, 30 + n * 40), name, 22, align="left")
-            for n, (name, _) in enumerate(G.spec_lines(g))]
+            for n, (name, _) in enumerate(G.detail_lines(g))]
     values = [label(name + " value", at(1, 0, 180, 34, -100, 30 + n * 40), value, 22,
                     (1, .9, .4, 1), align="right")
-              for n, (name, value) in enumerate(G.spec_lines(g))]
+              for n, (name, value) in enumerate(G.detail_lines(g))]
     return panel(g["name"] + " details", at(.8, .45, 380, 230), (0, 0, 0, .55), [
         label("Name", at(.5, 0, 360, 40, 0, -24), g["name"].upper(), 30, (1, .85, .2, 1)),
         *rows, *values], id="details%d" % k, active=False)
