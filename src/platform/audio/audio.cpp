@@ -38,6 +38,10 @@ void RecordingMixer::start(VoiceId id, const AudioClip& clip, const VoiceParams&
     r.spatial = p.spatial;
     r.group = p.group;
     r.muted = p.group == AudioGroup::music ? !music_on_ : !sound_on_;
+    // A long headless run (the autopilot, a soak) must not grow without end: the oldest half
+    // goes once the list is full.
+    if (plays_.size() >= kMaxPlays)
+        plays_.erase(plays_.begin(), plays_.begin() + static_cast<long>(kMaxPlays / 2));
     plays_.push_back(std::move(r));
 }
 

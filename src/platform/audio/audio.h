@@ -110,9 +110,11 @@ struct PlayRecord {
     bool muted = false;  // its group was switched off when it started
 };
 
-// The headless mixer: silent, lists every play in order.
+// The headless mixer: silent, lists the plays in order (the latest kMaxPlays at the most).
 class RecordingMixer final : public Mixer {
 public:
+    static constexpr size_t kMaxPlays = 8192;
+
     void start(VoiceId id, const AudioClip& clip, const VoiceParams& params) override;
     void stop(VoiceId) override {}
     void set_group_enabled(AudioGroup group, bool on) override;

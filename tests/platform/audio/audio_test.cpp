@@ -482,5 +482,23 @@ TEST_F(AudioTest, ReplacedMixerIsToldWhichGroupsAreOffAndGetsTheNextPlays) {
     EXPECT_FALSE(audio().music_enabled());
 }
 
+// The headless record keeps the latest plays only, so hours of autopilot stay in bounded
+// memory; the newest play is always the last entry.
+TEST(RecordingMixerTest, KeepsTheLatestPlaysWithinItsBound) {
+    RecordingMixer mixer;
+    AudioClip clip;
+    clip.name = "shot";
+    VoiceParams params;
+    const size_t total = RecordingMixer::kMaxPlays * 2 + 5;
+    for (size_t i = 0; i < total; ++i) {
+        params.time = static_cast<double>(i);
+        mixer.start(static_cast<VoiceId>(i + 1), clip, params);
+        ASSERT_LE(mixer.plays().size(), RecordingMixer::kMaxPlays);
+    }
+    EXPECT_EQ(mixer.plays().back().time, static_cast<double>(total - 1));
+    for (size_t k = 1; k < mixer.plays().size(); ++k)
+        ASSERT_EQ(mixer.plays()[k].time, mixer.plays()[k - 1].time + 1) << "in order, no gaps";
+}
+
 }  // namespace
 }  // namespace sp
