@@ -126,6 +126,17 @@ TEST_F(RealGameTest, ClearsTheFirstMissionAndTheNextLaunchShowsIt) {
     ASSERT_NE(menu->CoinsText.get(), nullptr);
     EXPECT_EQ(menu->CoinsText->text, std::to_string(r->coins));
     EXPECT_FALSE(log.contains("", LogLevel::warn)) << log.joined();
+
+    // And a second process on that save: mission 2's button is no longer under its lock (the
+    // autopilot presses only what a person could), and the balance goes on from the first run.
+    const test::GameRun second = test::run_game(
+        "--headless --autopilot --mode 1 --missions 2 --seed 4 --save-dir " + save.path().string());
+    ASSERT_EQ(second.status, 0) << second.output;
+    const std::string line = second.out.substr(0, second.out.find('\n'));
+    const std::optional<app::MissionReport> r2 = parse_report(line, outcome);
+    ASSERT_TRUE(r2) << second.out;
+    EXPECT_EQ(r2->mission, 2);
+    EXPECT_EQ(r2->coins, r->coins + r2->coins_earned) << line;
 }
 
 // Mission 15 of mode 1 (16 enemies to beat) with the player standing still and never firing:
