@@ -177,8 +177,10 @@ def level(mode, i):
         if kind == "officer":
             kind = "rifleman"
         if p:
+            # The guards of later missions are quicker and surer: up to 1.6 times at the last.
             children.append(TP.soldier(kind, "Enemy %d" % (n + 1),
-                                       id_prefix="m%d_e%d_" % (i, n), position=p, yaw=180))
+                                       id_prefix="m%d_e%d_" % (i, n), position=p, yaw=180,
+                                       skill=1 + 0.6 * i / (MISSIONS - 1)))
     if i >= 2:
         tag = ("Pickup", "Pickup1", "Pickup2")[i % 3]
         p = layout.place(1.5, ((-20, 20), (-22, -8)))

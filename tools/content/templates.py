@@ -141,14 +141,15 @@ ACCURACY_SCALE = 0.75
 
 
 def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, extra=(),
-            hunt=False):
+            hunt=False, skill=1.0):
     """One soldier. Enemies carry the game's hit zones: the body zone (Health, tag "HitBox")
     on the top object and the head zone (HeadShot, tag "Finish") on the head, each with its
-    own collider and no rigid body, so an aimed head hit lands on the head."""
+    own collider and no rigid body, so an aimed head hit lands on the head. A `skill` above 1
+    makes the soldier react sooner and aim closer (the guards of later missions)."""
     k = SOLDIERS[kind]
     # The table is written for a person's pace; these scale how quick and sure all of them are.
-    reaction = round(k["reaction"] * REACTION_SCALE, 3)
-    accuracy = round(k["accuracy"] * ACCURACY_SCALE, 3)
+    reaction = round(k["reaction"] * REACTION_SCALE / skill, 3)
+    accuracy = round(k["accuracy"] * ACCURACY_SCALE / skill, 3)
     c = rgba(*k["colour"])
     enemy = side == "enemy"
     muzzle_id = id_prefix + "muzzle"
