@@ -1,5 +1,5 @@
 // The game binary draws a small scene under a virtual X server (Mesa's software renderer)
-// and the screenshot it writes shows the box, the background, the stand-in for a collider and
+// and the screenshot it writes shows the box, the background, the stand-in for a bare collider and
 // the UI where they belong, with the effects blended over the meshes.
 
 #include <gtest/gtest.h>
@@ -86,6 +86,16 @@ TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundTheFlashAndTheCornerIma
     EXPECT_GT(floor.r, 120);
     EXPECT_NEAR(floor.g, floor.r, 20);
     EXPECT_NEAR(floor.b, floor.r, 20);
+
+    // A collider whose object has a modelled child is dressed by it: no grey stand-in where
+    // the collider is, the child's cyan where the child is.
+    Rgb post = pixel(image, 260, 160);
+    EXPECT_NEAR(post.r, 51, 3);
+    EXPECT_NEAR(post.b, 230, 3);
+    Rgb model = pixel(image, 260, 124);
+    EXPECT_LT(model.r, 60);
+    EXPECT_GT(model.g, 150);
+    EXPECT_GT(model.b, 150);
 }
 
 }  // namespace
