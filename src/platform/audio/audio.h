@@ -158,7 +158,8 @@ public:
     // Replaces the mixer (nullptr: the recording one), e.g. with real output once a window is
     // open; the new mixer is told which groups are switched off.
     void set_mixer(std::unique_ptr<Mixer> mixer);
-    // Every play so far, with the recording mixer; empty with any other.
+    // The latest plays (at most RecordingMixer::kMaxPlays) with the recording mixer; empty
+    // with any other.
     const std::vector<PlayRecord>& plays() const;
 
     void begin_frame(Runtime&) override;  // ends the plays whose clip is over
