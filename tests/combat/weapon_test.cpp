@@ -13,6 +13,7 @@
 
 #include "combat/explosives.h"
 #include "combat/projectiles.h"
+#include "no_refs.h"
 #include "weapon_fixture.h"
 
 namespace sp {
@@ -20,25 +21,10 @@ namespace {
 
 using test::kStep;
 using test::near_vec;
+using test::NoRefs;
 using test::WeaponTest;
 
 // ---- scene data ----------------------------------------------------------------------------
-
-class NoRefs final : public RefResolver {
-public:
-    ObjRef object(std::string_view, std::string& error) override {
-        error = "no objects here";
-        return {};
-    }
-    ObjRef template_root(std::string_view, std::string& error) override {
-        error = "no templates here";
-        return {};
-    }
-    const std::filesystem::path& asset_dir() const override { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-};
 
 TEST(WeaponFields, ListedByTheirSceneNamesInDeclarationOrder) {
     register_combat_components();

@@ -17,6 +17,7 @@
 #include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "no_refs.h"
 #include "runtime_fixture.h"
 
 namespace sp {
@@ -929,22 +930,6 @@ TEST_F(GoodSceneTest, DamagedCopiesOfAGoodFileNeverCrash) {
 
 // ---- field codecs ----------------------------------------------------------------------
 
-class NoObjects final : public RefResolver {
-public:
-    ObjRef object(std::string_view, std::string& error) override {
-        error = "no objects here";
-        return {};
-    }
-    ObjRef template_root(std::string_view, std::string& error) override {
-        error = "no templates here";
-        return {};
-    }
-    const fs::path& asset_dir() const override { return dir_; }
-
-private:
-    fs::path dir_;
-};
-
 TEST(FieldCodecTest, WholeNumbers) {
     const struct {
         json value;
@@ -965,7 +950,7 @@ TEST(FieldCodecTest, WholeNumbers) {
         {nullptr, false, 0},
         {json::array({1}), false, 0},
     };
-    NoObjects r;
+    test::NoRefs r;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.dump());
         int32_t v = 77;
@@ -998,7 +983,7 @@ TEST(FieldCodecTest, Numbers) {
         {"6.5", false, 0},
         {false, false, 0},
     };
-    NoObjects r;
+    test::NoRefs r;
     for (const auto& c : cases) {
         SCOPED_TRACE(describe_json(c.value));
         float v = 77.f;
@@ -1012,7 +997,7 @@ TEST(FieldCodecTest, Numbers) {
 }
 
 TEST(FieldCodecTest, VectorsRotationsAndText) {
-    NoObjects r;
+    test::NoRefs r;
     std::string err;
     Vec3 v(0.f);
     EXPECT_TRUE(FieldCodec<Vec3>::load(v, json::parse("[1, -2.5, 3]"), r, err)) << err;
@@ -1036,7 +1021,7 @@ TEST(FieldCodecTest, VectorsRotationsAndText) {
 }
 
 TEST(FieldCodecTest, ReferencesTakeNullAsUnsetAndReportTheResolversError) {
-    NoObjects r;
+    test::NoRefs r;
     std::string err;
     ObjRef o = ObjRef::from_raw(1, 1);
     EXPECT_TRUE(FieldCodec<ObjRef>::load(o, json(nullptr), r, err));
