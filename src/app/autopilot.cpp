@@ -23,8 +23,6 @@ constexpr double kReadResults = 2;      // unscaled seconds spent on the results
 // A mission whose clock hardly moves (slow motion that never ends) is given up after this
 // many times its limit of real seconds.
 constexpr double kFrozenClockShare = 6;
-// What GameManager takes off the power bar for each hit on the player.
-constexpr float kPowerPerHit = 0.0065f;
 
 constexpr const char* kMenu = "MainMenuController";
 constexpr const char* kManager = "GameManager";
@@ -263,7 +261,7 @@ void Autopilot::count_hits(const GameManager& manager) {
     const Image* bar = manager.img.get();
     if (!bar) return;
     const float now = bar->fill_amount();
-    if (now < power_) hits_ += static_cast<int32_t>(std::lround((power_ - now) / kPowerPerHit));
+    if (now < power_) hits_ += static_cast<int32_t>(std::lround((power_ - now) / GameManager::kPowerPerHit));
     power_ = now;
 }
 

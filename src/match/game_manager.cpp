@@ -78,7 +78,7 @@ void GameManager::fixed_update() {
     }
     if (plyerpower) {
         Image& bar = *img;
-        bar.set_fill_amount(bar.fill_amount() - 0.0065f);
+        bar.set_fill_amount(bar.fill_amount() - kPowerPerHit);
         if (bar.fill_amount() <= 0.f) set_active(FailedLevel, true);
         plyerpower = false;
     }

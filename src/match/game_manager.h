@@ -16,6 +16,8 @@ namespace sp {
 
 class GameManager final : public Component, public MatchRecord {
 public:
+    static constexpr float kPowerPerHit = 0.0065f;  // of the power bar, per step with a hit
+
     ObjRef head_img;
     ObjRef ClearLevel;
     ObjRef victory;

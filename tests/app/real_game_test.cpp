@@ -172,7 +172,7 @@ TEST_F(RealGameTest, StandingStillInTheLastMissionEmptiesThePowerBar) {
     EXPECT_EQ(r.coins_earned, 0);
     // Each hit takes 0.0065 off the bar.
     int32_t hits_to_empty = 0;
-    for (float power = 1.f; power > 0.f; power -= 0.0065f) ++hits_to_empty;
+    for (float power = 1.f; power > 0.f; power -= GameManager::kPowerPerHit) ++hits_to_empty;
     EXPECT_EQ(r.hits_taken, hits_to_empty);
     std::printf("figures: %s\n", app::format_report(r).c_str());
 

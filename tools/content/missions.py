@@ -182,22 +182,14 @@ def level(mode, i):
                                        id_prefix="m%d_e%d_" % (i, n), position=p, yaw=180,
                                        skill=1 + 0.6 * i / (MISSIONS - 1)))
     if i >= 2:
-        tag = ("Pickup", "Pickup1", "Pickup2")[i % 3]
         p = layout.place(1.5, ((-20, 20), (-22, -8)))
         if p:
-            pick = TP.props()[("pickup_shotgun", "pickup_gatling", "pickup_launcher")[i % 3]]
-            pick["position"] = [p[0], .2, p[2]]
-            assert pick["tag"] == tag
-            children.append(pick)
+            children.append(TP.pickup(i % 3, (p[0], .2, p[2])))
     if i % 5 == 4:
         children.append(helicopter(i))
     if i % 4 == 1:
-        drop = TP.props()["supply_drop"]
-        drop["position"] = [rng.uniform(-20, 20), 60, rng.uniform(-10, 20)]
-        for k, th in enumerate(drop["children"][1:]):
-            th["id"] = "m%d_thr%d" % (i, k)
-        drop["components"][-1]["thrusters"] = ["m%d_thr%d" % (i, k) for k in range(4)]
-        children.append(drop)
+        at = (rng.uniform(-20, 20), 60, rng.uniform(-10, 20))
+        children.append(TP.supply_drop("m%d_" % i, at))
     return obj("Mission %d" % (i + 1), [], children, id="level%d" % i, active=False)
 
 

@@ -236,12 +236,34 @@ def crate(name, position, size=1.0, yaw=0):
                rotation=(0, yaw, 0) if yaw else None)
 
 
-def pickup(tag, name, colour):
+# The weapon pickups, by the trigger tag that gives the player its gun entry 7, 8 or 9.
+PICKUPS = [("pickup_shotgun", "Pickup", "Shotgun pickup", (.9, .6, .1)),
+           ("pickup_gatling", "Pickup1", "Gatling pickup", (.2, .7, .9)),
+           ("pickup_launcher", "Pickup2", "Launcher pickup", (.8, .2, .8))]
+
+
+def pickup(k, position=None):
+    _, tag, name, colour = PICKUPS[k]
     return obj(name, [comp("BoxCollider", size=[1.2, 1.2, 1.2], is_trigger=True),
                       comp("RotationGuns")],
                [obj("Case", [mesh("box", rgba(*colour), (.9, .35, .5))], position=(0, .3, 0)),
                 obj("Glow", [comp("Billboard", colour=rgba(*colour, .5), size=[1.4, 1.4],
-                                  additive=True)], position=(0, .5, 0))], tag=tag)
+                                  additive=True)], position=(0, .5, 0))],
+               tag=tag, position=position)
+
+
+def supply_drop(id_prefix="", position=None):
+    """A crate that falls on its parachute and hovers down on four thrusters."""
+    thrusters = [id_prefix + "thr%d" % i for i in range(4)]
+    return obj("Supply drop", [
+        mesh("box", rgba(.35, .4, .25), (1, .8, 1)), box((1, .8, 1)),
+        comp("Rigidbody", mass=20, drag=0.1),
+        comp("Bot", thrusterStrength=60, thrusterDistance=3, additionalMass=5,
+             parachuteHeight=40, thrusters=thrusters)], [
+        obj("Canopy", [mesh("sphere", rgba(.9, .9, .85), (3, 1, 3))], position=(0, 3.5, 0)),
+        *[obj("Thruster", id=t, position=p) for t, p in
+          zip(thrusters, ((.4, -.4, .4), (-.4, -.4, .4), (.4, -.4, -.4), (-.4, -.4, -.4)))]],
+        position=position)
 
 
 def props():
@@ -249,18 +271,10 @@ def props():
     bird = obj("Bird", [comp("RotationGuns"), remove_after(30)], [
         obj("Body", [mesh("sphere", rgba(.15, .15, .15), (.25, .12, .4))], [
             obj("Wing", [mesh("box", rgba(.1, .1, .1), (.8, .03, .2))])], position=(4, 0, 0))])
-    supply = obj("Supply drop", [mesh("box", rgba(.35, .4, .25), (1, .8, 1)),
-                                 box((1, .8, 1)), comp("Rigidbody", mass=20, drag=0.1)], [
-        obj("Canopy", [mesh("sphere", rgba(.9, .9, .85), (3, 1, 3))], position=(0, 3.5, 0)),
-        *[obj("Thruster", id="thr%d" % i, position=p) for i, p in
-          enumerate(((.4, -.4, .4), (-.4, -.4, .4), (.4, -.4, -.4), (-.4, -.4, -.4)))]])
-    supply["components"].append(comp("Bot", thrusterStrength=60, thrusterDistance=3,
-                                     additionalMass=5, parachuteHeight=40,
-                                     thrusters=["thr0", "thr1", "thr2", "thr3"]))
-    return {"bird": bird, "supply_drop": supply,
-            "pickup_shotgun": pickup("Pickup", "Shotgun pickup", (.9, .6, .1)),
-            "pickup_gatling": pickup("Pickup1", "Gatling pickup", (.2, .7, .9)),
-            "pickup_launcher": pickup("Pickup2", "Launcher pickup", (.8, .2, .8))}
+    out = {"bird": bird, "supply_drop": supply_drop()}
+    for k, (template, _, _, _) in enumerate(PICKUPS):
+        out[template] = pickup(k)
+    return out
 
 
 def write_all(asset_dir):
