@@ -1,0 +1,53 @@
+#pragma once
+// The shipped game headless, for checks of what a player meets in the shipped content: a
+// runtime with the game's component types and scenes, a temporary save folder, a seeded
+// random generator and the static records back at their launch values.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/game.h"
+#include "match/game_manager.h"
+#include "match/records.h"
+#include "platform/input/input.h"
+#include "platform/statics.h"
+#include "runtime_fixture.h"
+
+namespace sp::test {
+
+class ShippedContent {
+public:
+    explicit ShippedContent(uint64_t seed = 1) {
+        reset_statics();
+        RuntimeOptions o;
+        o.save_dir = save_.path();
+        o.seed = seed;
+        runtime_ = app::make_game_runtime(o);
+    }
+    ~ShippedContent() { reset_statics(); }
+    ShippedContent(const ShippedContent&) = delete;
+    ShippedContent& operator=(const ShippedContent&) = delete;
+
+    Runtime& rt() { return *runtime_; }
+    ScriptedInput& script() { return Input::of(*runtime_)->scripted(); }
+    const std::filesystem::path& save_dir() const { return save_.path(); }
+
+    // Loads mission `mission` (0 to 14) of mode `mode` (0 to 3) with gun `gun`, as the menu
+    // leaves the selection, and runs its first frame.
+    GameManager& start_mission(int mode, int mission, int gun = 0, bool team = false) {
+        SelectionRecord::ModeCounter = mode;
+        *game_mode(mode).mission_counter = mission;
+        SelectionRecord::GunCount = gun;
+        SelectionRecord::TeamDeath = team ? 1 : 0;
+        EXPECT_TRUE(runtime_->load_scene_now(game_mode(mode).scene)) << runtime_->failure();
+        runtime_->step_frame(0.0);
+        return *runtime_->find_by_name("Game manager")->get_component<GameManager>();
+    }
+
+private:
+    TempDir save_{"strikepoint-content"};
+    std::unique_ptr<Runtime> runtime_;
+};
+
+}  // namespace sp::test
