@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "app/options.h"
 #include "game_binary.h"
 #include "runtime_fixture.h"
@@ -80,6 +84,21 @@ TEST(OptionsTest, UsageListsEveryOption) {
     for (const char* o : {"--headless", "--frames", "--scene", "--save-dir", "--assets", "--seed",
                           "--window", "--fullscreen", "--screenshot", "--help"})
         EXPECT_NE(usage().find(o), std::string::npos) << o;
+}
+
+// The README's command-line block is what --help prints, so the two cannot drift apart.
+TEST(OptionsTest, TheReadmeShowsTheUsageAsItIs) {
+    std::ifstream in(STRIKEPOINT_README);
+    ASSERT_TRUE(in) << STRIKEPOINT_README;
+    const std::string readme{std::istreambuf_iterator<char>(in), {}};
+    const std::string heading = "## Command line\n\n```\n";
+    const size_t start = readme.find(heading);
+    ASSERT_NE(start, std::string::npos) << "no command-line section";
+    const size_t body = start + heading.size();
+    const size_t end = readme.find("```", body);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(readme.substr(body, end - body), usage())
+        << "update the README's block from `strikepoint --help`";
 }
 
 TEST(OptionsTest, AssetsMustBeAnExistingFolder) {
