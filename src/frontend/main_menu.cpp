@@ -78,7 +78,8 @@ void MainMenuController::start() {
     if (MatchRecord::IsGun) {
         // Back from a mission through its weapons button: straight to the gun selection. The
         // scene starts with no progress drawn in, so the saved balance, unlocks and the shown
-        // gun's ownership are applied here too; everything else stays as the scene has it.
+        // gun's ownership and the sound switches are applied here too; everything else stays as
+        // the scene has it.
         set_active(BG, false);
         set_active(WeaponsSelection, true);
         set_entry(Guns, GunCount, true, "Guns");
@@ -87,6 +88,7 @@ void MainMenuController::start() {
         show_coins();
         hide_all_cleared_locks();
         show_gun_ownership();
+        apply_saved_switches();
         return;
     }
     set_active(BG, true);
@@ -113,7 +115,12 @@ void MainMenuController::start() {
     TeamDeath = 0;
     hide_all_cleared_locks();
     if (store.read(progress::kDefaultGun) != 1) store.write(progress::kDefaultGun, 1);
-    // The switches as the player left them; switched on, the music object keeps its scene state.
+    apply_saved_switches();
+}
+
+// The switches as the player left them; switched on, the music object keeps its scene state.
+void MainMenuController::apply_saved_switches() {
+    const auto& store = runtime().store();
     set_sound(store.read(progress::kSoundOff) != 1);
     const bool music = store.read(progress::kMusicOff) != 1;
     set_music(music);

@@ -91,6 +91,7 @@ private:
     void set_entry(const std::vector<ObjRef>& list, int32_t i, bool on, const char* field);
     void set_price_tag(bool on);
     // A switch's two indicators and the audio group it silences; the music object is apart.
+    void apply_saved_switches();
     void set_sound(bool on);
     void set_music(bool on);
     // Keeps a switch's state for the next launch.

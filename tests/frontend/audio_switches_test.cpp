@@ -70,6 +70,24 @@ TEST_F(AudioSwitches, TheNextLaunchStartsWithTheSwitchesAsTheyWereLeft) {
     EXPECT_TRUE(s.BG_music->active_self());
 }
 
+TEST_F(AudioSwitches, BackThroughTheWeaponsButtonTheSwitchesShowAsSaved) {
+    started_menu();
+    menu().ButtonPress("Soundon");
+    menu().ButtonPress("Musicon");
+    relaunch();
+    prepare_runtime();
+    MenuScene& s = build();
+    MatchRecord::IsGun = true;  // the mission's "lodge"
+    start_menu();
+    EXPECT_FALSE(s.SounOn->active_self());
+    EXPECT_TRUE(s.SoundOff->active_self());
+    EXPECT_FALSE(s.MusicON->active_self());
+    EXPECT_TRUE(s.MusicOff->active_self());
+    EXPECT_FALSE(s.BG_music->active_self());
+    EXPECT_FALSE(audio_->sound_enabled());
+    EXPECT_FALSE(audio_->music_enabled());
+}
+
 TEST_F(AudioSwitches, OnlyAStoredOneCountsAsSwitchedOff) {
     struct Case {
         int32_t sound_off, music_off;
