@@ -276,6 +276,10 @@ struct ReloadCase {
     int32_t refilled;
 };
 void PrintTo(const ReloadCase& c, std::ostream* os) { *os << static_cast<int>(c.type); }
+// Every type with its magazine after the reload.
+const ReloadCase kReloadCases[] = {{WeaponType::Rifle, 100},    {WeaponType::MissileLauncher, 2},
+                                   {WeaponType::Pistol, 0},     {WeaponType::Shotgun, 0},
+                                   {WeaponType::GatlingGun, 0}, {WeaponType::GrenadeLauncher, 0}};
 
 class WeaponReloadTest : public test::WeaponTest,
                          public ::testing::WithParamInterface<ReloadCase> {};
@@ -310,13 +314,7 @@ TEST_P(WeaponReloadTest, LastBulletStartsAFourSecondReload) {
     EXPECT_EQ(reloading_->active_self(), c.refilled < 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, WeaponReloadTest,
-                         ::testing::Values(ReloadCase{WeaponType::Rifle, 100},
-                                           ReloadCase{WeaponType::MissileLauncher, 2},
-                                           ReloadCase{WeaponType::Pistol, 0},
-                                           ReloadCase{WeaponType::Shotgun, 0},
-                                           ReloadCase{WeaponType::GatlingGun, 0},
-                                           ReloadCase{WeaponType::GrenadeLauncher, 0}));
+INSTANTIATE_TEST_SUITE_P(Types, WeaponReloadTest, ::testing::ValuesIn(kReloadCases));
 
 TEST_F(WeaponTest, EveryCallAtAnEmptyMagazineStartsItsOwnReload) {
     Weapon& w = gun(WeaponType::Rifle);
@@ -877,6 +875,125 @@ TEST_F(WeaponTest, AutomaticShotsWidenTheSpreadUpToItsLimit) {
     script().set_mouse_button(0, false);
     steps(1);
     EXPECT_FLOAT_EQ(w.disperse, 0.f);
+}
+
+// The fire control follows the fire buttons on the screen. Held through a reload (tapped for
+// a gun that fires on each press), it spends nothing and shoots nothing until the reload gives
+// the buttons back.
+class WeaponFireDuringReloadTest : public test::WeaponTest,
+                                   public ::testing::WithParamInterface<ReloadCase> {
+protected:
+    // One step of a player working the fire control: held, or pressed every other step.
+    void work_fire(const Weapon& w) {
+        script().set_mouse_button(0, w.automatic || !pressed_);
+        pressed_ = !pressed_;
+        steps(1);
+    }
+    bool pressed_ = false;
+};
+
+TEST_P(WeaponFireDuringReloadTest, SpendsNothingUntilTheButtonsAreBack) {
+    const ReloadCase c = GetParam();
+    Weapon& w = gun(c.type);
+    w.bulletcounter = 1;
+    steps(1);
+    work_fire(w);  // the last bullet: the shot goes out and the reload hides the buttons
+    ASSERT_EQ(shots(), 1);
+    ASSERT_EQ(w.bulletcounter, 0);
+    ASSERT_FALSE(fire_button_->active_in_hierarchy());
+    EXPECT_FALSE(input().primary_available());
+    int waited = 0;
+    for (; !controls_->active_self() && waited < 250; ++waited) {
+        work_fire(w);
+        ASSERT_EQ(shots(), 1) << "after " << waited << " steps of the reload";
+        if (!controls_->active_self()) {
+            ASSERT_EQ(w.bulletcounter, 0) << "after " << waited;
+        }
+    }
+    EXPECT_EQ(waited, 200) << "4 s of fixed steps";
+    EXPECT_EQ(w.bulletcounter, c.refilled);
+    script().set_mouse_button(0, false);
+    pressed_ = false;
+    steps(1);
+    EXPECT_TRUE(input().primary_available());
+    work_fire(w);
+    EXPECT_EQ(shots(), 2) << "firing again once the buttons are back";
+    EXPECT_LT(w.bulletcounter, c.refilled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WeaponFireDuringReloadTest, ::testing::ValuesIn(kReloadCases));
+
+int g_final_shots = 0;
+
+// What the final-shot button is bound to, counted.
+struct FinalShotCount final : Component {
+    void Fire2() { ++g_final_shots; }
+    static void describe(TypeBuilder<FinalShotCount>& t) {
+        t.handler("Fire2", &FinalShotCount::Fire2);
+    }
+};
+
+// At the last enemy the fire control presses the final-shot button in the gun's place: once
+// per press, even when one frame runs two steps, and no bullet goes.
+TEST_F(WeaponTest, FireAtTheFinalTargetPressesTheFinalShotButtonOncePerPress) {
+    TypeRegistry::global().add<FinalShotCount>("WeaponTestFinalShot");
+    g_final_shots = 0;
+    auto& handler = rt().create_object("final shot handler").add_component<FinalShotCount>();
+    final_button_->add_component<Button>().on_click.push_back(
+        ButtonBinding{ComponentRefBase(&handler), "Fire2", HandlerArg{}});
+    Weapon& w = gun(WeaponType::Rifle);
+    w.bulletcounter = 5;
+    MatchRecord::enemycounter = 0;
+    target(10.f, "HitBox");
+    steps(1);
+    ASSERT_TRUE(final_button_->active_in_hierarchy());
+    EXPECT_TRUE(input().primary_available());
+
+    script().set_mouse_button(0, true);
+    rt().step_frame(2 * kStep);  // one frame, two steps: one press
+    EXPECT_EQ(g_final_shots, 1);
+    steps(5);  // held
+    EXPECT_EQ(g_final_shots, 1);
+    script().set_mouse_button(0, false);
+    steps(1);
+    script().set_mouse_button(0, true);
+    steps(1);
+    EXPECT_EQ(g_final_shots, 2);
+    EXPECT_EQ(w.bulletcounter, 5);
+    EXPECT_EQ(shots(), 0);
+
+    final_button_->get_component<Button>()->set_enabled(false);
+    script().set_mouse_button(0, false);
+    steps(1);
+    script().set_mouse_button(0, true);
+    steps(1);
+    EXPECT_EQ(g_final_shots, 2) << "a switched-off button takes no press";
+}
+
+// A pickup swaps the gun mid-reload: its reload ends with it, so the controls every gun shares
+// come back rather than staying hidden with no gun able to fire.
+TEST_F(WeaponTest, AGunPutAwayMidReloadGivesTheControlsBack) {
+    Weapon& w = gun(WeaponType::Rifle);
+    w.bulletcounter = 1;
+    steps(1);
+    w.Fire();
+    ASSERT_FALSE(controls_->active_self());
+    ASSERT_TRUE(reloading_->active_self());
+    gun_->set_active(false);
+    EXPECT_TRUE(controls_->active_self());
+    EXPECT_FALSE(reloading_->active_self());
+    steps(210);
+    EXPECT_EQ(w.bulletcounter, 0) << "the reload did not finish";
+
+    // Switched off but still out, the gun keeps reloading and its buttons stay hidden.
+    gun_->set_active(true);
+    w.Fire();
+    ASSERT_FALSE(controls_->active_self());
+    w.set_enabled(false);
+    EXPECT_FALSE(controls_->active_self());
+    steps(201);
+    EXPECT_TRUE(controls_->active_self());
+    EXPECT_EQ(w.bulletcounter, 100);
 }
 
 struct ZoomCase {

@@ -36,6 +36,13 @@ void Input::begin_frame(Runtime&) {
     before_ = std::move(now_);
     now_ = InputFrame{};
     source_->sample(now_);
+    primary_press_taken_ = false;
+}
+
+bool Input::take_primary_press() {
+    if (primary_press_taken_ || !mouse_button_down(0)) return false;
+    primary_press_taken_ = true;
+    return true;
 }
 
 bool Input::held(const InputFrame& f, std::string_view name) {

@@ -4,6 +4,11 @@
 // source (scripted for tests and the autopilot; the window's devices when there is one) is
 // sampled once at the start of every frame; pressed and released are worked out here, so
 // every source gives them the same meaning.
+//
+// Pointer button 0 is the primary control. What it does is the game's to say, from what its
+// screen offers: the game tells the layer every step whether there is anything for it to do
+// (the touch button that works it is drawn disabled when there is not), and may hand a press
+// of it to a UI button, once per press.
 
 #include <array>
 #include <map>
@@ -34,6 +39,7 @@ struct TouchControls {
         Vec2 centre{0.f};
         float radius = 0.f;
         bool pressed = false;
+        bool enabled = true;  // false: it has nothing to do now and is drawn dimmed
     };
     bool visible = false;        // touch is the device in use
     bool joystick_held = false;  // a finger works the joystick; base and knob are set
@@ -97,11 +103,20 @@ public:
     bool cursor_locked() const { return cursor_locked_; }
     void set_cursor_locked(bool locked) { cursor_locked_ = locked; }
 
+    // Whether the primary control has anything to do on the screen now; set by the game every
+    // step, back to true when a scene is replaced. Button 0 reads the same either way.
+    bool primary_available() const { return primary_available_; }
+    void set_primary_available(bool available) { primary_available_ = available; }
+    // True once for a new press of the primary control this frame, however many steps ask:
+    // a press handed to a UI button presses it once.
+    bool take_primary_press();
+
     // Replaces the source; the scripted one stays available for tests and the autopilot.
     void set_source(InputSource* source) { source_ = source ? source : &scripted_; }
     ScriptedInput& scripted() { return scripted_; }
 
     void begin_frame(Runtime&) override;
+    void scene_unloading(Runtime&) override { primary_available_ = true; }
 
 private:
     static bool held(const InputFrame& f, std::string_view name);
@@ -111,6 +126,8 @@ private:
     InputSource* source_;
     InputFrame now_, before_;
     bool cursor_locked_ = false;
+    bool primary_available_ = true;
+    bool primary_press_taken_ = false;
 };
 
 }  // namespace sp
