@@ -131,7 +131,13 @@ void Weapon::freeze(GameObject& enemy) {
 }
 
 void Weapon::Fire() {
-    // The bullet is spent even when the rate gate then holds the shot back.
+    // Only a shot that goes out spends a bullet: held fire and automatic fire call this every
+    // step, and a magazine emptied by calls the rate gate held back would reload without a
+    // shot (a rocket launcher's two rockets would give one shot per reload).
+    GameTime& clock = runtime().time();
+    if (!(clock.time() > FireTimeStamp)) return;
+    FireTimeStamp = clock.time() + FireRate;
+
     --bulletcounter;
     if (bulletcounter <= 0) {
         object().get_component_in_children<Animation>()->cross_fade("Reload");
@@ -139,10 +145,6 @@ void Weapon::Fire() {
         ++reloads_waiting_;
         start_routine(Activebuttons());
     }
-
-    GameTime& clock = runtime().time();
-    if (!(clock.time() > FireTimeStamp)) return;
-    FireTimeStamp = clock.time() + FireRate;
 
     if (weaponType == WeaponType::Shotgun) disperse = errorLimit;
 

@@ -208,33 +208,34 @@ TEST_F(WeaponTest, FirstShotWaitsUntilTheClockHasAdvanced) {
     rt().step_frame(0.0);  // starts the weapon; the clock stays at 0
     ASSERT_TRUE(w.started());
     w.Fire();
-    EXPECT_EQ(w.bulletcounter, 99);
+    EXPECT_EQ(w.bulletcounter, 100) << "a shot held back spends nothing";
     EXPECT_EQ(shots(), 0);
     EXPECT_FLOAT_EQ(w.FireTimeStamp, 0.f);
 
     steps(1);
     w.Fire();
-    EXPECT_EQ(w.bulletcounter, 98);
+    EXPECT_EQ(w.bulletcounter, 99);
     EXPECT_EQ(shots(), 1);
     EXPECT_FLOAT_EQ(w.FireTimeStamp, rt().time().time() + 0.05f);
 }
 
-TEST_F(WeaponTest, TwoCallsWithinTheFireRateSpendTwoBulletsAndShootOnce) {
+// Held and automatic fire call every step: only the calls that shoot spend a bullet.
+TEST_F(WeaponTest, TwoCallsWithinTheFireRateShootOnceAndSpendOneBullet) {
     Weapon& w = gun();
     steps(1);
     w.Fire();
     w.Fire();
-    EXPECT_EQ(w.bulletcounter, 98);
+    EXPECT_EQ(w.bulletcounter, 99);
     EXPECT_EQ(shots(), 1);
 
     steps(2);  // 0.04 s later: still within the 0.05 s rate
     w.Fire();
-    EXPECT_EQ(w.bulletcounter, 97);
+    EXPECT_EQ(w.bulletcounter, 99);
     EXPECT_EQ(shots(), 1);
 
     steps(1);
     w.Fire();
-    EXPECT_EQ(w.bulletcounter, 96);
+    EXPECT_EQ(w.bulletcounter, 98);
     EXPECT_EQ(shots(), 2);
 }
 
@@ -808,8 +809,7 @@ TEST_F(WeaponTest, HealthShownIsThatOfWhatTheShotHit) {
 
 struct ControlCase {
     WeaponType type;
-    int calls_while_held;  // over 4 steps of holding button 0
-    int shots_while_held;
+    int shots_while_held;  // over 4 steps of holding button 0; each spends a bullet
 };
 void PrintTo(const ControlCase& c, std::ostream* os) { *os << static_cast<int>(c.type); }
 
@@ -822,26 +822,26 @@ TEST_P(WeaponControlTest, AutomaticGunsFireWhileHeldOthersOnPress) {
     steps(1);
     script().set_mouse_button(0, true);
     steps(4);
-    EXPECT_EQ(w.bulletcounter, 100 - c.calls_while_held);
+    EXPECT_EQ(w.bulletcounter, 100 - c.shots_while_held);
     EXPECT_EQ(shots(), c.shots_while_held);
 
     script().set_mouse_button(0, false);
     steps(3);
-    EXPECT_EQ(w.bulletcounter, 100 - c.calls_while_held);
+    EXPECT_EQ(w.bulletcounter, 100 - c.shots_while_held);
     script().set_mouse_button(0, true);
     steps(1);
-    EXPECT_EQ(w.bulletcounter, 99 - c.calls_while_held);
+    EXPECT_EQ(w.bulletcounter, 99 - c.shots_while_held);
     EXPECT_EQ(shots(), c.shots_while_held + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, WeaponControlTest,
                          // Held for 0.08 s with the 0.05 s rate: every step calls, two shoot.
-                         ::testing::Values(ControlCase{WeaponType::Rifle, 4, 2},
-                                           ControlCase{WeaponType::GatlingGun, 4, 2},
-                                           ControlCase{WeaponType::Pistol, 1, 1},
-                                           ControlCase{WeaponType::Shotgun, 1, 1},
-                                           ControlCase{WeaponType::GrenadeLauncher, 1, 1},
-                                           ControlCase{WeaponType::MissileLauncher, 1, 1}));
+                         ::testing::Values(ControlCase{WeaponType::Rifle, 2},
+                                           ControlCase{WeaponType::GatlingGun, 2},
+                                           ControlCase{WeaponType::Pistol, 1},
+                                           ControlCase{WeaponType::Shotgun, 1},
+                                           ControlCase{WeaponType::GrenadeLauncher, 1},
+                                           ControlCase{WeaponType::MissileLauncher, 1}));
 
 TEST_F(WeaponTest, ReleasingTheFireControlResetsTheShotgunSpread) {
     Weapon& w = gun(WeaponType::Shotgun);

@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,9 @@ public:
     // The runtime's input, or nullptr when it has none.
     static Input* of(class Runtime& rt);
 
+    // Held state is the frame's. Pressed and released are the frame's in per-frame code; in a
+    // fixed step they are what happened since the last fixed step, so a press in a frame that
+    // runs no step reaches the next one, and two steps in one frame do not both see it.
     float axis(std::string_view name) const;
     bool button(std::string_view name) const;
     bool button_down(std::string_view name) const;
@@ -116,15 +120,25 @@ public:
     ScriptedInput& scripted() { return scripted_; }
 
     void begin_frame(Runtime&) override;
+    void fixed_step(Runtime&, float) override { since_step_ = Edges{}; }
     void scene_unloading(Runtime&) override { primary_available_ = true; }
 
 private:
+    // Presses and releases not yet seen by a fixed step.
+    struct Edges {
+        std::array<bool, 3> mouse_down{false, false, false}, mouse_up{false, false, false};
+        std::set<std::string, std::less<>> down, up;
+    };
+
     static bool held(const InputFrame& f, std::string_view name);
     static bool mouse_held(const InputFrame& f, int b);
+    bool in_fixed_step() const;
 
     ScriptedInput scripted_;
     InputSource* source_;
     InputFrame now_, before_;
+    Edges since_step_;
+    const class GameTime* time_ = nullptr;
     bool cursor_locked_ = false;
     bool primary_available_ = true;
     bool primary_press_taken_ = false;
