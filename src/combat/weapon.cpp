@@ -32,6 +32,7 @@ void Weapon::start() {
     audioSource = &object().add_component<AudioSource>();
     initFOV = Camera::main()->field_of_view;
     if (weaponType == WeaponType::Rifle || weaponType == WeaponType::GatlingGun) automatic = true;
+    magazine_ = bulletcounter;
 }
 
 void Weapon::cast(Vec3 origin, Vec3 direction, float max_distance) {
@@ -247,9 +248,14 @@ Routine Weapon::Activebuttons() {
     --reloads_waiting_;
     gameplay_btn->set_active(true);
     reloading->set_active(false);
-    // Only these two refill; any other type reloads again on its next shot.
-    if (weaponType == WeaponType::MissileLauncher) bulletcounter = kMissileMagazine;
-    if (weaponType == WeaponType::Rifle) bulletcounter = kRifleMagazine;
+    // The rifle and the rocket launcher have magazines of their own; every other gun gets the
+    // magazine it started with back, where it used to stay empty and reload after every shot.
+    if (weaponType == WeaponType::MissileLauncher)
+        bulletcounter = kMissileMagazine;
+    else if (weaponType == WeaponType::Rifle)
+        bulletcounter = kRifleMagazine;
+    else
+        bulletcounter = magazine_;
 }
 
 void Weapon::describe(TypeBuilder<Weapon>& t) {

@@ -149,6 +149,7 @@ private:
     void press_final_shot();
 
     int reloads_waiting_ = 0;  // reload routines started and not yet over
+    int32_t magazine_ = 0;     // the magazine the gun started the mission with
 };
 
 }  // namespace sp

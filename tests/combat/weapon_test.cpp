@@ -274,13 +274,13 @@ TEST_F(WeaponTest, NoSoundsPlaysNothing) {
 
 struct ReloadCase {
     WeaponType type;
-    int32_t refilled;
+    int32_t refilled;  // from a gun that started the mission with 12
 };
 void PrintTo(const ReloadCase& c, std::ostream* os) { *os << static_cast<int>(c.type); }
 // Every type with its magazine after the reload.
-const ReloadCase kReloadCases[] = {{WeaponType::Rifle, 100},    {WeaponType::MissileLauncher, 2},
-                                   {WeaponType::Pistol, 0},     {WeaponType::Shotgun, 0},
-                                   {WeaponType::GatlingGun, 0}, {WeaponType::GrenadeLauncher, 0}};
+const ReloadCase kReloadCases[] = {{WeaponType::Rifle, 100},     {WeaponType::MissileLauncher, 2},
+                                   {WeaponType::Pistol, 12},     {WeaponType::Shotgun, 12},
+                                   {WeaponType::GatlingGun, 12}, {WeaponType::GrenadeLauncher, 12}};
 
 class WeaponReloadTest : public test::WeaponTest,
                          public ::testing::WithParamInterface<ReloadCase> {};
@@ -288,8 +288,9 @@ class WeaponReloadTest : public test::WeaponTest,
 TEST_P(WeaponReloadTest, LastBulletStartsAFourSecondReload) {
     const ReloadCase c = GetParam();
     Weapon& w = gun(c.type);
-    w.bulletcounter = 1;
+    w.bulletcounter = 12;
     steps(1);
+    w.bulletcounter = 1;
     w.Fire();
     // The shot itself still goes out.
     EXPECT_EQ(shots(), 1);
@@ -308,11 +309,25 @@ TEST_P(WeaponReloadTest, LastBulletStartsAFourSecondReload) {
     EXPECT_FALSE(reloading_->active_self());
     EXPECT_EQ(w.bulletcounter, c.refilled);
 
-    // A gun that was not refilled reloads again at its next shot.
+    // The refilled gun fires on without a further reload.
     w.Fire();
     EXPECT_EQ(w.bulletcounter, c.refilled - 1);
-    EXPECT_EQ(controls_->active_self(), c.refilled > 1);
-    EXPECT_EQ(reloading_->active_self(), c.refilled < 1);
+    EXPECT_TRUE(controls_->active_self());
+    EXPECT_FALSE(reloading_->active_self());
+}
+
+// A gun that starts empty has nothing to get back: it reloads at every shot.
+TEST_F(WeaponTest, AGunThatStartedEmptyStaysEmpty) {
+    Weapon& w = gun(WeaponType::Pistol);
+    w.bulletcounter = 0;
+    steps(1);
+    w.Fire();
+    EXPECT_EQ(w.bulletcounter, -1);
+    steps(201);
+    EXPECT_EQ(w.bulletcounter, 0) << "refilled to the 0 it started with";
+    EXPECT_TRUE(controls_->active_self());
+    w.Fire();
+    EXPECT_FALSE(controls_->active_self()) << "and its next shot reloads again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, WeaponReloadTest, ::testing::ValuesIn(kReloadCases));
@@ -895,8 +910,9 @@ protected:
 TEST_P(WeaponFireDuringReloadTest, SpendsNothingUntilTheButtonsAreBack) {
     const ReloadCase c = GetParam();
     Weapon& w = gun(c.type);
-    w.bulletcounter = 1;
+    w.bulletcounter = 12;
     steps(1);
+    w.bulletcounter = 1;
     work_fire(w);  // the last bullet: the shot goes out and the reload hides the buttons
     ASSERT_EQ(shots(), 1);
     ASSERT_EQ(w.bulletcounter, 0);

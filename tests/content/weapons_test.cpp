@@ -16,7 +16,7 @@ constexpr double kStep = GameTime::kFixedStep;
 struct GunCase {
     int gun;  // entry of the mission's guns, as the weapons panel selects it
     const char* name;
-    int32_t magazine_after_reload;  // only the rifle and the rocket launcher refill
+    int32_t magazine_after_reload;  // the gun's shipped magazine
 };
 void PrintTo(const GunCase& c, std::ostream* os) { *os << c.name; }
 
@@ -81,13 +81,13 @@ TEST_P(ShippedGunReload, FireWorkedThroughTheReloadWaitsForTheMagazine) {
     EXPECT_EQ(shots(w), fired + 1) << "firing again once the buttons are back";
 }
 
-INSTANTIATE_TEST_SUITE_P(SevenGuns, ShippedGunReload,
-                         ::testing::Values(GunCase{0, "M9 Pistol", 0}, GunCase{1, "AK Rifle", 100},
-                                           GunCase{2, "Pump Shotgun", 0},
-                                           GunCase{3, "Marksman DMR", 0}, GunCase{4, "Minigun", 0},
-                                           GunCase{5, "Grenade Launcher", 0},
-                                           GunCase{6, "Rocket Launcher", 2}),
-                         [](const auto& info) { return std::to_string(info.param.gun); });
+INSTANTIATE_TEST_SUITE_P(
+    SevenGuns, ShippedGunReload,
+    ::testing::Values(GunCase{0, "M9 Pistol", 999}, GunCase{1, "AK Rifle", 100},
+                      GunCase{2, "Pump Shotgun", 400}, GunCase{3, "Marksman DMR", 600},
+                      GunCase{4, "Minigun", 3000}, GunCase{5, "Grenade Launcher", 200},
+                      GunCase{6, "Rocket Launcher", 2}),
+    [](const auto& info) { return std::to_string(info.param.gun); });
 
 }  // namespace
 }  // namespace sp::test

@@ -81,11 +81,12 @@ def projectiles():
         mesh("sphere", rgba(.2, .3, .15), (.16, .16, .16)), comp("SphereCollider", radius=0.08),
         comp("Rigidbody", mass=0.4), comp("EnemyGrenade", fuse=2.2,
                                           explosion_effect=T("fx_grenade_blast"))])
-    # A 40 mm round's weight: the launcher's push of 18 sends it off at 80 m/s, so it drops
-    # little and lands where the crosshair is out to about 30 m.
+    # The launcher's push of 18 sends it off at 60 m/s: a flat enough arc that the blast
+    # reaches what the crosshair is on out to about 30 m, and a drop that still carries it
+    # down onto soldiers crouched behind low cover (a flatter, faster round flies over them).
     grenade = obj("Grenade", [
         mesh("sphere", rgba(.25, .35, .2), (.18, .18, .18)), comp("SphereCollider", radius=0.09),
-        comp("Rigidbody", mass=0.225),
+        comp("Rigidbody", mass=0.3),
         comp("Explosive", detonation="CollisionBased", Effect=T("fx_explosion"), blastRadius=5),
         remove_after(10)])
     missile = obj("Missile", [
