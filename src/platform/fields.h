@@ -217,9 +217,8 @@ struct FieldCodec<std::shared_ptr<std::vector<T>>> {
         v = std::move(list);
         return true;
     }
-    static void remap(std::shared_ptr<std::vector<T>>& v, const RefRemap& m)
-        requires RemapsRefs<List, std::vector<T>>
-    {
+    static void remap(std::shared_ptr<std::vector<T>>& v,
+                      const RefRemap& m) requires RemapsRefs<List, std::vector<T>> {
         if (!v) return;
         std::vector<T> mapped = *v;
         List::remap(mapped, m);

@@ -273,7 +273,7 @@ inline json mission_scene(const MissionScene& layout) {
     json fps_guns = json::array();
     for (int g = 0; g < 11; ++g)
         fps_guns.push_back(g < static_cast<int>(layout.guns.size()) ? "gun" + std::to_string(g)
-                                                                  : std::string("spare"));
+                                                                    : std::string("spare"));
     objects.push_back(tagged(object("Player",
                                     {{{"type", "CharacterController"},
                                       {"radius", 0.4},

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "no_refs.h"
 #include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
-#include "no_refs.h"
 #include "runtime_fixture.h"
 
 namespace sp {
