@@ -13,6 +13,7 @@
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
 namespace sp::app {
@@ -52,6 +53,8 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     rt->add_service(std::make_unique<Audio>(*rt));
     // Headless, links are logged instead of opened; the window opens them in the browser.
     rt->add_service(std::make_unique<Links>(Links::Mode::record));
+    // Last of the frame's beginnings: a button pressed works on what the others set up.
+    rt->add_service(std::make_unique<UiPointer>());
     register_scenes(*rt);
     return rt;
 }

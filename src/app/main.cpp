@@ -20,8 +20,8 @@
 #include "platform/input/sdl_input.h"
 #include "platform/log.h"
 #include "platform/render/renderer.h"
-#include "platform/render/ui_pointer.h"
 #include "platform/render/window.h"
+#include "platform/ui/pointer.h"
 
 namespace {
 
@@ -39,6 +39,11 @@ struct SceneWatch {
         sp::log::info("scene ", last, " started (", sp::app::kSceneFiles[last], ")");
     }
 };
+
+bool ui_took_pointer(sp::Runtime& rt) {
+    const sp::UiPointer* pointer = sp::UiPointer::of(rt);
+    return pointer && pointer->took_pointer();
+}
 
 // Without a frame count the headless game runs in real time until it is interrupted; with one
 // it runs as fast as it can. The autopilot runs as fast as it can until its plan is done.
@@ -93,7 +98,6 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
         window.window_size(ww, wh);
         devices.set_window_size(ww, wh);
         window.poll_events();
-        for (sp::Vec2 p : window.take_pointer_presses()) renderer.pointer_pressed(p);
         if (w > 0 && h > 0) rt.set_screen_size(w, h);
         devices.set_frame_time(static_cast<float>(delta));
         // The joystick and the touch buttons belong to a running mission, not to the menus.
@@ -107,7 +111,7 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
         if (devices.pause_requested()) {
             sp::toggle_pause(rt);
             if (input) input->set_cursor_locked(false);
-        } else if (input && !pilot && devices.wants_cursor_lock() && !renderer.ui_took_pointer() &&
+        } else if (input && !pilot && devices.wants_cursor_lock() && !ui_took_pointer(rt) &&
                    sp::active_game_manager(rt) && rt.time().time_scale() > 0.f) {
             input->set_cursor_locked(true);
         }

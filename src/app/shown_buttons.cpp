@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/fields.h"
-#include "platform/render/ui_pointer.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
 namespace sp::app {

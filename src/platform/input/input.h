@@ -58,6 +58,9 @@ struct InputFrame {
     std::vector<Touch> touches;
     Vec2 look{0.f};  // look movement this frame, in pixels of pointer travel
     TouchControls touch_controls;
+    // Where the pointer pressed since the last frame (left clicks, fingers landing), pixels
+    // from the top left, for the UI to work what they land on.
+    std::vector<Vec2> pointer_presses;
 };
 
 class InputSource {
@@ -67,7 +70,7 @@ public:
 };
 
 // A source driven by code: tests and the autopilot set what is held; it stays until changed.
-// Touches and look movement last for one frame.
+// Touches, look movement and pointer presses last for one frame.
 class ScriptedInput final : public InputSource {
 public:
     void set_axis(std::string_view name, float value);
@@ -75,6 +78,7 @@ public:
     void set_mouse_button(int button, bool held);
     void add_touch(const Touch& t);
     void add_look(Vec2 delta) { pending_.look += delta; }
+    void add_pointer_press(Vec2 top_left) { pending_.pointer_presses.push_back(top_left); }
     void clear();
     void sample(InputFrame& frame) override;
 
@@ -103,6 +107,7 @@ public:
     const Touch& touch(int i) const { return now_.touches.at(static_cast<size_t>(i)); }
     Vec2 look_delta() const { return now_.look; }
     const TouchControls& touch_controls() const { return now_.touch_controls; }
+    const std::vector<Vec2>& pointer_presses() const { return now_.pointer_presses; }
 
     bool cursor_locked() const { return cursor_locked_; }
     void set_cursor_locked(bool locked) { cursor_locked_ = locked; }

@@ -128,138 +128,172 @@ TouchControls SdlInput::touch_controls() const {
 void SdlInput::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
-            if (e.key.repeat) break;
-            last_device_ = Device::keyboard_mouse;
-            keys_.insert(e.key.keysym.scancode);
-            if (e.key.keysym.scancode == SDL_SCANCODE_SPACE) jump_tapped_ = true;
-            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) pause_pending_ = true;
-            break;
         case SDL_KEYUP:
-            keys_.erase(e.key.keysym.scancode);
+            handle_key(e.key);
             break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            // Touches come as finger events; SDL's mouse copies of them would count twice.
-            if (e.button.which == SDL_TOUCH_MOUSEID) break;
-            last_device_ = Device::keyboard_mouse;
-            const int i = mouse_index(e.button.button);
-            if (i < 0) break;
-            const auto b = static_cast<size_t>(i);
-            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            const bool locked = input_ && input_->cursor_locked();
-            if (down) {
-                // A locked cursor is hidden at the centre and points at nothing; a free one
-                // clicking a UI element presses that element only.
-                if (!locked && ui_hit_ && ui_hit_(mouse_point(e.button.x, e.button.y))) break;
-                mouse_[b] = true;
-                mouse_tapped_[b] = true;
-                if (i == 0 && !locked) lock_pending_ = true;
-            } else {
-                mouse_[b] = false;
-            }
+        case SDL_MOUSEBUTTONUP:
+            handle_mouse_button(e.button);
             break;
-        }
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            last_device_ = Device::keyboard_mouse;
-            // A free cursor is pointing at things, not turning the player.
-            if (input_ && input_->cursor_locked())
-                look_ +=
-                    Vec2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
+            handle_mouse_motion(e.motion);
             break;
-        case SDL_FINGERDOWN: {
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-            last_device_ = Device::touch;
-            Finger f;
-            f.id = next_finger_id_++;
-            f.position = f.reported = f.centre = finger_point(e.tfinger.x, e.tfinger.y);
-            const Vec2 top_left(f.position.x, static_cast<float>(height_) - f.position.y);
-            // The UI first, then the touch buttons, then the joystick zone; the rest looks.
-            const bool ui = ui_hit_ && ui_hit_(top_left);
-            const std::optional<TouchButton> button =
-                ui || !play_controls_ ? std::nullopt : button_at(top_left);
-            if (button) {
-                f.role = Role::button;
-                f.button = *button;
-            } else if (!ui && play_controls_) {
-                const bool left = f.position.x < kJoystickZone * static_cast<float>(width_);
-                f.role = left && !joystick_finger() ? Role::joystick : Role::look;
-            }
-            fingers_[e.tfinger.fingerId] = f;
-            break;
-        }
+        case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            auto it = fingers_.find(e.tfinger.fingerId);
-            if (it == fingers_.end()) break;
-            last_device_ = Device::touch;
-            Finger& f = it->second;
-            const Vec2 p = finger_point(e.tfinger.x, e.tfinger.y);
-            // The fire button turns the view as it is dragged, so one thumb aims and shoots.
-            const bool fire = f.role == Role::button && f.button == TouchButton::fire;
-            if (f.role == Role::look || fire) look_ += p - f.position;
-            f.position = p;
-            if (e.type == SDL_FINGERUP) f.ended = true;
+        case SDL_FINGERUP:
+            handle_finger(e.tfinger);
             break;
-        }
         case SDL_CONTROLLERDEVICEADDED:
-            // `which` is a device index here and an instance id in every other pad event.
-            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-                Pad& pad = pads_[id];
-                if (pad.handle && pad.handle != c) SDL_GameControllerClose(pad.handle);
-                pad.handle = c;
-            }
-            break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
-                if (it->second.handle) SDL_GameControllerClose(it->second.handle);
-                pads_.erase(it);
-            }
+            handle_pad_device(e.cdevice);
             break;
-        case SDL_CONTROLLERAXISMOTION: {
-            Pad& pad = pads_[e.caxis.which];
-            const float v = axis_value(e.caxis.value);
-            // A resting stick jitters; only a real push means the pad is in use.
-            if (std::abs(v) > kStickDeadZone) last_device_ = Device::gamepad;
-            switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX:
-                    pad.left.x = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_LEFTY:
-                    pad.left.y = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_RIGHTX:
-                    pad.right.x = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_RIGHTY:
-                    pad.right.y = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-                    pad.left_trigger = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-                    pad.right_trigger = v;
-                    break;
-                default:
-                    break;
-            }
+        case SDL_CONTROLLERAXISMOTION:
+            handle_pad_axis(e.caxis);
             break;
-        }
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            if (down) last_device_ = Device::gamepad;
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
-                pads_[e.cbutton.which].a = down;
-                if (down) pad_a_tapped_ = true;
-            } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START && down) {
-                pause_pending_ = true;
-            }
+        case SDL_CONTROLLERBUTTONUP:
+            handle_pad_button(e.cbutton);
             break;
-        }
         default:
             break;
+    }
+}
+
+void SdlInput::handle_key(const SDL_KeyboardEvent& e) {
+    if (e.type == SDL_KEYUP) {
+        keys_.erase(e.keysym.scancode);
+        return;
+    }
+    if (e.repeat) return;
+    last_device_ = Device::keyboard_mouse;
+    keys_.insert(e.keysym.scancode);
+    if (e.keysym.scancode == SDL_SCANCODE_SPACE) jump_tapped_ = true;
+    if (e.keysym.scancode == SDL_SCANCODE_ESCAPE) pause_pending_ = true;
+}
+
+void SdlInput::handle_mouse_button(const SDL_MouseButtonEvent& e) {
+    // Touches come as finger events; SDL's mouse copies of them would count twice.
+    if (e.which == SDL_TOUCH_MOUSEID) return;
+    last_device_ = Device::keyboard_mouse;
+    const int i = mouse_index(e.button);
+    if (i < 0) return;
+    const auto b = static_cast<size_t>(i);
+    if (e.type == SDL_MOUSEBUTTONUP) {
+        mouse_[b] = false;
+        return;
+    }
+    const Vec2 point = mouse_point(e.x, e.y);
+    if (i == 0) pointer_presses_.push_back(point);
+    // A locked cursor is hidden at the centre and points at nothing; a free one clicking a UI
+    // element presses that element only.
+    const bool locked = input_ && input_->cursor_locked();
+    if (!locked && ui_hit_ && ui_hit_(point)) return;
+    mouse_[b] = true;
+    mouse_tapped_[b] = true;
+    if (i == 0 && !locked) lock_pending_ = true;
+}
+
+void SdlInput::handle_mouse_motion(const SDL_MouseMotionEvent& e) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;
+    last_device_ = Device::keyboard_mouse;
+    // A free cursor is pointing at things, not turning the player.
+    if (input_ && input_->cursor_locked())
+        look_ += Vec2(static_cast<float>(e.xrel), -static_cast<float>(e.yrel));
+}
+
+void SdlInput::handle_finger(const SDL_TouchFingerEvent& e) {
+    if (e.type == SDL_FINGERDOWN) {
+        pointer_presses_.emplace_back(e.x * static_cast<float>(width_),
+                                      e.y * static_cast<float>(height_));
+        if (e.touchId != SDL_MOUSE_TOUCHID) finger_down(e);
+        return;
+    }
+    auto it = fingers_.find(e.fingerId);
+    if (it == fingers_.end()) return;
+    last_device_ = Device::touch;
+    Finger& f = it->second;
+    const Vec2 p = finger_point(e.x, e.y);
+    // The fire button turns the view as it is dragged, so one thumb aims and shoots.
+    const bool fire = f.role == Role::button && f.button == TouchButton::fire;
+    if (f.role == Role::look || fire) look_ += p - f.position;
+    f.position = p;
+    if (e.type == SDL_FINGERUP) f.ended = true;
+}
+
+void SdlInput::finger_down(const SDL_TouchFingerEvent& e) {
+    last_device_ = Device::touch;
+    Finger f;
+    f.id = next_finger_id_++;
+    f.position = f.reported = f.centre = finger_point(e.x, e.y);
+    const Vec2 top_left(f.position.x, static_cast<float>(height_) - f.position.y);
+    // The UI first, then the touch buttons, then the joystick zone; the rest looks.
+    const bool ui = ui_hit_ && ui_hit_(top_left);
+    const std::optional<TouchButton> button =
+        ui || !play_controls_ ? std::nullopt : button_at(top_left);
+    if (button) {
+        f.role = Role::button;
+        f.button = *button;
+    } else if (!ui && play_controls_) {
+        const bool left = f.position.x < kJoystickZone * static_cast<float>(width_);
+        f.role = left && !joystick_finger() ? Role::joystick : Role::look;
+    }
+    fingers_[e.fingerId] = f;
+}
+
+void SdlInput::handle_pad_device(const SDL_ControllerDeviceEvent& e) {
+    if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        if (auto it = pads_.find(e.which); it != pads_.end()) {
+            if (it->second.handle) SDL_GameControllerClose(it->second.handle);
+            pads_.erase(it);
+        }
+        return;
+    }
+    // `which` is a device index here and an instance id in every other pad event.
+    if (SDL_GameController* c = SDL_GameControllerOpen(e.which)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+        Pad& pad = pads_[id];
+        if (pad.handle && pad.handle != c) SDL_GameControllerClose(pad.handle);
+        pad.handle = c;
+    }
+}
+
+void SdlInput::handle_pad_axis(const SDL_ControllerAxisEvent& e) {
+    Pad& pad = pads_[e.which];
+    const float v = axis_value(e.value);
+    // A resting stick jitters; only a real push means the pad is in use.
+    if (std::abs(v) > kStickDeadZone) last_device_ = Device::gamepad;
+    switch (e.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            pad.left.x = v;
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            pad.left.y = v;
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            pad.right.x = v;
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            pad.right.y = v;
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            pad.left_trigger = v;
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            pad.right_trigger = v;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlInput::handle_pad_button(const SDL_ControllerButtonEvent& e) {
+    const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+    if (down) last_device_ = Device::gamepad;
+    if (e.button == SDL_CONTROLLER_BUTTON_A) {
+        pads_[e.which].a = down;
+        if (down) pad_a_tapped_ = true;
+    } else if (e.button == SDL_CONTROLLER_BUTTON_START && down) {
+        pause_pending_ = true;
     }
 }
 
@@ -299,6 +333,7 @@ void SdlInput::sample(InputFrame& frame) {
     frame.look = look_ + pad_look * (kStickLookSpeed * frame_time_);
     // Before the fingers below move on, so a quick tap shows as pressed for its frame.
     frame.touch_controls = touch_controls();
+    frame.pointer_presses = std::exchange(pointer_presses_, {});
 
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         Finger& f = it->second;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/input/input.h"
 
@@ -66,6 +67,7 @@ public:
     // mission); otherwise fingers only reach the UI and the raw touches. On by default.
     void set_play_controls(bool on) { play_controls_ = on; }
 
+    // Left clicks and fingers landing are also reported as pointer presses, for the UI.
     void handle(const SDL_Event& e);
     void sample(InputFrame& frame) override;
 
@@ -94,6 +96,16 @@ private:
         bool a = false;
     };
 
+    // One for each device's events.
+    void handle_key(const SDL_KeyboardEvent& e);
+    void handle_mouse_button(const SDL_MouseButtonEvent& e);
+    void handle_mouse_motion(const SDL_MouseMotionEvent& e);
+    void handle_finger(const SDL_TouchFingerEvent& e);
+    void finger_down(const SDL_TouchFingerEvent& e);
+    void handle_pad_device(const SDL_ControllerDeviceEvent& e);
+    void handle_pad_axis(const SDL_ControllerAxisEvent& e);
+    void handle_pad_button(const SDL_ControllerButtonEvent& e);
+
     Vec2 finger_point(float x, float y) const;
     Vec2 mouse_point(int x, int y) const;  // pixels, origin top left
     bool key_held(std::initializer_list<SDL_Scancode> keys) const;
@@ -117,6 +129,7 @@ private:
     std::array<bool, 3> mouse_{false, false, false};
     std::array<bool, 3> mouse_tapped_{false, false, false};
     Vec2 look_{0.f};
+    std::vector<Vec2> pointer_presses_;
     std::map<SDL_FingerID, Finger> fingers_;
     int next_finger_id_ = 0;
     std::map<SDL_JoystickID, Pad> pads_;

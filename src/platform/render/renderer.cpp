@@ -21,8 +21,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/effects.h"
 #include "platform/render/meshes.h"
-#include "platform/render/ui_pointer.h"
 #include "platform/runtime.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
 namespace sp {
@@ -573,14 +573,6 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &s.effect_vbo);
     glDeleteVertexArrays(1, &s.effect_vao);
     glDeleteProgram(s.effect_program);
-}
-
-void Renderer::begin_frame(Runtime& rt) {
-    ui_took_pointer_ = false;
-    std::vector<Vec2> presses;
-    presses.swap(presses_);
-    for (Vec2 p : presses)
-        if (press_ui_at(rt, p).element) ui_took_pointer_ = true;
 }
 
 void Renderer::draw(Runtime& rt) {

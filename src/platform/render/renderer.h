@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/math.h"
 #include "platform/render/image_file.h"
 #include "platform/service.h"
 
@@ -26,23 +25,14 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // A mouse click or touch at `point` (pixels, origin top left), handled as the next frame
-    // samples its input.
-    void pointer_pressed(Vec2 point) { presses_.push_back(point); }
-    // Whether the UI took a pointer press this frame; input code skips such presses.
-    bool ui_took_pointer() const { return ui_took_pointer_; }
-
     // The frame drawn last, rows from the top.
     RgbaImage read_frame() const;
 
-    void begin_frame(Runtime& rt) override;
     void draw(Runtime& rt) override;
 
 private:
     struct State;
     std::unique_ptr<State> state_;
-    std::vector<Vec2> presses_;
-    bool ui_took_pointer_ = false;
 };
 
 }  // namespace sp

@@ -67,9 +67,6 @@ Window::~Window() {
 }
 
 void Window::poll_events() {
-    int win_w = 1, win_h = 1, px_w = 1, px_h = 1;
-    SDL_GetWindowSize(impl_->window, &win_w, &win_h);
-    SDL_GL_GetDrawableSize(impl_->window, &px_w, &px_h);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (handler_) handler_(e);
@@ -83,27 +80,10 @@ void Window::poll_events() {
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) set_fullscreen(!fullscreen_);
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-                // Touches arrive as finger events too; the mouse copies SDL makes of them are
-                // skipped so a tap presses once.
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                    presses_.emplace_back(static_cast<float>(e.button.x) * px_w / win_w,
-                                          static_cast<float>(e.button.y) * px_h / win_h);
-                break;
-            case SDL_FINGERDOWN:
-                presses_.emplace_back(e.tfinger.x * static_cast<float>(px_w),
-                                      e.tfinger.y * static_cast<float>(px_h));
-                break;
             default:
                 break;
         }
     }
-}
-
-std::vector<Vec2> Window::take_pointer_presses() {
-    std::vector<Vec2> out;
-    out.swap(presses_);
-    return out;
 }
 
 void Window::drawable_size(int& width, int& height) const {

@@ -1,14 +1,11 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context, vsync on. Its drawable size is the
-// screen size; mouse clicks and touches are handed on as pointer presses.
+// screen size; its events are handed to the input source.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
-
-#include "platform/math.h"
 
 union SDL_Event;
 
@@ -40,8 +37,6 @@ public:
     // Relative mode hides the cursor and reports motion without edges while it is locked.
     void set_relative_mouse(bool on);
     bool quit_requested() const { return quit_; }
-    // Presses since the last call, in drawable pixels from the top left.
-    std::vector<Vec2> take_pointer_presses();
 
     void drawable_size(int& width, int& height) const;
     // In window coordinates, the ones SDL reports mouse positions in (smaller on high-DPI).
@@ -57,7 +52,6 @@ private:
     std::unique_ptr<Impl> impl_;
     bool quit_ = false;
     bool fullscreen_ = false;
-    std::vector<Vec2> presses_;
     std::function<void(const SDL_Event&)> handler_;
     bool relative_mouse_ = false;
 };

@@ -233,6 +233,54 @@ TEST_F(SdlInputTest, MousePointsAreScaledFromWindowToScreenPixels) {
     EXPECT_TRUE(sample().mouse[1]);
 }
 
+// Every left click and every finger that lands is a pointer press for the UI, whatever else
+// it does; the other buttons, the mouse copies of touches and lifts are not.
+TEST_F(SdlInputTest, LeftClicksAndLandingFingersArePointerPresses) {
+    source.set_window_size(kW / 2, kH / 2);
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        bool locked;
+        std::vector<Vec2> presses;
+    };
+    SDL_Event touch_copy = mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 40);
+    touch_copy.button.which = SDL_TOUCH_MOUSEID;
+    SDL_Event mouse_finger = finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
+    mouse_finger.tfinger.touchId = SDL_MOUSE_TOUCHID;
+    const Case cases[] = {
+        {"left click",
+         mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 40),
+         false,
+         {Vec2(200.f, 80.f)}},
+        {"left click, locked",
+         mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
+         true,
+         {Vec2(20.f, 40.f)}},
+        {"right click", mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, 40), false, {}},
+        {"left release", mouse_button_at(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 40), false, {}},
+        {"mouse copy of a touch", touch_copy, false, {}},
+        {"finger down", finger(SDL_FINGERDOWN, 1, 0.25f, 0.2f), false, {Vec2(250.f, 100.f)}},
+        {"finger of the mouse", mouse_finger, false, {Vec2(500.f, 250.f)}},
+        {"finger up", finger(SDL_FINGERUP, 1, 0.25f, 0.2f), false, {}},
+    };
+    for (const Case& c : cases) {
+        input.set_cursor_locked(c.locked);
+        source.handle(c.event);
+        EXPECT_EQ(sample().pointer_presses, c.presses) << c.what;
+        EXPECT_TRUE(sample().pointer_presses.empty()) << c.what << ": lasts one frame";
+    }
+}
+
+TEST_F(SdlInputTest, AClickTheUiTakesIsStillAPointerPress) {
+    source.set_ui_hit_test([](Vec2) { return true; });
+    source.handle(mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 40));
+    source.handle(finger(SDL_FINGERDOWN, 1, 0.1f, 0.8f));
+    frame();
+    EXPECT_FALSE(input.mouse_button(0));
+    EXPECT_EQ(input.touch_count(), 1);
+    EXPECT_EQ(input.pointer_presses(), (std::vector<Vec2>{Vec2(100.f, 40.f), Vec2(100.f, 400.f)}));
+}
+
 TEST_F(SdlInputTest, EscapeAndStartRequestPause) {
     source.handle(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
     sample();

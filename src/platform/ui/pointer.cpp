@@ -1,5 +1,6 @@
-#include "platform/render/ui_pointer.h"
+#include "platform/ui/pointer.h"
 
+#include "platform/input/input.h"
 #include "platform/ui/ui.h"
 
 namespace sp {
@@ -45,6 +46,16 @@ PointerHit press_ui_at(Runtime& rt, Vec2 point) {
         button->press();
     }
     return hit;
+}
+
+UiPointer* UiPointer::of(Runtime& rt) { return rt.service<UiPointer>(); }
+
+void UiPointer::begin_frame(Runtime& rt) {
+    took_pointer_ = false;
+    const Input* input = Input::of(rt);
+    if (!input) return;
+    for (Vec2 p : input->pointer_presses())
+        if (press_ui_at(rt, p).element) took_pointer_ = true;
 }
 
 }  // namespace sp

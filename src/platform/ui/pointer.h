@@ -6,6 +6,7 @@
 
 #include "platform/math.h"
 #include "platform/runtime.h"
+#include "platform/service.h"
 
 namespace sp {
 
@@ -26,5 +27,21 @@ GameObject* ui_element_at(const Runtime& rt, Vec2 point);
 // does not. The topmost catcher takes it; when that is a button, it is pressed (a button that
 // is not interactable still takes the pointer, so nothing under it is pressed either).
 PointerHit press_ui_at(Runtime& rt, Vec2 point);
+
+// Presses the UI at the pointer presses of the frame's input, once the input is sampled and
+// before any update runs, so a click or a tap works what it lands on in that frame.
+class UiPointer final : public Service {
+public:
+    // The runtime's UI pointer, or nullptr when it has none.
+    static UiPointer* of(Runtime& rt);
+
+    // Whether the UI took a pointer press this frame; input code skips such presses.
+    bool took_pointer() const { return took_pointer_; }
+
+    void begin_frame(Runtime& rt) override;
+
+private:
+    bool took_pointer_ = false;
+};
 
 }  // namespace sp

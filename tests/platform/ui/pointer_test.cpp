@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render/ui_pointer.h"
+#include <memory>
+#include <vector>
+
+#include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 #include "runtime_fixture.h"
 
@@ -106,6 +109,31 @@ TEST_F(UiPointerTest, ElementsComeInHierarchyOrderAndChildrenSitOnTop) {
     std::vector<GameObject*> order = ui_elements(rt());
     EXPECT_EQ(order, (std::vector<GameObject*>{&panel, &inner, &next}));
     EXPECT_TRUE(press_ui_at(rt(), Vec2(10, 10)).pressed);
+}
+
+// Presses reach the UI through the input frame: as the frame begins, once each.
+TEST_F(UiPointerTest, TheFramesPointerPressesPressTheUiOnce) {
+    UiPointer& pointer = rt().add_service(std::make_unique<UiPointer>());
+    button(element("fire", 100, 100, 200, 200));
+    struct Case {
+        std::vector<Vec2> presses;
+        int pressed;
+        bool took;
+    };
+    const Case cases[] = {
+        {{Vec2(150, 150)}, 1, true},
+        {{}, 0, false},  // a press lasts one frame
+        {{Vec2(250, 150)}, 0, false},
+        {{Vec2(250, 150), Vec2(110, 190)}, 1, true},
+        {{Vec2(150, 150), Vec2(120, 120)}, 2, true},
+    };
+    for (const Case& c : cases) {
+        g_presses = 0;
+        for (Vec2 p : c.presses) script().add_pointer_press(p);
+        rt().step_frame(1.0 / 60);
+        EXPECT_EQ(g_presses, c.pressed) << c.presses.size() << " presses";
+        EXPECT_EQ(pointer.took_pointer(), c.took) << c.presses.size() << " presses";
+    }
 }
 
 }  // namespace
