@@ -1,11 +1,18 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
+
+#include "app/game.h"
+#include "match/records.h"
 
 namespace sp::app {
 
 namespace {
+
+constexpr int kLastScene = static_cast<int>(std::size(kSceneFiles)) - 1;
 
 template <class T>
 bool parse_number(std::string_view text, T& out) {
@@ -14,10 +21,10 @@ bool parse_number(std::string_view text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// "A-B" (1 <= A <= B <= 15), a single mission "N", or "all".
+// "A-B" (1 <= A <= B <= the missions of a mode), a single mission "N", or "all".
 bool parse_missions(std::string_view text, std::pair<int, int>& out) {
     if (text == "all") {
-        out = {1, 15};
+        out = {1, kMissionsPerMode};
         return true;
     }
     const size_t dash = text.find('-');
@@ -25,35 +32,177 @@ bool parse_missions(std::string_view text, std::pair<int, int>& out) {
     if (!parse_number(text.substr(0, dash), first)) return false;
     last = first;
     if (dash != std::string_view::npos && !parse_number(text.substr(dash + 1), last)) return false;
-    if (first < 1 || last > 15 || first > last) return false;
+    if (first < 1 || last > kMissionsPerMode || first > last) return false;
     out = {first, last};
     return true;
+}
+
+// Stores an option's value in the options; the error, or empty when the value is good.
+using Apply = std::string (*)(Options&, const std::string& value);
+
+// A flag sets `flag`; an option with a value hands it to `apply`.
+struct OptionSpec {
+    std::string_view name;
+    std::string_view alias;  // also accepted, not shown
+    std::string_view value;  // what the value is called in the help; empty for a flag
+    std::string_view help;   // lines after the first are indented under it
+    bool Options::*flag = nullptr;
+    Apply apply = nullptr;
+};
+
+// In the order --help lists them.
+const OptionSpec kOptions[] = {
+    {.name = "--headless",
+     .help = "run without a window (also chosen when there is no display)",
+     .flag = &Options::headless},
+    {.name = "--window",
+     .value = "WxH",
+     .help = "window size in pixels (default 1280x720)",
+     .apply =
+         [](Options& o, const std::string& v) {
+             const auto x = v.find('x');
+             int w = 0, h = 0;
+             if (x == std::string::npos || !parse_number(std::string_view(v).substr(0, x), w) ||
+                 !parse_number(std::string_view(v).substr(x + 1), h) || w < 1 || h < 1 ||
+                 w > 16384 || h > 16384)
+                 return "--window needs a size such as 1280x720, got '" + v + "'";
+             o.window_width = w;
+             o.window_height = h;
+             return std::string();
+         }},
+    {.name = "--fullscreen",
+     .help = "start fullscreen (F11 toggles)",
+     .flag = &Options::fullscreen},
+    {.name = "--screenshot",
+     .value = "FILE",
+     .help = "render the --frames N frames, write the last one as a PNG, exit",
+     .apply =
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--screenshot needs a file name");
+             o.screenshot = v;
+             return std::string();
+         }},
+    {.name = "--frames",
+     .value = "N",
+     .help = "run N frames, then exit",
+     .apply =
+         [](Options& o, const std::string& v) {
+             int64_t n = 0;
+             if (!parse_number(v, n) || n < 0)
+                 return "--frames needs a whole number of 0 or more, got '" + v + "'";
+             o.frames = n;
+             return std::string();
+         }},
+    {.name = "--scene",
+     .value = "K",
+     .help = "start in the scene with build index K (0 splash, 1 menu,\n"
+             "2 to 5 the missions of modes 1 to 4) instead of 0",
+     .apply =
+         [](Options& o, const std::string& v) {
+             int k = 0;
+             if (!parse_number(v, k) || k < 0 || k > kLastScene)
+                 return "--scene needs a build index from 0 to " + std::to_string(kLastScene) +
+                        ", got '" + v + "'";
+             o.scene = k;
+             return std::string();
+         }},
+    {.name = "--save-dir",
+     .value = "DIR",
+     .help = "keep the saved progress in DIR\n"
+             "(default: $STRIKEPOINT_SAVE_DIR, else $XDG_DATA_HOME/strikepoint,\n"
+             "else ~/.local/share/strikepoint)",
+     .apply =
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--save-dir needs a folder");
+             o.save_dir = v;
+             return std::string();
+         }},
+    {.name = "--assets",
+     .value = "DIR",
+     .help = "read scenes and templates from DIR instead of the built-in folder",
+     .apply =
+         [](Options& o, const std::string& v) {
+             // Checked here so a mistyped folder is a command-line error, not a scene error.
+             if (v.empty()) return std::string("--assets needs a folder");
+             std::error_code ec;
+             if (!std::filesystem::exists(v, ec))
+                 return "--assets folder '" + v + "' does not exist";
+             if (!std::filesystem::is_directory(v, ec))
+                 return "--assets needs a folder; '" + v + "' is not one";
+             o.asset_dir = v;
+             return std::string();
+         }},
+    {.name = "--seed",
+     .value = "S",
+     .help = "seed of the random generator, for replayable runs",
+     .apply =
+         [](Options& o, const std::string& v) {
+             uint64_t s = 0;
+             if (!parse_number(v, s))
+                 return "--seed needs a whole number of 0 or more, got '" + v + "'";
+             o.seed = s;
+             return std::string();
+         }},
+    {.name = "--autopilot",
+     .help = "the built-in player plays the missions and reports each one\n"
+             "(fast-forward when headless, real time in the window)",
+     .flag = &Options::autopilot},
+    {.name = "--mode",
+     .value = "M",
+     .help = "the autopilot plays game mode M only (1 to 4; default all)",
+     .apply =
+         [](Options& o, const std::string& v) {
+             int m = 0;
+             if (!parse_number(v, m) || m < 1 || m > kModeCount)
+                 return "--mode needs a game mode from 1 to " + std::to_string(kModeCount) +
+                        ", got '" + v + "'";
+             o.mode = m;
+             return std::string();
+         }},
+    {.name = "--missions",
+     .value = "A-B",
+     .help = "the autopilot plays missions A to B of each mode (1 to 15),\n"
+             "one mission N, or all (the default)",
+     .apply =
+         [](Options& o, const std::string& v) {
+             std::pair<int, int> range;
+             if (!parse_missions(v, range))
+                 return "--missions needs A-B with 1 <= A <= B <= " +
+                        std::to_string(kMissionsPerMode) + ", one mission N or all, got '" + v +
+                        "'";
+             o.missions = range;
+             return std::string();
+         }},
+    {.name = "--components",
+     .help = "list the component types scene files may use, with their\n"
+             "fields and button handlers",
+     .flag = &Options::components},
+    {.name = "--help", .alias = "-h", .help = "show this help", .flag = &Options::help},
+};
+
+// Option names and values take this many columns; the help starts after one more space.
+constexpr size_t kNameColumns = 17;
+
+const OptionSpec* find_option(std::string_view name) {
+    for (const OptionSpec& spec : kOptions)
+        if (name == spec.name || (!spec.alias.empty() && name == spec.alias)) return &spec;
+    return nullptr;
 }
 
 }  // namespace
 
 std::string usage() {
-    return "usage: strikepoint [options]\n"
-           "  --headless        run without a window (also chosen when there is no display)\n"
-           "  --window WxH      window size in pixels (default 1280x720)\n"
-           "  --fullscreen      start fullscreen (F11 toggles)\n"
-           "  --screenshot FILE render the --frames N frames, write the last one as a PNG, exit\n"
-           "  --frames N        run N frames, then exit\n"
-           "  --scene K         start in the scene with build index K (0 splash, 1 menu,\n"
-           "                    2 to 5 the missions of modes 1 to 4) instead of 0\n"
-           "  --save-dir DIR    keep the saved progress in DIR\n"
-           "                    (default: $STRIKEPOINT_SAVE_DIR, else $XDG_DATA_HOME/strikepoint,\n"
-           "                    else ~/.local/share/strikepoint)\n"
-           "  --assets DIR      read scenes and templates from DIR instead of the built-in folder\n"
-           "  --seed S          seed of the random generator, for replayable runs\n"
-           "  --autopilot       the built-in player plays the missions and reports each one\n"
-           "                    (fast-forward when headless, real time in the window)\n"
-           "  --mode M          the autopilot plays game mode M only (1 to 4; default all)\n"
-           "  --missions A-B    the autopilot plays missions A to B of each mode (1 to 15),\n"
-           "                    one mission N, or all (the default)\n"
-           "  --components      list the component types scene files may use, with their\n"
-           "                    fields and button handlers\n"
-           "  --help            show this help\n";
+    std::string out = "usage: strikepoint [options]\n";
+    const std::string indent(2 + kNameColumns + 1, ' ');
+    for (const OptionSpec& spec : kOptions) {
+        std::string left(spec.name);
+        if (!spec.value.empty()) left += " " + std::string(spec.value);
+        left.resize(std::max(left.size(), kNameColumns), ' ');
+        out += "  " + left + " ";
+        for (char c : spec.help) out += c == '\n' ? "\n" + indent : std::string(1, c);
+        out += "\n";
+    }
+    return out;
 }
 
 ParseResult parse_options(const std::vector<std::string>& args) {
@@ -66,130 +215,32 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             inline_value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        auto value = [&](std::string& out) -> bool {
-            if (inline_value) {
-                out = *inline_value;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                r.error = "option " + name + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        auto flag = [&]() -> bool {
-            if (inline_value) {
-                r.error = "option " + name + " takes no value";
-                return false;
-            }
-            return true;
-        };
-        std::string v;
-        if (name == "--headless") {
-            if (!flag()) return r;
-            o.headless = true;
-        } else if (name == "--help" || name == "-h") {
-            if (!flag()) return r;
-            o.help = true;
-        } else if (name == "--components") {
-            if (!flag()) return r;
-            o.components = true;
-        } else if (name == "--frames") {
-            if (!value(v)) return r;
-            int64_t n = 0;
-            if (!parse_number(v, n) || n < 0) {
-                r.error = "--frames needs a whole number of 0 or more, got '" + v + "'";
-                return r;
-            }
-            o.frames = n;
-        } else if (name == "--scene") {
-            if (!value(v)) return r;
-            int k = 0;
-            if (!parse_number(v, k) || k < 0 || k > 5) {
-                r.error = "--scene needs a build index from 0 to 5, got '" + v + "'";
-                return r;
-            }
-            o.scene = k;
-        } else if (name == "--save-dir") {
-            if (!value(v)) return r;
-            if (v.empty()) {
-                r.error = "--save-dir needs a folder";
-                return r;
-            }
-            o.save_dir = v;
-        } else if (name == "--assets") {
-            if (!value(v)) return r;
-            // Checked here so a mistyped folder is a command-line error, not a scene error.
-            if (v.empty()) {
-                r.error = "--assets needs a folder";
-                return r;
-            }
-            std::error_code ec;
-            if (!std::filesystem::exists(v, ec)) {
-                r.error = "--assets folder '" + v + "' does not exist";
-                return r;
-            }
-            if (!std::filesystem::is_directory(v, ec)) {
-                r.error = "--assets needs a folder; '" + v + "' is not one";
-                return r;
-            }
-            o.asset_dir = v;
-        } else if (name == "--seed") {
-            if (!value(v)) return r;
-            uint64_t s = 0;
-            if (!parse_number(v, s)) {
-                r.error = "--seed needs a whole number of 0 or more, got '" + v + "'";
-                return r;
-            }
-            o.seed = s;
-        } else if (name == "--window") {
-            if (!value(v)) return r;
-            auto x = v.find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !parse_number(std::string_view(v).substr(0, x), w) ||
-                !parse_number(std::string_view(v).substr(x + 1), h) || w < 1 || h < 1 ||
-                w > 16384 || h > 16384) {
-                r.error = "--window needs a size such as 1280x720, got '" + v + "'";
-                return r;
-            }
-            o.window_width = w;
-            o.window_height = h;
-        } else if (name == "--fullscreen") {
-            if (!flag()) return r;
-            o.fullscreen = true;
-        } else if (name == "--screenshot") {
-            if (!value(v)) return r;
-            if (v.empty()) {
-                r.error = "--screenshot needs a file name";
-                return r;
-            }
-            o.screenshot = v;
-        } else if (name == "--autopilot") {
-            if (!flag()) return r;
-            o.autopilot = true;
-        } else if (name == "--mode") {
-            if (!value(v)) return r;
-            int m = 0;
-            if (!parse_number(v, m) || m < 1 || m > 4) {
-                r.error = "--mode needs a game mode from 1 to 4, got '" + v + "'";
-                return r;
-            }
-            o.mode = m;
-        } else if (name == "--missions") {
-            if (!value(v)) return r;
-            std::pair<int, int> range;
-            if (!parse_missions(v, range)) {
-                r.error =
-                    "--missions needs A-B with 1 <= A <= B <= 15, one mission N or all, got '" + v +
-                    "'";
-                return r;
-            }
-            o.missions = range;
-        } else {
+        const OptionSpec* spec = find_option(name);
+        if (!spec) {
             r.error = "unknown option '" + args[i] + "'";
             return r;
         }
+        std::string value;
+        if (spec->value.empty() && inline_value) {
+            r.error = "option " + name + " takes no value";
+            return r;
+        }
+        if (!spec->value.empty()) {
+            if (inline_value) {
+                value = *inline_value;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                r.error = "option " + name + " needs a value";
+                return r;
+            }
+        }
+        if (spec->flag) {
+            o.*spec->flag = true;
+            continue;
+        }
+        r.error = spec->apply(o, value);
+        if (!r.error.empty()) return r;
     }
     if (!o.screenshot.empty() && (!o.frames || *o.frames < 1)) {
         r.error = "--screenshot needs --frames N: the picture is of the last frame";
