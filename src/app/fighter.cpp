@@ -10,6 +10,7 @@
 #include "combat/zones.h"
 #include "match/records.h"
 #include "platform/camera.h"
+#include "platform/game_time.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 
@@ -178,7 +179,8 @@ void Fighter::turn(ScriptedInput& in, const GameObject& player, const Camera& ca
             ? 0.f
             : degrees(std::atan2(glm::dot(kUp, glm::cross(fh, dh)), glm::dot(fh, dh)));
     const float up = (level_pitch ? 0.f : elevation(direction)) - elevation(f);
-    const float dt = std::max(rt_.time().unscaled_delta_time(), 1.f / 60.f);
+    const float dt =
+        std::max(rt_.time().unscaled_delta_time(), static_cast<float>(GameTime::kFrameTime));
     const float cap = kTurnRate * dt;
     auto ease = [cap](float a) {
         return std::abs(a) < kSnapAngle ? a : std::clamp(a * kTurnShare, -cap, cap);

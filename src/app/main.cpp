@@ -17,6 +17,7 @@
 #include "app/pause_key.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_mixer.h"
+#include "platform/game_time.h"
 #include "platform/input/sdl_input.h"
 #include "platform/log.h"
 #include "platform/render/renderer.h"
@@ -27,8 +28,6 @@ namespace {
 
 volatile std::sig_atomic_t g_quit = 0;
 void on_signal(int) { g_quit = 1; }
-
-constexpr double kFrameTime = 1.0 / 60.0;
 
 // Logs a scene change once per change.
 struct SceneWatch {
@@ -55,13 +54,13 @@ int run_headless(sp::Runtime& rt, const sp::app::Options& opt, sp::app::Autopilo
          !g_quit && (!opt.frames || frame < *opt.frames) && !(pilot && pilot->pilot().finished());
          ++frame) {
         if (pilot) pilot->pilot().drive();
-        rt.step_frame(kFrameTime);
+        rt.step_frame(sp::GameTime::kFrameTime);
         if (rt.has_failed()) return 1;
         scenes.check(rt);
         if (pilot) pilot->after_frame();
         if (!opt.frames && !pilot) {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(kFrameTime));
+                std::chrono::duration<double>(sp::GameTime::kFrameTime));
             std::this_thread::sleep_until(next);
         }
     }
@@ -75,7 +74,7 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
     using clock = std::chrono::steady_clock;
     SceneWatch scenes;
     scenes.check(rt);
-    double delta = kFrameTime;
+    double delta = sp::GameTime::kFrameTime;
     std::vector<double> frame_times;
     int64_t frame = 0;
     auto last = clock::now();
@@ -134,7 +133,7 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
         frame_times.push_back(took);
         // A screenshot run feeds every frame the same length, so a seed gives the same picture
         // whatever the machine's speed.
-        delta = opt.screenshot.empty() ? took : kFrameTime;
+        delta = opt.screenshot.empty() ? took : sp::GameTime::kFrameTime;
     }
     if (input) input->set_source(nullptr);
     window.set_event_handler(nullptr);

@@ -11,6 +11,9 @@ namespace sp {
 class GameTime {
 public:
     static constexpr double kFixedStep = 0.02;
+    // The frame the game is made for: 60 a second. Headless runs step by it; a frame of unknown
+    // length is taken to be one.
+    static constexpr double kFrameTime = 1.0 / 60.0;
 
     float time() const { return static_cast<float>(in_fixed_step_ ? fixed_time_ : time_); }
     double time_exact() const { return in_fixed_step_ ? fixed_time_ : time_; }

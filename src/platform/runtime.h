@@ -108,8 +108,8 @@ public:
 
     // Frames.
     void step_frame(double real_delta);
-    void run_frames(int frames, double frame_time = 1.0 / 60.0);
-    void run_seconds(double seconds, double frame_time = 1.0 / 60.0);
+    void run_frames(int frames, double frame_time = GameTime::kFrameTime);
+    void run_seconds(double seconds, double frame_time = GameTime::kFrameTime);
     uint64_t frame_count() const { return time_.frame_count(); }
 
     // Presses the Pressable component of the first active object with this name; false when

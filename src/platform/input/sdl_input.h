@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/game_time.h"
 #include "platform/input/input.h"
 
 namespace sp {
@@ -120,7 +121,7 @@ private:
     const Input* input_;
     int width_ = 1, height_ = 1;
     int window_width_ = 0, window_height_ = 0;  // 0: same as the screen
-    float frame_time_ = 1.f / 60.f;
+    float frame_time_ = static_cast<float>(GameTime::kFrameTime);
     std::function<bool(Vec2)> ui_hit_;
     bool play_controls_ = true;
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/camera.h"
+#include "platform/game_time.h"
 #include "platform/gui.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
@@ -445,7 +446,8 @@ struct Renderer::State {
 
     void draw_text(ImDrawList* dl, const Text& text, const ScreenRect& r) {
         if (text.text.empty()) return;
-        const float size = text.size * static_cast<float>(rt.screen_height()) / 720.f;
+        const float size =
+            text.size * static_cast<float>(rt.screen_height()) / kReferenceScreenHeight;
         ImFont* f = font ? font : ImGui::GetFont();
         ImVec2 extent = f->CalcTextSizeA(size, FLT_MAX, 0.f, text.text.c_str());
         float x = r.x;
@@ -493,7 +495,8 @@ struct Renderer::State {
         io.DisplaySize =
             ImVec2(static_cast<float>(rt.screen_width()), static_cast<float>(rt.screen_height()));
         io.DisplayFramebufferScale = ImVec2(1.f, 1.f);
-        io.DeltaTime = 1.f / 60.f;  // no ImGui widgets animate; any positive value does
+        // No ImGui widgets animate; any positive value does.
+        io.DeltaTime = static_cast<float>(GameTime::kFrameTime);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
         ImDrawList* dl = ImGui::GetBackgroundDrawList();
