@@ -275,10 +275,8 @@ void MainMenuController::buy_gun() {
 }
 
 void MainMenuController::start_mission() {
-    if (ModeCounter == 0) start_routine(NextLEvel());
-    if (ModeCounter == 1) start_routine(NextLEvelship());
-    if (ModeCounter == 2) start_routine(NextForest());
-    if (ModeCounter == 3) start_routine(Dust2lvl());
+    const int32_t mode = ModeCounter;
+    if (mode >= 0 && mode < kModeCount) start_routine(load_mission_scene(game_mode(mode).scene));
     set_entry(Guns, GunCount, false, "Guns");
     set_active(Loading, true);
     set_active(WeaponsSelection, false);
@@ -337,24 +335,9 @@ void MainMenuController::ad(const std::string& s) {
         }
 }
 
-Routine MainMenuController::NextLEvel() {
+Routine MainMenuController::load_mission_scene(int scene) {
     co_await wait(1.f);
-    runtime().load_scene(2);
-}
-
-Routine MainMenuController::NextLEvelship() {
-    co_await wait(1.f);
-    runtime().load_scene(3);
-}
-
-Routine MainMenuController::NextForest() {
-    co_await wait(1.f);
-    runtime().load_scene(4);
-}
-
-Routine MainMenuController::Dust2lvl() {
-    co_await wait(1.f);
-    runtime().load_scene(5);
+    runtime().load_scene(scene);
 }
 
 Routine MainMenuController::Daily_rwd() {

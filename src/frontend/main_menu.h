@@ -69,10 +69,8 @@ protected:
     void start() override;
 
 private:
-    Routine NextLEvel();
-    Routine NextLEvelship();
-    Routine NextForest();
-    Routine Dust2lvl();
+    // A second for the loading panel to show, then the mission scene.
+    Routine load_mission_scene(int scene);
     Routine Daily_rwd();
 
     void play_click();

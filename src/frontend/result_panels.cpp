@@ -12,6 +12,9 @@ namespace sp {
 
 namespace {
 
+// The ads the cleared panel picks one of: the scene has at least these many.
+constexpr int kAds = 3;
+
 void set_text(const Ref<Text>& label, int32_t value) {
     if (Text* t = label.get()) t->text = std::to_string(value);
 }
@@ -24,7 +27,7 @@ void active::on_enable() {
     set_text(headshot, MatchRecord::headshot);
     set_text(Total, progress::coins(runtime().store()));
     start_routine(Looping());
-    const int i = runtime().random().range(0, 3);
+    const int i = runtime().random().range(0, kAds);
     if (i >= static_cast<int>(Ads.size())) {
         log::warn("active on \"", object().name(), "\": Ads has no entry ", i, " (", Ads.size(),
                   " entries)");
@@ -57,7 +60,7 @@ void active::describe(TypeBuilder<active>& t) {
     t.field("Bodyshot", &active::Bodyshot).required();
     t.field("headshot", &active::headshot).required();
     t.field("Total", &active::Total).required();
-    t.field("Ads", &active::Ads).required().min_size(3);
+    t.field("Ads", &active::Ads).required().min_size(kAds);
     t.field("promo_links", &active::promo_links);
     t.handler("ShopPanl", &active::ShopPanl);
 }

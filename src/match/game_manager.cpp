@@ -11,9 +11,17 @@
 namespace sp {
 
 namespace {
+
+// What a kill's replacement and a body shot's marker are picked from: the scene has at least
+// these many.
+constexpr int kEnemyTemplates = 10;
+constexpr int kSpawnPoints = 13;
+constexpr int kBodyMarkers = 3;
+
 void set_active(const ObjRef& r, bool on) {
     if (GameObject* g = r.get()) g->set_active(on);
 }
+
 }  // namespace
 
 int32_t GameManager::mission_index() {
@@ -69,9 +77,10 @@ void GameManager::fixed_update() {
         for (int32_t k = 0; k < kills; ++k)
             if (enemycounter + k > 0) ++owed;
         for (int32_t n = 0; n < owed; ++n) {
-            GameObject* tmpl = enemy_sp[static_cast<size_t>(random.range(0, 10))].get();
-            Vec3 at = spawnPos[static_cast<size_t>(random.range(0, 13))]->position();
-            Quat heading = spawnPos[static_cast<size_t>(random.range(0, 13))]->rotation();
+            GameObject* tmpl =
+                enemy_sp[static_cast<size_t>(random.range(0, kEnemyTemplates))].get();
+            Vec3 at = spawnPos[static_cast<size_t>(random.range(0, kSpawnPoints))]->position();
+            Quat heading = spawnPos[static_cast<size_t>(random.range(0, kSpawnPoints))]->rotation();
             if (tmpl) runtime().spawn(*tmpl, at, heading);
         }
         if (owed > 0) iskilled = false;
@@ -109,7 +118,7 @@ void GameManager::fixed_update() {
         isHeadshot = false;
     }
     if (isBodyshot) {
-        set_active(Body_img[static_cast<size_t>(random.range(0, 3))], true);
+        set_active(Body_img[static_cast<size_t>(random.range(0, kBodyMarkers))], true);
         isBodyshot = false;
     }
 }
@@ -206,10 +215,10 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.field("levels", &GameManager::levels).required().min_size(kMissionsPerMode);
     t.field("guns", &GameManager::guns).required().min_size(1);
     t.field("lvlspos", &GameManager::lvlspos).required().min_size(kMissionsPerMode);
-    t.field("spawnPos", &GameManager::spawnPos).required().min_size(13);
-    t.field("enemy_sp", &GameManager::enemy_sp).required().min_size(10);
+    t.field("spawnPos", &GameManager::spawnPos).required().min_size(kSpawnPoints);
+    t.field("enemy_sp", &GameManager::enemy_sp).required().min_size(kEnemyTemplates);
     t.field("AutoFireBtns", &GameManager::AutoFireBtns).required().min_size(2);
-    t.field("Body_img", &GameManager::Body_img).required().min_size(3);
+    t.field("Body_img", &GameManager::Body_img).required().min_size(kBodyMarkers);
     t.field("img", &GameManager::img).required();
     t.field("BulletSpawnPoint", &GameManager::BulletSpawnPoint).required();
     t.field("Bullet", &GameManager::Bullet).required();
