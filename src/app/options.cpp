@@ -43,9 +43,9 @@ using Apply = std::string (*)(Options&, const std::string& value);
 // A flag sets `flag`; an option with a value hands it to `apply`.
 struct OptionSpec {
     std::string_view name;
-    std::string_view alias;  // also accepted, not shown
-    std::string_view value;  // what the value is called in the help; empty for a flag
-    std::string_view help;   // lines after the first are indented under it
+    std::string_view alias = {};  // also accepted, not shown
+    std::string_view value = {};  // what the value is called in the help; empty for a flag
+    std::string_view help = {};   // lines after the first are indented under it
     bool Options::*flag = nullptr;
     Apply apply = nullptr;
 };
