@@ -7,7 +7,8 @@
 
 #include <random>
 
-#include "ai/soldier_ai.h"
+#include "ai/soldier_behaviour.h"
+#include "ai/soldier_gun.h"
 #include "mission_level.h"
 #include "platform/log.h"
 #include "platform/nav/navigation.h"

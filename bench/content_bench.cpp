@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "ai/soldier_ai.h"
+#include "ai/soldier_behaviour.h"
 #include "app/game.h"
 #include "app/pause_key.h"
 #include "match/game_manager.h"

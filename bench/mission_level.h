@@ -6,7 +6,11 @@
 #include <optional>
 #include <random>
 
-#include "ai/soldier_ai.h"
+#include "ai/cover_finder.h"
+#include "ai/register.h"
+#include "ai/soldier_behaviour.h"
+#include "ai/soldier_gun.h"
+#include "ai/soldier_health.h"
 #include "platform/log.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "ai/soldier_ai.h"
+#include "ai/squad.h"
 #include "platform/component.h"
 #include "platform/fields.h"
 

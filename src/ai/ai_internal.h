@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ai/soldier_ai.h"
+#include "ai/soldier_behaviour.h"
 #include "platform/game_object.h"
 #include "platform/physics/physics.h"
 #include "platform/random.h"

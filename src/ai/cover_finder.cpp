@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "ai/ai_internal.h"
+#include "ai/cover_finder.h"
+#include "ai/squad.h"
 #include "platform/nav/navigation.h"
 #include "platform/runtime.h"
 

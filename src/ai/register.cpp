@@ -1,6 +1,13 @@
 // Registration of the soldier package's components for the scene data.
 
-#include "ai/soldier_ai.h"
+#include "ai/register.h"
+
+#include "ai/cover_finder.h"
+#include "ai/soldier_behaviour.h"
+#include "ai/soldier_gun.h"
+#include "ai/soldier_health.h"
+#include "ai/squad.h"
+#include "platform/fields.h"
 
 namespace sp {
 

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "ai/ai_internal.h"
+#include "ai/cover_finder.h"
+#include "ai/soldier_behaviour.h"
+#include "ai/soldier_gun.h"
+#include "ai/squad.h"
 #include "platform/nav/navigation.h"
 #include "platform/runtime.h"
 

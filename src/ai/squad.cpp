@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ai/soldier_ai.h"
+#include "ai/squad.h"
 #include "platform/game_object.h"
 
 namespace sp {

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "ai/ai_internal.h"
-#include "platform/combat_events.h"
+#include "ai/hits.h"
+#include "ai/soldier_gun.h"
+#include "ai/soldier_health.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 

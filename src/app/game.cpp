@@ -1,10 +1,12 @@
 #include "app/game.h"
 
 #include "actors/register.h"
-#include "ai/soldier_ai.h"
-#include "combat/combat.h"
+#include "ai/hits.h"
+#include "ai/register.h"
+#include "combat/register.h"
 #include "frontend/register.h"
-#include "match/game_manager.h"
+#include "match/records.h"
+#include "match/register.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core_components.h"
@@ -53,6 +55,8 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     rt->add_service(std::make_unique<Audio>(*rt));
     // Headless, links are logged instead of opened; the window opens them in the browser.
     rt->add_service(std::make_unique<Links>(Links::Mode::record));
+    // The enemy soldiers' hits on the player drain the power bar.
+    combat_events::set_player_hit_handler(&match::record_player_hit);
     // Last of the frame's beginnings: a button pressed works on what the others set up.
     rt->add_service(std::make_unique<UiPointer>());
     register_scenes(*rt);

@@ -3,7 +3,8 @@
 #include <limits>
 #include <string>
 
-#include "ai/soldier_ai.h"
+#include "ai/freeze.h"
+#include "ai/soldier_health.h"
 #include "combat/explosives.h"
 #include "combat/projectiles.h"
 #include "combat/zones.h"
@@ -12,7 +13,6 @@
 #include "platform/camera.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
-#include "platform/nav/navigation.h"
 #include "platform/runtime.h"
 #include "platform/ui/ui.h"
 
@@ -125,10 +125,7 @@ void Weapon::on_disable() {
 void Weapon::freeze(GameObject& enemy) {
     if (Animator* animator = enemy.get_component_in_children<Animator>())
         animator->set_enabled(false);
-    if (auto* behaviour = enemy.get_component<SoldierBehaviour>()) behaviour->set_enabled(false);
-    if (auto* finder = enemy.get_component<CoverFinder>()) finder->set_enabled(false);
-    if (auto* gun = enemy.get_component<SoldierGun>()) gun->set_enabled(false);
-    if (auto* agent = enemy.get_component<NavAgent>()) agent->set_enabled(false);
+    freeze_soldier(enemy);
 }
 
 void Weapon::Fire() {

@@ -39,13 +39,7 @@ void Health::take_damage(int32_t amount, GameObject* /*source*/) { ReduceHealth(
 
 void Health::Die() {
     dead = true;
-
-    MatchRecord::isclear = true;
-    --MatchRecord::enemycounter;
-    MatchRecord::iskilled = true;
-    MatchRecord::isBodyshot = true;
-    ++MatchRecord::kill;
-    ++MatchRecord::bodyshot;
+    match::record_kill(match::KillZone::body);
 
     // Flushed at once, so the reward survives the game being stopped right after the kill.
     progress::add_coins(runtime().store(), kBodyKillCoins, true);
@@ -84,13 +78,7 @@ void HeadShot::take_damage(int32_t amount, GameObject* /*source*/) { ReduceHealt
 
 void HeadShot::Die() {
     dead = true;
-
-    MatchRecord::isclear = true;
-    MatchRecord::isHeadshot = true;
-    MatchRecord::iskilled = true;
-    --MatchRecord::enemycounter;
-    ++MatchRecord::kill;
-    ++MatchRecord::headshot;
+    match::record_kill(match::KillZone::head);
 
     progress::add_coins(runtime().store(), kHeadKillCoins, true);
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/combat_events.h"
+#include "ai/hits.h"
 #include "platform/component.h"
 #include "platform/fields.h"
 

@@ -1,5 +1,6 @@
 #include "frontend/main_menu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "match/progress.h"
@@ -74,7 +75,7 @@ void MainMenuController::start() {
     runtime().time().set_time_scale(1.f);
     auto& store = runtime().store();
     if (!progress::reward_collected(store)) set_active(DailyReward, true);
-    ModeCounter = 0;
+    match::select_mode(0);
     if (MatchRecord::IsGun) {
         // Back from a mission through its weapons button: straight to the gun selection. The
         // scene starts with no progress drawn in, so the saved balance, unlocks and the shown
@@ -82,9 +83,9 @@ void MainMenuController::start() {
         // the scene has it.
         set_active(BG, false);
         set_active(WeaponsSelection, true);
-        set_entry(Guns, GunCount, true, "Guns");
-        set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
-        LastIndex = GunCount;
+        set_entry(Guns, SelectionRecord::GunCount, true, "Guns");
+        set_entry(Gunspecfic, SelectionRecord::GunCount, true, "Gunspecfic");
+        LastIndex = SelectionRecord::GunCount;
         show_coins();
         hide_all_cleared_locks();
         show_gun_ownership();
@@ -99,9 +100,9 @@ void MainMenuController::start() {
     set_active(lvlSelection, false);
     set_active(Settings, false);
     set_active(Loading, false);
-    set_entry(Guns, GunCount, false, "Guns");
-    set_entry(Gunspecfic, GunCount, false, "Gunspecfic");
-    LastIndex = GunCount;
+    set_entry(Guns, SelectionRecord::GunCount, false, "Guns");
+    set_entry(Gunspecfic, SelectionRecord::GunCount, false, "Gunspecfic");
+    LastIndex = SelectionRecord::GunCount;
     set_active(WatchVideo_Panel, false);
     set_active(Select, true);
     set_active(Unlock, false);
@@ -112,7 +113,7 @@ void MainMenuController::start() {
     set_entry(map_mision, 0, true, "map_mision");
     set_entry(map_mision, 1, false, "map_mision");
     set_active(Mode, false);
-    TeamDeath = 0;
+    match::select_team(false);
     hide_all_cleared_locks();
     if (store.read(progress::kDefaultGun) != 1) store.write(progress::kDefaultGun, 1);
     apply_saved_switches();
@@ -159,26 +160,26 @@ void MainMenuController::ButtonPress(const std::string& s) {
         apply(WeaponsSelection, weapons);
         apply(Settings, settings);
         apply(Mode, mode);
-        if (gun != keep) set_entry(Guns, GunCount, gun == on, "Guns");
+        if (gun != keep) set_entry(Guns, SelectionRecord::GunCount, gun == on, "Guns");
     };
     if (s == "single") {
         panels(off, on, off, off, off, off);
-        TeamDeath = 0;
+        match::select_team(false);
     }
     if (s == "team") {
         panels(off, on, off, off, off, off);
-        TeamDeath = 1;
+        match::select_team(true);
     }
     if (s == "Play") panels(off, off, off, off, on, off);
     for (int m = 0; m < kModeCount; ++m) {
         if (s != game_mode(m).menu_button) continue;
         panels(off, keep, off, off, off, off);
         for (int e = 0; e < kModeCount; ++e) set_entry(map_mision, e, e == m, "map_mision");
-        ModeCounter = m;
+        match::select_mode(m);
     }
     if (s == "Weapons") {
         panels(off, off, on, off, off, on);
-        set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
+        set_entry(Gunspecfic, SelectionRecord::GunCount, true, "Gunspecfic");
     }
     if (s == "about") open_link(about_link);
     if (s == "Settings") panels(off, off, off, on, off, off);
@@ -209,22 +210,22 @@ void MainMenuController::ButtonPress(const std::string& s) {
     }
 }
 
-void MainMenuController::pick_mission(int32_t& counter, int32_t s) {
-    set_entry(Guns, GunCount, true, "Guns");
-    set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
+void MainMenuController::pick_mission(const GameMode& mode, int32_t s) {
+    set_entry(Guns, SelectionRecord::GunCount, true, "Guns");
+    set_entry(Gunspecfic, SelectionRecord::GunCount, true, "Gunspecfic");
     set_active(WeaponsSelection, true);
     set_active(lvlSelection, false);
     play_click();
-    counter = s;
+    match::select_mission(mode, s);
 }
 
-void MainMenuController::Level1(int32_t s) { pick_mission(lvl_counter, s); }
-void MainMenuController::Level2(int32_t s) { pick_mission(shp_yrdcounter, s); }
-void MainMenuController::Level3(int32_t s) { pick_mission(Dust, s); }
-void MainMenuController::Level4(int32_t s) { pick_mission(Dust2, s); }
+void MainMenuController::Level1(int32_t s) { pick_mission(game_mode(0), s); }
+void MainMenuController::Level2(int32_t s) { pick_mission(game_mode(1), s); }
+void MainMenuController::Level3(int32_t s) { pick_mission(game_mode(2), s); }
+void MainMenuController::Level4(int32_t s) { pick_mission(game_mode(3), s); }
 
 void MainMenuController::show_gun_ownership() {
-    if (progress::gun_owned(runtime().store(), GunCount)) {
+    if (progress::gun_owned(runtime().store(), SelectionRecord::GunCount)) {
         set_active(Select, true);
         set_active(Unlock, false);
         set_price_tag(false);
@@ -232,11 +233,13 @@ void MainMenuController::show_gun_ownership() {
         set_active(Select, false);
         set_active(Unlock, true);
         set_price_tag(true);
-        if (GunCount < 0 || GunCount >= static_cast<int32_t>(GunsPrices.size()))
+        if (SelectionRecord::GunCount < 0 ||
+            SelectionRecord::GunCount >= static_cast<int32_t>(GunsPrices.size()))
             log::warn("MainMenuController on \"", object().name(), "\": GunsPrices has no entry ",
-                      GunCount, "; the price label is left as it is");
+                      SelectionRecord::GunCount, "; the price label is left as it is");
         else if (Text* price = PriceTExt.get())
-            price->text = std::to_string(GunsPrices[static_cast<size_t>(GunCount)]);
+            price->text =
+                std::to_string(GunsPrices[static_cast<size_t>(SelectionRecord::GunCount)]);
     }
 }
 
@@ -244,13 +247,13 @@ void MainMenuController::refresh_gun_display() {
     show_gun_ownership();
     set_entry(Guns, LastIndex, false, "Guns");
     set_entry(Gunspecfic, LastIndex, false, "Gunspecfic");
-    set_entry(Guns, GunCount, true, "Guns");
-    set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
-    LastIndex = GunCount;
+    set_entry(Guns, SelectionRecord::GunCount, true, "Guns");
+    set_entry(Gunspecfic, SelectionRecord::GunCount, true, "Gunspecfic");
+    LastIndex = SelectionRecord::GunCount;
 }
 
 void MainMenuController::buy_gun() {
-    const int32_t g = GunCount;
+    const int32_t g = SelectionRecord::GunCount;
     if (g < 0 || g >= static_cast<int32_t>(GunsPrices.size())) {
         // Without a price the gun cannot be sold; nothing is stored.
         log::warn("MainMenuController on \"", object().name(), "\": GunsPrices has no entry ", g,
@@ -275,9 +278,9 @@ void MainMenuController::buy_gun() {
 }
 
 void MainMenuController::start_mission() {
-    const int32_t mode = ModeCounter;
+    const int32_t mode = SelectionRecord::ModeCounter;
     if (mode >= 0 && mode < kModeCount) start_routine(load_mission_scene(game_mode(mode).scene));
-    set_entry(Guns, GunCount, false, "Guns");
+    set_entry(Guns, SelectionRecord::GunCount, false, "Guns");
     set_active(Loading, true);
     set_active(WeaponsSelection, false);
 }
@@ -285,26 +288,24 @@ void MainMenuController::start_mission() {
 void MainMenuController::GunSelection_clciks(const std::string& s) {
     play_click();
     if (s == "Missionslct") {
-        set_entry(Guns, GunCount, true, "Guns");
-        set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
+        set_entry(Guns, SelectionRecord::GunCount, true, "Guns");
+        set_entry(Gunspecfic, SelectionRecord::GunCount, true, "Gunspecfic");
         set_active(WeaponsSelection, true);
         set_active(lvlSelection, false);
     }
     if (s == "next") {
-        ++GunCount;
-        if (GunCount > gunNo) GunCount = gunNo;
+        match::select_gun(std::min(SelectionRecord::GunCount + 1, gunNo));
         refresh_gun_display();
     }
     if (s == "Back") {
-        --GunCount;
-        if (GunCount < 0) GunCount = 0;
+        match::select_gun(std::max(SelectionRecord::GunCount - 1, 0));
         refresh_gun_display();
     }
     if (s == "Unlock") buy_gun();
     if (s == "cancel") {
         set_entry(Guns, LastIndex, false, "Guns");
         set_active(WatchVideo_Panel, false);
-        set_entry(Guns, GunCount, true, "Guns");
+        set_entry(Guns, SelectionRecord::GunCount, true, "Guns");
         set_active(WeaponsSelection, true);
     }
     if (s == "Select") start_mission();

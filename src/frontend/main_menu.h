@@ -15,7 +15,7 @@
 
 namespace sp {
 
-class MainMenuController final : public Component, public SelectionRecord {
+class MainMenuController final : public Component {
 public:
     ObjRef BG;
     ObjRef Mode;
@@ -81,7 +81,7 @@ private:
     void refresh_gun_display();
     void buy_gun();
     void start_mission();
-    void pick_mission(int32_t& counter, int32_t s);
+    void pick_mission(const GameMode& mode, int32_t s);
     // Hides the lock of every mission the save holds as cleared, in all four modes.
     void hide_all_cleared_locks();
     // Entry `i` of a list of objects, or nullptr (with a warning) when the list has none.

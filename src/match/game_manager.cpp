@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "match/progress.h"
-#include "platform/combat_events.h"
 #include "platform/links.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -25,7 +24,8 @@ void set_active(const ObjRef& r, bool on) {
 }  // namespace
 
 int32_t GameManager::mission_index() {
-    int32_t* counter = mode_for_counter(SelectionRecord::ModeCounter).mission_counter;
+    const GameMode& mode = mode_for_counter(SelectionRecord::ModeCounter);
+    const int32_t* counter = mode.mission_counter;
     const int32_t missions =
         static_cast<int32_t>(std::min({enemies.size(), levels.size(), lvlspos.size()}));
     if (missions == 0) {
@@ -36,15 +36,14 @@ int32_t GameManager::mission_index() {
         int32_t fixed = std::clamp(*counter, 0, missions - 1);
         log::warn("mission index ", *counter, " is outside the ", missions,
                   " missions of this scene; playing mission ", fixed, " instead");
-        *counter = fixed;
+        match::select_mission(mode, fixed);
     }
     return *counter;
 }
 
 void GameManager::start() {
-    AutoFire = true;
-    kills_answered_ = kill;
-    isHeadshot = isclear = plyerpower = iskilled = isBodyshot = IsGun = false;
+    match::begin_mission();
+    kills_answered_ = MatchRecord::kill;
     if (SelectionRecord::TeamDeath == 1) set_active(TeamDeath, true);
     if (SelectionRecord::lvl_counter > 0 || SelectionRecord::shp_yrdcounter > 0 ||
         SelectionRecord::Dust > 0 || SelectionRecord::Dust2 > 0)
@@ -61,21 +60,21 @@ void GameManager::start() {
     if (GameObject* g = gmePlay_btn.get()) g->root().set_active(true);
     const int32_t i = mission_index();
     if (i < 0) return;
-    enemycounter = enemies[static_cast<size_t>(i)];
+    match::set_enemies_left(enemies[static_cast<size_t>(i)]);
     set_active(levels[static_cast<size_t>(i)], true);
     if (GameObject* p = player.get()) p->set_position(lvlspos[static_cast<size_t>(i)]->position());
 }
 
 void GameManager::fixed_update() {
     Random& random = runtime().random();
-    if (iskilled) {
+    if (match::raised(match::Event::killed)) {
         // One replacement for each kill after which enemies were still owed, so a blast that
         // kills two at once cannot leave the mission with too few enemies to be cleared.
-        const int32_t kills = std::max(kill - kills_answered_, 1);
-        kills_answered_ = kill;
+        const int32_t kills = std::max(MatchRecord::kill - kills_answered_, 1);
+        kills_answered_ = MatchRecord::kill;
         int32_t owed = 0;
         for (int32_t k = 0; k < kills; ++k)
-            if (enemycounter + k > 0) ++owed;
+            if (MatchRecord::enemycounter + k > 0) ++owed;
         for (int32_t n = 0; n < owed; ++n) {
             GameObject* tmpl =
                 enemy_sp[static_cast<size_t>(random.range(0, kEnemyTemplates))].get();
@@ -83,27 +82,27 @@ void GameManager::fixed_update() {
             Quat heading = spawnPos[static_cast<size_t>(random.range(0, kSpawnPoints))]->rotation();
             if (tmpl) runtime().spawn(*tmpl, at, heading);
         }
-        if (owed > 0) iskilled = false;
+        if (owed > 0) match::lower(match::Event::killed);
     }
-    if (plyerpower) {
+    if (match::raised(match::Event::player_hit)) {
         Image& bar = *img;
         bar.set_fill_amount(bar.fill_amount() - kPowerPerHit);
         if (bar.fill_amount() <= 0.f) set_active(FailedLevel, true);
-        plyerpower = false;
+        match::lower(match::Event::player_hit);
     }
-    if (isclear) {
-        if (enemycounter < 0) {
+    if (match::raised(match::Event::clear)) {
+        if (MatchRecord::enemycounter < 0) {
             runtime().time().set_time_scale(0.3f);
             set_active(gmePlay_btn, false);
             start_routine(Clearscren());
         }
-        isclear = false;
+        match::lower(match::Event::clear);
     }
     // A final shot that ended without the last kill gives the player back the controls, or
     // the mission would be left with no way on.
     if (final_shot_flying_ && !final_shot_.get()) {
         final_shot_flying_ = false;
-        if (enemycounter >= 0) {
+        if (MatchRecord::enemycounter >= 0) {
             runtime().time().set_time_scale(1.f);
             set_active(ActionCamera, false);
             set_active(player, true);
@@ -113,13 +112,13 @@ void GameManager::fixed_update() {
             }
         }
     }
-    if (isHeadshot) {
+    if (match::raised(match::Event::headshot)) {
         set_active(head_img, true);
-        isHeadshot = false;
+        match::lower(match::Event::headshot);
     }
-    if (isBodyshot) {
+    if (match::raised(match::Event::bodyshot)) {
         set_active(Body_img[static_cast<size_t>(random.range(0, kBodyMarkers))], true);
-        isBodyshot = false;
+        match::lower(match::Event::bodyshot);
     }
 }
 
@@ -151,13 +150,13 @@ void GameManager::Fire2() {
 
 void GameManager::next_mission(const GameMode& mode) {
     Store& store = runtime().store();
-    int32_t& counter = *mode.mission_counter;
+    const int32_t counter = *mode.mission_counter;
     store.write(progress::indexed_key(mode.unlock_prefix, counter), 1);
     store.flush();
     // After the mode's last mission there is none to go on to: it is played again.
     const int32_t last = static_cast<int32_t>(levels.size()) - 1;
     if (counter < last)
-        ++counter;
+        match::select_mission(mode, counter + 1);
     else
         log::info("the last mission of the mode is cleared; it stays selected");
     runtime().load_scene(mode.scene);
@@ -168,12 +167,12 @@ void GameManager::Btn(const std::string& s) {
     if (s == "auto") {
         set_active(AutoFireBtns[0], false);
         set_active(AutoFireBtns[1], true);
-        AutoFire = true;
+        match::set_auto_fire(true);
     }
     if (s == "noauto") {
         set_active(AutoFireBtns[0], true);
         set_active(AutoFireBtns[1], false);
-        AutoFire = false;
+        match::set_auto_fire(false);
     }
     for (int m = 0; m < kModeCount; ++m)
         if (s == game_mode(m).next_button) next_mission(game_mode(m));
@@ -184,7 +183,7 @@ void GameManager::Btn(const std::string& s) {
         }
     }
     if (s == "lodge") {
-        IsGun = true;
+        match::return_to_weapons();
         runtime().load_scene(1);
     }
     for (size_t p = 0; p < 3; ++p)
@@ -226,12 +225,6 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.field("promo_links", &GameManager::promo_links);
     t.handler("Btn", &GameManager::Btn);
     t.handler("Fire2", &GameManager::Fire2);
-}
-
-void register_match_components() {
-    TypeRegistry::global().add<GameManager>("GameManager");
-    // The enemy soldiers' hits on the player drain the power bar.
-    combat_events::set_player_hit_handler([] { MatchRecord::plyerpower = true; });
 }
 
 }  // namespace sp

@@ -14,7 +14,7 @@
 
 namespace sp {
 
-class GameManager final : public Component, public MatchRecord {
+class GameManager final : public Component {
 public:
     static constexpr float kPowerPerHit = 0.0065f;  // of the power bar, per step with a hit
 
@@ -67,7 +67,5 @@ private:
     ObjRef final_shot_;           // the final shot's projectile while it flies
     bool final_shot_flying_ = false;
 };
-
-void register_match_components();
 
 }  // namespace sp

@@ -47,6 +47,10 @@ void reset_records() {
 // Registered once at start-up so tests can put the records back between cases.
 const bool kRegistered = (on_statics_reset(&reset_records), true);
 
+// By match::Event, in its order.
+bool* const kFlags[] = {&MatchRecord::iskilled, &MatchRecord::plyerpower, &MatchRecord::isclear,
+                        &MatchRecord::isHeadshot, &MatchRecord::isBodyshot};
+
 }  // namespace
 
 const GameMode& game_mode(int index) { return kModes[index]; }
@@ -54,5 +58,49 @@ const GameMode& game_mode(int index) { return kModes[index]; }
 const GameMode& mode_for_counter(int32_t mode_counter) {
     return kModes[(mode_counter >= 0 && mode_counter < 3) ? mode_counter : 3];
 }
+
+namespace match {
+
+void begin_mission() {
+    MatchRecord::AutoFire = true;
+    MatchRecord::isHeadshot = MatchRecord::isclear = MatchRecord::plyerpower = false;
+    MatchRecord::iskilled = MatchRecord::isBodyshot = MatchRecord::IsGun = false;
+}
+
+void set_enemies_left(int32_t enemies) { MatchRecord::enemycounter = enemies; }
+
+void record_kill(KillZone zone) {
+    MatchRecord::isclear = true;
+    --MatchRecord::enemycounter;
+    MatchRecord::iskilled = true;
+    ++MatchRecord::kill;
+    if (zone == KillZone::head) {
+        MatchRecord::isHeadshot = true;
+        ++MatchRecord::headshot;
+    } else {
+        MatchRecord::isBodyshot = true;
+        ++MatchRecord::bodyshot;
+    }
+}
+
+void record_player_hit() { MatchRecord::plyerpower = true; }
+
+bool raised(Event event) { return *kFlags[static_cast<int>(event)]; }
+
+void lower(Event event) { *kFlags[static_cast<int>(event)] = false; }
+
+void set_auto_fire(bool on) { MatchRecord::AutoFire = on; }
+
+void return_to_weapons() { MatchRecord::IsGun = true; }
+
+void select_team(bool team) { SelectionRecord::TeamDeath = team ? 1 : 0; }
+
+void select_mode(int32_t mode_counter) { SelectionRecord::ModeCounter = mode_counter; }
+
+void select_mission(const GameMode& mode, int32_t index) { *mode.mission_counter = index; }
+
+void select_gun(int32_t gun) { SelectionRecord::GunCount = gun; }
+
+}  // namespace match
 
 }  // namespace sp

@@ -1,7 +1,8 @@
 #pragma once
 // The two process-wide records through which the menu and the mission scenes talk: the match
 // record (GameManager's statics) and the selection record (MainMenuController's statics). They
-// live from launch to exit, survive scene loads and are never saved.
+// live from launch to exit, survive scene loads and are never saved. The game reads them by
+// their scene names and changes them only through the operations in `match` below.
 
 #include <cstdint>
 
@@ -48,5 +49,36 @@ inline constexpr int kMissionsPerMode = 15;
 const GameMode& game_mode(int index);  // 0 to 3
 // The mode for a ModeCounter value: 0 to 2 as they are, anything else the fourth.
 const GameMode& mode_for_counter(int32_t mode_counter);
+
+namespace match {
+
+// ---- the match record ----
+
+enum class KillZone { body, head };
+// The flags combat raises and GameManager answers.
+enum class Event { killed, player_hit, clear, headshot, bodyshot };
+
+// A mission scene starts: auto fire on, no flag raised, the weapons panel not asked for.
+void begin_mission();
+void set_enemies_left(int32_t enemies);
+// An enemy killed through its body or head zone: one enemy fewer, the kill counted and the
+// flags for the replacement, the clear check and the shot indicator raised.
+void record_kill(KillZone zone);
+// An enemy soldier's shot hit the player: the power bar drains on the next step.
+void record_player_hit();
+bool raised(Event event);
+void lower(Event event);
+void set_auto_fire(bool on);
+// The player leaves the mission for the weapons panel of the menu.
+void return_to_weapons();
+
+// ---- the selection record ----
+
+void select_team(bool team);
+void select_mode(int32_t mode_counter);
+void select_mission(const GameMode& mode, int32_t index);
+void select_gun(int32_t gun);
+
+}  // namespace match
 
 }  // namespace sp

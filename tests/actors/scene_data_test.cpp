@@ -16,7 +16,8 @@
 #include "actors/smooth_follow.h"
 #include "actors/spawners.h"
 #include "actors/squad_member_setter.h"
-#include "ai/soldier_ai.h"
+#include "ai/register.h"
+#include "ai/squad.h"
 #include "match/records.h"
 #include "platform/scene_loader.h"
 

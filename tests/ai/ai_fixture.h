@@ -6,9 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "ai/soldier_ai.h"
+#include "ai/cover_finder.h"
+#include "ai/hits.h"
+#include "ai/register.h"
+#include "ai/soldier_behaviour.h"
+#include "ai/soldier_gun.h"
+#include "ai/soldier_health.h"
+#include "ai/squad.h"
 #include "physics_fixture.h"
-#include "platform/combat_events.h"
 #include "platform/nav/navigation.h"
 #include "platform/runtime.h"
 

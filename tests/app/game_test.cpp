@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/hits.h"
 #include "app/game.h"
+#include "match/records.h"
 #include "platform/audio/audio.h"
 #include "platform/fields.h"
 #include "platform/input/input.h"
 #include "platform/links.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
+#include "platform/statics.h"
 #include "runtime_fixture.h"
 
 namespace sp {
@@ -63,6 +66,21 @@ TEST(GameTest, RegistersTheComponentsOfEverySubsystem) {
     EXPECT_NE(rt->service<Audio>(), nullptr);
     EXPECT_NE(rt->service<Links>(), nullptr);
     for (int scene = 0; scene < 6; ++scene) EXPECT_TRUE(rt->has_scene(scene)) << scene;
+}
+
+// The soldiers report hits on the player through their package; the assembled game turns each
+// report into the power-bar flag.
+TEST(GameTest, ReportedPlayerHitsRaiseThePowerFlag) {
+    test::TempDir save;
+    RuntimeOptions o;
+    o.save_dir = save.path();
+    combat_events::set_player_hit_handler(nullptr);
+    reset_statics();
+    auto rt = app::make_game_runtime(o);
+    EXPECT_FALSE(MatchRecord::plyerpower);
+    combat_events::player_hit();
+    EXPECT_TRUE(MatchRecord::plyerpower);
+    reset_statics();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "combat/combat.h"
+#include "combat/register.h"
 #include "expect_vec.h"
 #include "match/progress.h"
 #include "match/records.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ai/soldier_ai.h"
-#include "combat/combat.h"
+#include "ai/register.h"
+#include "combat/register.h"
 #include "combat/weapon.h"
 #include "combat/zones.h"
 #include "match/records.h"

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "ai/cover_finder.h"
+#include "ai/soldier_behaviour.h"
+#include "ai/soldier_gun.h"
+#include "ai/soldier_health.h"
 #include "combat/explosives.h"
 #include "combat/projectiles.h"
 #include "no_refs.h"

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ai/soldier_ai.h"
+#include "ai/hits.h"
+#include "ai/register.h"
+#include "ai/soldier_gun.h"
 #include "combat_fixture.h"
-#include "platform/combat_events.h"
 
 namespace sp {
 namespace {

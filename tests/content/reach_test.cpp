@@ -9,7 +9,9 @@
 #include <string>
 
 #include "actors/look_control.h"
-#include "ai/soldier_ai.h"
+#include "ai/cover_finder.h"
+#include "ai/soldier_behaviour.h"
+#include "ai/soldier_gun.h"
 #include "combat/projectiles.h"
 #include "combat/weapon.h"
 #include "combat/zones.h"

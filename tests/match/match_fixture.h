@@ -13,6 +13,7 @@
 
 #include "match/game_manager.h"
 #include "match/records.h"
+#include "match/register.h"
 #include "platform/links.h"
 #include "platform/ui/ui.h"
 #include "runtime_fixture.h"
@@ -220,24 +221,10 @@ protected:
         ASSERT_GE(took, 0) << "the game clock did not reach " << game_time;
     }
 
-    // Combat events, written in the order the hit zones and the enemy AI write them.
-    static void body_kill() {
-        MatchRecord::isclear = true;
-        --MatchRecord::enemycounter;
-        MatchRecord::iskilled = true;
-        MatchRecord::isBodyshot = true;
-        ++MatchRecord::kill;
-        ++MatchRecord::bodyshot;
-    }
-    static void head_kill() {
-        MatchRecord::isclear = true;
-        MatchRecord::isHeadshot = true;
-        MatchRecord::iskilled = true;
-        --MatchRecord::enemycounter;
-        ++MatchRecord::kill;
-        ++MatchRecord::headshot;
-    }
-    static void player_hit() { MatchRecord::plyerpower = true; }
+    // Combat events, as the hit zones and the enemy soldiers report them.
+    static void body_kill() { match::record_kill(match::KillZone::body); }
+    static void head_kill() { match::record_kill(match::KillZone::head); }
+    static void player_hit() { match::record_player_hit(); }
 
     int enemies_spawned() const { return runtime_->count_with_tag(kEnemyTag); }
     std::vector<GameObject*> spawned_enemies() const {

@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "match/game_manager.h"
 #include "match/records.h"
-#include "platform/combat_events.h"
 #include "platform/statics.h"
 #include "runtime_fixture.h"
 
@@ -75,15 +73,6 @@ struct ModeRow {
     const char* unlock_prefix;
     int scene;
 };
-
-// The soldiers report hits on the player through the platform; the match core turns each
-// report into the power-bar flag.
-TEST_F(Records, ReportedPlayerHitsRaiseThePowerFlag) {
-    register_match_components();
-    EXPECT_FALSE(MatchRecord::plyerpower);
-    combat_events::player_hit();
-    EXPECT_TRUE(MatchRecord::plyerpower);
-}
 
 TEST(ModeTable, LinesUpButtonsCountersKeysAndScenes) {
     const ModeRow rows[kModeCount] = {

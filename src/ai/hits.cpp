@@ -1,4 +1,4 @@
-#include "platform/combat_events.h"
+#include "ai/hits.h"
 
 namespace sp::combat_events {
 

@@ -1,4 +1,4 @@
-#include "combat/combat.h"
+#include "combat/register.h"
 
 #include "combat/explosives.h"
 #include "combat/projectiles.h"
