@@ -7,7 +7,7 @@
 
 #include "platform/log.h"
 #include "platform/nav/nav_internal.h"
-#include "platform/physics/bullet_world.h"
+#include "platform/physics/physics.h"
 #include "platform/runtime.h"
 
 namespace sp::nav {
@@ -25,42 +25,43 @@ bool under_agent(const GameObject& g, const AgentObjects& agents) {
     return false;
 }
 
-// Placed solid colliders only: bodies and character controllers move, triggers are no walls.
-bool is_level_collider(const Collider& c, const AgentObjects& agents) {
-    const Collider::Impl& ci = *c.impl();
-    if (!ci.object || ci.body || !ci.shape || c.is_trigger) return false;
-    // A character controller's own object is kinematic; a placed collider's is static.
-    if (!(ci.object->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT)) return false;
-    return !under_agent(c.object(), agents);
+// The physics world's placed solid shapes, less those that walk with an agent.
+std::vector<SolidShape> level_shapes(PhysicsWorld& physics, const AgentObjects& agents) {
+    std::vector<SolidShape> shapes = physics.solid_shapes();
+    std::erase_if(shapes,
+                  [&](const SolidShape& s) { return under_agent(s.collider->object(), agents); });
+    return shapes;
 }
+
+// Bullet's own vector arithmetic, spelled out, so the triangles keep the values they always had.
+Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+float length2(Vec3 v) { return glm::dot(v, v); }
 
 // Appends one collider's triangles; rolls them back if the collider's data is unusable.
 class Emitter {
 public:
-    Emitter(LevelGeometry& g, const btTransform& place)
+    Emitter(LevelGeometry& g, const Placement& place)
         : g_(g), place_(place), first_vert_(g.verts.size()), first_tri_(g.tris.size()) {}
 
-    int vertex(const btVector3& local) {
-        const btVector3 w = place_ * local;
-        g_.verts.insert(g_.verts.end(), {w.x(), w.y(), w.z()});
+    int vertex(Vec3 local) {
+        const Vec3 w = place_.apply(local);
+        g_.verts.insert(g_.verts.end(), {w.x, w.y, w.z});
         return g_.vertex_count() - 1;
     }
     int next_vertex() const { return g_.vertex_count(); }
-    btVector3 at(int i) const {
-        return btVector3(g_.verts[3 * i], g_.verts[3 * i + 1], g_.verts[3 * i + 2]);
-    }
+    Vec3 at(int i) const { return Vec3(g_.verts[3 * i], g_.verts[3 * i + 1], g_.verts[3 * i + 2]); }
 
     // A triangle as given; degenerate ones (no area) are dropped.
     void triangle(int a, int b, int c) {
-        const btVector3 n = (at(b) - at(a)).cross(at(c) - at(a));
-        if (!(n.length2() > 1e-12f)) return;
+        const Vec3 n = glm::cross(at(b) - at(a), at(c) - at(a));
+        if (!(length2(n) > 1e-12f)) return;
         g_.tris.insert(g_.tris.end(), {a, b, c});
     }
     // A face of a convex shape, wound so its normal points away from the shape's centre.
-    void outward(int a, int b, int c, const btVector3& centre) {
-        const btVector3 n = (at(b) - at(a)).cross(at(c) - at(a));
-        const btVector3 mid = (at(a) + at(b) + at(c)) / 3.f;
-        if (n.dot(mid - centre) < 0.f) std::swap(b, c);
+    void outward(int a, int b, int c, Vec3 centre) {
+        const Vec3 n = glm::cross(at(b) - at(a), at(c) - at(a));
+        const Vec3 mid = (at(a) + at(b) + at(c)) * (1.f / 3.f);
+        if (glm::dot(n, mid - centre) < 0.f) std::swap(b, c);
         triangle(a, b, c);
     }
 
@@ -78,17 +79,15 @@ public:
 
 private:
     LevelGeometry& g_;
-    btTransform place_;
+    Placement place_;
     size_t first_vert_, first_tri_;
 };
 
-void emit_box(Emitter& e, const btBoxShape& box) {
-    const btVector3 h = box.getHalfExtentsWithMargin();
+void emit_box(Emitter& e, Vec3 h) {
     int v[8];
     for (int i = 0; i < 8; ++i)
-        v[i] = e.vertex(
-            btVector3(i & 1 ? h.x() : -h.x(), i & 2 ? h.y() : -h.y(), i & 4 ? h.z() : -h.z()));
-    const btVector3 centre = e.at(v[0]).lerp(e.at(v[7]), 0.5f);
+        v[i] = e.vertex(Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+    const Vec3 centre = lerp(e.at(v[0]), e.at(v[7]), 0.5f);
     static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                          {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
     for (const auto& f : kFaces) {
@@ -103,7 +102,7 @@ void emit_capsule(Emitter& e, int up, float radius, float half_height) {
     constexpr int kSides = 12, kBands = 3;
     const int a1 = (up + 1) % 3, a2 = (up + 2) % 3;
     auto local = [&](float along, float ring, float angle) {
-        btVector3 p(0, 0, 0);
+        Vec3 p(0.f);
         p[up] = along;
         p[a1] = ring * std::cos(angle);
         p[a2] = ring * std::sin(angle);
@@ -130,7 +129,7 @@ void emit_capsule(Emitter& e, int up, float radius, float half_height) {
             rings.push_back(std::move(r));
         }
     }
-    const btVector3 centre = e.at(rings.front()[0]).lerp(e.at(rings.back()[0]), 0.5f);
+    const Vec3 centre = lerp(e.at(rings.front()[0]), e.at(rings.back()[0]), 0.5f);
     for (size_t i = 0; i + 1 < rings.size(); ++i) {
         const auto& lo = rings[i];
         const auto& hi = rings[i + 1];
@@ -150,11 +149,11 @@ void emit_capsule(Emitter& e, int up, float radius, float half_height) {
 
 // Mesh triangles keep their winding: one facing down is a ceiling, not a floor. Returns
 // whether every flat triangle faces down, which is a mesh wound the other way round.
-bool emit_mesh(Emitter& e, const Collider::Impl& ci) {
-    const auto& v = ci.mesh_vertices;
-    const auto& t = ci.mesh_indices;
+bool emit_mesh(Emitter& e, const SolidShape& s) {
+    const auto& v = s.mesh_vertices;
+    const auto& t = s.mesh_indices;
     const int base = e.next_vertex();
-    for (const btVector3& p : v) e.vertex(p);
+    for (Vec3 p : v) e.vertex(p);
     int up = 0, down = 0;
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
         bool inside = true;
@@ -162,20 +161,26 @@ bool emit_mesh(Emitter& e, const Collider::Impl& ci) {
             inside &= t[k] >= 0 && static_cast<size_t>(t[k]) < v.size();
         if (!inside) continue;
         const int a = base + t[i], b = base + t[i + 1], c = base + t[i + 2];
-        const btVector3 n = (e.at(b) - e.at(a)).cross(e.at(c) - e.at(a));
-        const float len = n.length();
-        if (len > 0.f && n.y() > 0.7f * len) ++up;
-        if (len > 0.f && n.y() < -0.7f * len) ++down;
+        const Vec3 n = glm::cross(e.at(b) - e.at(a), e.at(c) - e.at(a));
+        const float len = glm::length(n);
+        if (len > 0.f && n.y > 0.7f * len) ++up;
+        if (len > 0.f && n.y < -0.7f * len) ++down;
         e.triangle(a, b, c);
     }
     return up == 0 && down > 0;
 }
 
-const char* shape_name(const Collider& c) {
-    if (dynamic_cast<const BoxCollider*>(&c)) return "box";
-    if (dynamic_cast<const SphereCollider*>(&c)) return "sphere";
-    if (dynamic_cast<const CapsuleCollider*>(&c)) return "capsule";
-    if (dynamic_cast<const MeshCollider*>(&c)) return "mesh";
+const char* shape_name(SolidShape::Kind kind) {
+    switch (kind) {
+        case SolidShape::Kind::box:
+            return "box";
+        case SolidShape::Kind::sphere:
+            return "sphere";
+        case SolidShape::Kind::capsule:
+            return "capsule";
+        case SolidShape::Kind::mesh:
+            return "mesh";
+    }
     return "";
 }
 
@@ -196,28 +201,20 @@ uint64_t bits(float f) {
     return u;
 }
 
-uint64_t shape_fingerprint(const Collider::Impl& ci) {
-    const btCollisionShape& s = *ci.shape;
-    uint64_t h = mix(0, static_cast<uint64_t>(s.getShapeType()));
-    switch (s.getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            const btVector3 e = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
-            h = mix(mix(mix(h, bits(e.x())), bits(e.y())), bits(e.z()));
-            break;
-        }
-        case SPHERE_SHAPE_PROXYTYPE:
-            h = mix(h, bits(static_cast<const btSphereShape&>(s).getRadius()));
-            break;
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            const auto& c = static_cast<const btCapsuleShape&>(s);
-            h = mix(mix(mix(h, bits(c.getRadius())), bits(c.getHalfHeight())),
-                    static_cast<uint64_t>(c.getUpAxis()));
-            break;
-        }
-        default:
-            h = mix(mix(h, ci.mesh_vertices.size()), ci.mesh_indices.size());
-            h = mix(h, reinterpret_cast<uintptr_t>(ci.mesh_vertices.data()));
-            break;
+uint64_t shape_fingerprint(const SolidShape& s) {
+    uint64_t h = mix(0, static_cast<uint64_t>(s.kind));
+    switch (s.kind) {
+        case SolidShape::Kind::box:
+            return mix(mix(mix(h, bits(s.half_extents.x)), bits(s.half_extents.y)),
+                       bits(s.half_extents.z));
+        case SolidShape::Kind::sphere:
+            return mix(h, bits(s.radius));
+        case SolidShape::Kind::capsule:
+            return mix(mix(mix(h, bits(s.radius)), bits(s.half_height)),
+                       static_cast<uint64_t>(s.up_axis));
+        case SolidShape::Kind::mesh:
+            h = mix(mix(h, s.mesh_vertices.size()), s.mesh_indices.size());
+            return mix(h, reinterpret_cast<uintptr_t>(s.mesh_vertices.data()));
     }
     return h;
 }
@@ -225,51 +222,41 @@ uint64_t shape_fingerprint(const Collider::Impl& ci) {
 }  // namespace
 
 LevelGeometry collect_level_geometry(PhysicsWorld& physics, const AgentObjects& agents) {
-    physics.impl().sync_placements();
     LevelGeometry g;
-    for (Collider* c : physics.impl().colliders) {
-        if (!is_level_collider(*c, agents)) continue;
-        const Collider::Impl& ci = *c->impl();
-        const btCollisionShape& shape = *ci.shape;
-        Emitter e(g, ci.object->getWorldTransform());
-        switch (shape.getShapeType()) {
-            case BOX_SHAPE_PROXYTYPE:
-                emit_box(e, static_cast<const btBoxShape&>(shape));
+    for (const SolidShape& s : level_shapes(physics, agents)) {
+        const char* name = shape_name(s.kind);
+        const std::string& owner = s.collider->object().name();
+        Emitter e(g, s.placement);
+        switch (s.kind) {
+            case SolidShape::Kind::box:
+                emit_box(e, s.half_extents);
                 break;
-            case SPHERE_SHAPE_PROXYTYPE:
-                emit_capsule(e, 1, static_cast<const btSphereShape&>(shape).getRadius(), 0.f);
+            case SolidShape::Kind::sphere:
+                emit_capsule(e, 1, s.radius, 0.f);
                 break;
-            case CAPSULE_SHAPE_PROXYTYPE: {
-                const auto& cap = static_cast<const btCapsuleShape&>(shape);
-                emit_capsule(e, cap.getUpAxis(), cap.getRadius(), cap.getHalfHeight());
+            case SolidShape::Kind::capsule:
+                emit_capsule(e, s.up_axis, s.radius, s.half_height);
                 break;
-            }
-            case TRIANGLE_MESH_SHAPE_PROXYTYPE:
-                if (emit_mesh(e, ci))
-                    log::warn("navigation: the mesh collider on \"", c->object().name(),
+            case SolidShape::Kind::mesh:
+                if (emit_mesh(e, s))
+                    log::warn("navigation: the mesh collider on \"", owner,
                               "\" has its flat triangles facing down (wound the other way "
                               "round), so nothing on it is walkable");
                 break;
-            default:
-                log::warn("navigation: the ", shape_name(*c), " collider on \"", c->object().name(),
-                          "\" has a shape the mesh builder does not know; ",
-                          "left out of the navigation mesh");
-                ++g.skipped;
-                continue;
         }
         if (!e.finite()) {
-            log::warn("navigation: the ", shape_name(*c), " collider on \"", c->object().name(),
+            log::warn("navigation: the ", name, " collider on \"", owner,
                       "\" has a placement or size that is not a usable number; left out of the ",
                       "navigation mesh");
             e.roll_back();
             ++g.skipped;
         } else if (e.triangles() == 0) {
-            log::warn("navigation: the ", shape_name(*c), " collider on \"", c->object().name(),
+            log::warn("navigation: the ", name, " collider on \"", owner,
                       "\" has no size; left out of the navigation mesh");
             e.roll_back();
             ++g.skipped;
         } else {
-            if (shape.getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) e.mark_solid();
+            if (s.kind != SolidShape::Kind::mesh) e.mark_solid();
             ++g.colliders;
         }
     }
@@ -277,16 +264,14 @@ LevelGeometry collect_level_geometry(PhysicsWorld& physics, const AgentObjects& 
 }
 
 void LevelWatch::gather(PhysicsWorld& physics, const AgentObjects& agents) {
-    physics.impl().sync_placements();
     entries_.clear();
-    for (const Collider* c : physics.impl().colliders) {
-        if (!is_level_collider(*c, agents)) continue;
-        const Collider::Impl& ci = *c->impl();
+    for (const SolidShape& s : level_shapes(physics, agents)) {
+        const Collider& c = *s.collider;
         // The offset from the object and the shape change only through refresh(), which takes
         // the collider out and back in.
-        uint64_t h = mix(c->order(), shape_fingerprint(ci));
-        h = mix(mix(mix(h, bits(c->center.x)), bits(c->center.y)), bits(c->center.z));
-        entries_.push_back({c, h});
+        uint64_t h = mix(c.order(), shape_fingerprint(s));
+        h = mix(mix(mix(h, bits(c.center.x)), bits(c.center.y)), bits(c.center.z));
+        entries_.push_back({&c, h});
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/nav/nav_internal.h"
-#include "platform/physics/bullet_world.h"
+#include "platform/physics/physics.h"
 #include "platform/runtime.h"
 
 namespace sp {
@@ -84,13 +84,13 @@ struct NavigationWorld::Impl {
 
     uint64_t membership(Runtime& rt) const {
         PhysicsWorld* physics = PhysicsWorld::of(rt);
-        return physics ? physics->impl().membership : 0;
+        return physics ? physics->membership() : 0;
     }
 
     uint64_t signature(Runtime& rt) {
         PhysicsWorld* physics = PhysicsWorld::of(rt);
         if (!physics) return 0;
-        const uint64_t members = physics->impl().membership;
+        const uint64_t members = physics->membership();
         if (!listed || members != seen_membership) {
             watch.gather(*physics, agent_objects);
             listed = true;

@@ -28,7 +28,7 @@ struct Collider::Impl {
     PhysicsWorld* world = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     // Triangle storage of a mesh shape (the shape points into it).
-    std::vector<btVector3> mesh_vertices;
+    std::vector<Vec3> mesh_vertices;
     std::vector<int> mesh_indices;
     std::unique_ptr<btTriangleIndexVertexArray> mesh_array;
     // The collider's own object while it belongs to no rigid body.
@@ -72,9 +72,7 @@ struct PhysicsWorld::Impl {
     Runtime* runtime = nullptr;
     std::vector<Collider*> colliders;  // every registered collider (see Collider::Impl::index)
     std::vector<Rigidbody*> bodies;    // every registered body
-    // Grows whenever a collider or body joins or leaves, so watchers of the level geometry
-    // (navigation) notice colliders that appear without anything moving.
-    uint64_t membership = 0;
+    uint64_t membership = 0;           // see PhysicsWorld::membership
     uint64_t synced_epoch = ~0ull;
 
     using Pair = std::pair<uint64_t, uint64_t>;  // collider creation orders

@@ -115,9 +115,9 @@ std::optional<btVector3> face_normal(const Collider& c, const btTransform& place
         const auto& idx = c.impl()->mesh_indices;
         const size_t t = static_cast<size_t>(triangle) * 3;
         if (t + 2 >= idx.size()) return std::nullopt;
-        const btVector3 a = place * v[static_cast<size_t>(idx[t])];
-        const btVector3 b = place * v[static_cast<size_t>(idx[t + 1])];
-        const btVector3 d = place * v[static_cast<size_t>(idx[t + 2])];
+        const btVector3 a = place * to_bt(v[static_cast<size_t>(idx[t])]);
+        const btVector3 b = place * to_bt(v[static_cast<size_t>(idx[t + 1])]);
+        const btVector3 d = place * to_bt(v[static_cast<size_t>(idx[t + 2])]);
         btVector3 n = (b - a).cross(d - a);
         const float area2 = n.length();
         if (area2 < 1e-8f) return std::nullopt;

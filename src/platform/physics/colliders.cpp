@@ -110,7 +110,7 @@ std::unique_ptr<btCollisionShape> make_shape(Collider& c, Vec3 s, Collider::Impl
             }
         }
         impl.mesh_vertices.clear();
-        for (Vec3 p : v) impl.mesh_vertices.push_back(to_bt(p * s));
+        for (Vec3 p : v) impl.mesh_vertices.push_back(p * s);
         impl.mesh_indices.assign(t.begin(), t.end());
         btIndexedMesh m;
         m.m_numTriangles = static_cast<int>(t.size() / 3);
@@ -118,7 +118,8 @@ std::unique_ptr<btCollisionShape> make_shape(Collider& c, Vec3 s, Collider::Impl
         m.m_triangleIndexStride = 3 * sizeof(int);
         m.m_numVertices = static_cast<int>(impl.mesh_vertices.size());
         m.m_vertexBase = reinterpret_cast<const unsigned char*>(impl.mesh_vertices.data());
-        m.m_vertexStride = sizeof(btVector3);
+        static_assert(sizeof(Vec3) == 3 * sizeof(float), "the engine reads three floats a vertex");
+        m.m_vertexStride = sizeof(Vec3);
         m.m_vertexType = PHY_FLOAT;
         impl.mesh_array = std::make_unique<btTriangleIndexVertexArray>();
         impl.mesh_array->addIndexedMesh(m, PHY_INTEGER);

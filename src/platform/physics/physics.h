@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/component.h"
@@ -219,6 +220,36 @@ Vec3 gravity();
 
 }  // namespace physics
 
+// ---- level geometry ----------------------------------------------------------------------
+
+// A world placement as the physics world holds it: the rows of its rotation, then its origin.
+struct Placement {
+    Vec3 rows[3];
+    Vec3 origin{0.f};
+    Vec3 apply(Vec3 local) const {
+        return Vec3(glm::dot(rows[0], local), glm::dot(rows[1], local), glm::dot(rows[2], local)) +
+               origin;
+    }
+};
+
+// A placed solid collider (on its own static object: no body, no character controller, no
+// trigger) with its shape in its object's axes, as the physics world holds it now. Builders of
+// level data (navigation) read the level through these.
+struct SolidShape {
+    enum class Kind { box, sphere, capsule, mesh };
+    const Collider* collider = nullptr;
+    Kind kind = Kind::box;
+    Placement placement;
+    Vec3 half_extents{0.f};   // box, margin included
+    float radius = 0.f;       // sphere, capsule
+    float half_height = 0.f;  // capsule: half its straight part
+    int up_axis = 1;          // capsule
+    // Mesh: its triangles over vertices scaled to the object; the storage lives as long as the
+    // shape, so its address changes only when the shape is made again.
+    std::span<const Vec3> mesh_vertices;
+    std::span<const int> mesh_indices;
+};
+
 // The physics world of a runtime. One fixed step: synchronise placements, step the engine,
 // write moved bodies back, then deliver contact callbacks.
 class PhysicsWorld final : public Service {
@@ -240,6 +271,12 @@ public:
     void remove_collider(Collider& c);
     void add_body(Rigidbody& b);
     void remove_body(Rigidbody& b);
+
+    // Every placed solid collider in the order they joined, placements brought up to date.
+    std::vector<SolidShape> solid_shapes();
+    // Grows whenever a collider or body joins or leaves, so watchers of the level geometry
+    // notice colliders that appear without anything moving.
+    uint64_t membership() const;
 
     void fixed_step(Runtime& rt, float step) override;
     void layer_changed(GameObject& obj) override;

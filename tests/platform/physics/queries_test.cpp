@@ -1,6 +1,9 @@
-// Ray casts and sphere overlaps.
+// Ray casts, sphere overlaps and the placed solid shapes.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "expect_vec.h"
 #include "physics_fixture.h"
@@ -350,6 +353,72 @@ TEST_F(QueriesTest, NearestOfManyWhileTheBroadphaseSettles) {
             << "short ray from inside the grid";
         rt().run_frames(10, GameTime::kFixedStep);
     }
+}
+
+TEST_F(QueriesTest, SolidShapesAreThePlacedSolidCollidersWithShapeAndPlacement) {
+    GameObject& crate = box(Vec3(1, 2, 3), Vec3(2, 4, 6), "crate");
+    crate.set_rotation(euler(0, 90, 0));
+    sphere(Vec3(0, 5, 0), 0.75f, "rock");
+    GameObject& post = rt().create_object("post");
+    auto& cap = post.add_component<CapsuleCollider>();
+    cap.radius = 0.5f;
+    cap.height = 3.f;
+    cap.direction = Axis::x;
+    cap.refresh();
+    GameObject& ground = rt().create_object("ground");
+    ground.set_local_scale(Vec3(2.f));
+    ground.set_active(false);
+    auto& mesh = ground.add_component<MeshCollider>();
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    mesh.triangles = {0, 2, 1};
+    ground.set_active(true);
+    // Neither bodies, triggers nor character controllers are level.
+    ball(Vec3(5, 5, 5));
+    auto& zone = *box(Vec3(0, 0, 9), Vec3(1.f), "zone").get_component<BoxCollider>();
+    zone.is_trigger = true;
+    zone.refresh();
+    rt().create_object("walker").add_component<CharacterController>();
+
+    std::vector<SolidShape> shapes = world().solid_shapes();
+    std::vector<std::string> names;
+    for (const SolidShape& s : shapes) names.push_back(s.collider->object().name());
+    EXPECT_EQ(names, (std::vector<std::string>{"crate", "rock", "post", "ground"}));
+    ASSERT_EQ(shapes.size(), 4u);
+
+    EXPECT_EQ(shapes[0].kind, SolidShape::Kind::box);
+    expect_close(shapes[0].half_extents, Vec3(1, 2, 3), 1e-6f);
+    // Turned a quarter about y: its own x points along the world's -z.
+    expect_close(shapes[0].placement.apply(Vec3(1, 0, 0)), Vec3(1, 2, 2), 1e-5f);
+    expect_close(shapes[0].placement.apply(Vec3(0.f)), Vec3(1, 2, 3), 1e-6f);
+    EXPECT_EQ(shapes[1].kind, SolidShape::Kind::sphere);
+    EXPECT_FLOAT_EQ(shapes[1].radius, 0.75f);
+    EXPECT_EQ(shapes[2].kind, SolidShape::Kind::capsule);
+    EXPECT_FLOAT_EQ(shapes[2].radius, 0.5f);
+    EXPECT_FLOAT_EQ(shapes[2].half_height, 1.f);  // half of the part between the caps
+    EXPECT_EQ(shapes[2].up_axis, 0);
+    EXPECT_EQ(shapes[3].kind, SolidShape::Kind::mesh);
+    ASSERT_EQ(shapes[3].mesh_vertices.size(), 3u);
+    expect_close(shapes[3].mesh_vertices[1], Vec3(2, 0, 0), 1e-6f);  // scaled with the object
+    EXPECT_EQ(std::vector<int>(shapes[3].mesh_indices.begin(), shapes[3].mesh_indices.end()),
+              (std::vector<int>{0, 2, 1}));
+
+    crate.set_position(Vec3(7, 0, 0));  // no step in between
+    expect_close(world().solid_shapes()[0].placement.apply(Vec3(0.f)), Vec3(7, 0, 0), 1e-6f);
+}
+
+TEST_F(QueriesTest, MembershipGrowsAsCollidersAndBodiesComeAndGoButNotAsTheyMove) {
+    const uint64_t start = world().membership();
+    GameObject& b = box(Vec3(0.f), Vec3(1.f));
+    const uint64_t joined = world().membership();
+    EXPECT_GT(joined, start);
+    b.set_position(Vec3(3, 0, 0));
+    rt().step_frame(0.02);
+    EXPECT_EQ(world().membership(), joined);
+    b.set_active(false);
+    EXPECT_GT(world().membership(), joined);
+    const uint64_t left = world().membership();
+    ball(Vec3(0, 5, 0));
+    EXPECT_GT(world().membership(), left);
 }
 
 }  // namespace
