@@ -83,6 +83,20 @@ struct PhysicsWorld::Impl {
 
     // Brings the engine's placements up to date with the objects' (when anything moved).
     void sync_placements();
+
+    // The stages of a fixed step after the sync, in order.
+    struct Touch {  // a contact that began
+        Ref<Collider> a, b;
+        Vec3 point, normal_on_b;
+    };
+    using Enter = std::pair<Ref<Collider>, Ref<Collider>>;  // a trigger overlap that began
+    void apply_drag(float step);
+    void step_engine(float step);
+    // Bodies the engine moved take their objects along.
+    void write_back();
+    std::vector<Touch> contacts_begun();
+    std::vector<Enter> trigger_enters();
+
     // The collider behind a hit on `obj` (child index for a body's compound shape).
     Collider* collider_of(const btCollisionObject* obj, int child_index) const;
     // Whether queries may see `c` now: live, not on its way out, on a layer of `layers`.

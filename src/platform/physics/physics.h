@@ -250,8 +250,9 @@ struct SolidShape {
     std::span<const int> mesh_indices;
 };
 
-// The physics world of a runtime. One fixed step: synchronise placements, step the engine,
-// write moved bodies back, then deliver contact callbacks.
+// The physics world of a runtime. One fixed step, in named stages: synchronise placements,
+// drag, step the engine, write moved bodies back, gather contacts that began, gather trigger
+// enters, deliver their callbacks.
 class PhysicsWorld final : public Service {
 public:
     PhysicsWorld();

@@ -62,6 +62,28 @@ Vec3 velocity_before_step(const Collider& c) {
     return rb ? rb->impl()->velocity_before_step : Vec3(0.f);
 }
 
+// Trigger enters first, then contacts; a callback may remove either side of a later pair.
+void deliver(const std::vector<PhysicsWorld::Impl::Enter>& enters,
+             const std::vector<PhysicsWorld::Impl::Touch>& touches) {
+    for (auto& [a, b] : enters) {
+        if (a && b) deliver_trigger(*a, *b);
+        if (a && b) deliver_trigger(*b, *a);
+    }
+    for (const PhysicsWorld::Impl::Touch& t : touches) {
+        Collider* a = t.a.get();
+        Collider* b = t.b.get();
+        if (!a || !b) continue;
+        Vec3 va = velocity_before_step(*a), vb = velocity_before_step(*b);
+        Collision to_a{b,       b->hit_object(), b->attached_rigidbody(),
+                       t.point, t.normal_on_b,   vb - va};
+        deliver_collision(*a, to_a);
+        if ((a = t.a.get()) == nullptr || (b = t.b.get()) == nullptr) continue;
+        Collision to_b{a,       a->hit_object(), a->attached_rigidbody(),
+                       t.point, -t.normal_on_b,  va - vb};
+        deliver_collision(*b, to_b);
+    }
+}
+
 }  // namespace
 
 PhysicsWorld::Impl::Impl() {
@@ -377,28 +399,41 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
     Impl& w = *impl_;
     w.runtime = &rt;
     w.sync_placements();
+    w.apply_drag(step);
+    w.step_engine(step);
+    w.write_back();
+    // Gathered first and delivered after, so callbacks that move or remove objects cannot
+    // change what this step found.
+    const std::vector<Impl::Touch> touches = w.contacts_begun();
+    const std::vector<Impl::Enter> enters = w.trigger_enters();
+    deliver(enters, touches);
+}
 
-    for (Rigidbody* b : w.bodies) {
+void PhysicsWorld::Impl::apply_drag(float step) {
+    for (Rigidbody* b : bodies) {
         btRigidBody& body = *b->impl()->body;
         b->impl()->velocity_before_step = to_vec(body.getLinearVelocity());
         if (body.isStaticOrKinematicObject()) continue;
         body.setLinearVelocity(body.getLinearVelocity() * (1.f / (1.f + b->drag * step)));
         body.setAngularVelocity(body.getAngularVelocity() * (1.f / (1.f + b->angular_drag * step)));
     }
+}
 
-    w.world.stepSimulation(step, 0, step);
+void PhysicsWorld::Impl::step_engine(float step) {
+    world.stepSimulation(step, 0, step);
     // Objects that stay put move into the broadphase's fixed tree one at a time, which leaves
     // it loose after a level loads. Ray casts walk it, so it is rebuilt whole when it grows.
-    btDbvt& fixed = w.broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
-    w.fixed_tree_built = std::min(w.fixed_tree_built, fixed.m_leaves);
-    if (fixed.m_leaves >= w.fixed_tree_built + std::max(64, w.fixed_tree_built / 4)) {
+    btDbvt& fixed = broadphase.m_sets[btDbvtBroadphase::FIXED_SET];
+    fixed_tree_built = std::min(fixed_tree_built, fixed.m_leaves);
+    if (fixed.m_leaves >= fixed_tree_built + std::max(64, fixed_tree_built / 4)) {
         fixed.optimizeTopDown();
-        w.broadphase.m_fixedleft = 0;  // which also ends the engine's gradual re-sorting of it
-        w.fixed_tree_built = fixed.m_leaves;
+        broadphase.m_fixedleft = 0;  // which also ends the engine's gradual re-sorting of it
+        fixed_tree_built = fixed.m_leaves;
     }
+}
 
-    // Bodies the engine moved take their objects along.
-    for (Rigidbody* b : w.bodies) {
+void PhysicsWorld::Impl::write_back() {
+    for (Rigidbody* b : bodies) {
         btRigidBody& body = *b->impl()->body;
         if (body.isStaticOrKinematicObject() || !body.isActive()) continue;
         const btTransform& t = body.getWorldTransform();
@@ -406,18 +441,15 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
         b->impl()->stamp = b->object().placement_stamp();
         for (Collider* c : b->impl()->colliders) c->impl()->stamp = c->object().placement_stamp();
     }
-    w.synced_epoch = rt.placement_epoch();
+    synced_epoch = runtime->placement_epoch();
+}
 
-    // Contacts that began this step, gathered first and delivered after.
-    struct Touch {
-        Ref<Collider> a, b;
-        Vec3 point, normal_on_b;
-    };
+std::vector<PhysicsWorld::Impl::Touch> PhysicsWorld::Impl::contacts_begun() {
     std::vector<Touch> touches;
-    std::set<Impl::Pair> touching;
-    const int manifolds = w.dispatcher.getNumManifolds();
+    std::set<Pair> now;
+    const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         if (!o0->hasContactResponse() || !o1->hasContactResponse()) continue;
@@ -429,24 +461,27 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
                 deepest = &pt;
         }
         if (!deepest) continue;
-        Collider* c0 = w.collider_of(o0, deepest->m_index0);
-        Collider* c1 = w.collider_of(o1, deepest->m_index1);
+        Collider* c0 = collider_of(o0, deepest->m_index0);
+        Collider* c1 = collider_of(o1, deepest->m_index1);
         if (!c0 || !c1 || c0->object().removal_pending() || c1->object().removal_pending())
             continue;
-        Impl::Pair key = std::minmax(c0->order(), c1->order());
-        if (!touching.insert(key).second) continue;
-        if (!w.touching.count(key))
+        Pair key = std::minmax(c0->order(), c1->order());
+        if (!now.insert(key).second) continue;
+        if (!touching.count(key))
             touches.push_back({c0, c1, to_vec(deepest->getPositionWorldOnB()),
                                to_vec(deepest->m_normalWorldOnB)});
     }
-    w.touching = std::move(touching);
+    touching = std::move(now);
+    return touches;
+}
 
-    // Trigger overlaps that began this step. At least one side must move (a body or a
-    // character controller): two placed objects never trigger each other.
-    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enters;
-    std::set<Impl::Pair> overlapping;
-    for (Collider* t : std::vector<Collider*>(w.colliders)) {
-        if (!t->is_trigger || !Impl::queryable(*t, kAllLayers, TriggerHits::collide)) continue;
+std::vector<PhysicsWorld::Impl::Enter> PhysicsWorld::Impl::trigger_enters() {
+    // At least one side must move (a body or a character controller): two placed objects
+    // never trigger each other.
+    std::vector<Enter> enters;
+    std::set<Pair> now;
+    for (Collider* t : std::vector<Collider*>(colliders)) {
+        if (!t->is_trigger || !queryable(*t, kAllLayers, TriggerHits::collide)) continue;
         const btCollisionObject* probe = t->impl()->object.get();
         if (!probe && t->impl()->body) probe = t->impl()->body->impl()->body.get();
         if (!probe) continue;  // its shape could not be rebuilt: it is out of the world
@@ -467,41 +502,24 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
                 return 0;
             }
         } cb;
-        cb.w = &w;
+        cb.w = this;
         cb.probe = probe;
         cb.trigger = t;
-        w.world.contactTest(const_cast<btCollisionObject*>(probe), cb);
+        world.contactTest(const_cast<btCollisionObject*>(probe), cb);
         for (Collider* other : cb.found) {
             if (other == t) continue;
             // Parts of one body do not trigger each other.
             if (t->attached_rigidbody() && other->attached_rigidbody() == t->attached_rigidbody())
                 continue;
-            if (!Impl::queryable(*other, kAllLayers, TriggerHits::collide)) continue;
+            if (!queryable(*other, kAllLayers, TriggerHits::collide)) continue;
             if (!is_moving(*t) && !is_moving(*other)) continue;
-            Impl::Pair key = std::minmax(t->order(), other->order());
-            if (!overlapping.insert(key).second) continue;
-            if (!w.overlapping.count(key)) enters.emplace_back(t, other);
+            Pair key = std::minmax(t->order(), other->order());
+            if (!now.insert(key).second) continue;
+            if (!overlapping.count(key)) enters.emplace_back(t, other);
         }
     }
-    w.overlapping = std::move(overlapping);
-
-    for (auto& [a, b] : enters) {
-        if (a && b) deliver_trigger(*a, *b);
-        if (a && b) deliver_trigger(*b, *a);
-    }
-    for (const Touch& t : touches) {
-        Collider* a = t.a.get();
-        Collider* b = t.b.get();
-        if (!a || !b) continue;
-        Vec3 va = velocity_before_step(*a), vb = velocity_before_step(*b);
-        Collision to_a{b,       b->hit_object(), b->attached_rigidbody(),
-                       t.point, t.normal_on_b,   vb - va};
-        deliver_collision(*a, to_a);
-        if ((a = t.a.get()) == nullptr || (b = t.b.get()) == nullptr) continue;
-        Collision to_b{a,       a->hit_object(), a->attached_rigidbody(),
-                       t.point, -t.normal_on_b,  va - vb};
-        deliver_collision(*b, to_b);
-    }
+    overlapping = std::move(now);
+    return enters;
 }
 
 // ---- what hits belong to -----------------------------------------------------------------
