@@ -59,14 +59,14 @@ void FpsC::set_button(int entry, bool on) { set_entry(Btns, entry, on, "Btns", o
 void FpsC::Btn(const std::string& s) {
     // Every step runs in turn: with GunCount 7 to 10 a later step undoes an earlier one.
     if (s == "on") {
-        set_gun(SelectionRecord::GunCount, true);
+        set_gun(match::selected_gun(), true);
         for (int i = kFirstPickupGun; i <= kLastPickupGun; ++i) set_gun(i, false);
         set_button(0, false);
         set_button(1, true);
         set_gun(kAlternativeItem, false);
     }
     if (s == "off") {
-        set_gun(SelectionRecord::GunCount, false);
+        set_gun(match::selected_gun(), false);
         for (int i = kFirstPickupGun; i <= kLastPickupGun; ++i) set_gun(i, false);
         set_gun(kAlternativeItem, true);
         set_button(0, true);
@@ -82,7 +82,7 @@ void FpsC::on_trigger_enter(Collider& other) {
 }
 
 void FpsC::take_pickup(int entry, GameObject& pickup) {
-    set_gun(SelectionRecord::GunCount, false);
+    set_gun(match::selected_gun(), false);
     for (int i = kFirstPickupGun; i <= kLastPickupGun; ++i) set_gun(i, i == entry);
     set_gun(kAlternativeItem, false);
     // The whole pickup goes, whatever part of it the player touched.

@@ -93,7 +93,7 @@ std::string Autopilot::status() const {
         const Goal& g = goals_[goal_];
         return mission_name(g.mode + 1, g.index + 1) + ": " +
                seconds_text(rt_.time().time_exact() - started_at_) + ", " +
-               std::to_string(MatchRecord::kill - kills_at_start_) + " kills, " +
+               std::to_string(match::kills() - kills_at_start_) + " kills, " +
                std::to_string(hits_) + " hits taken";
     }
     if (goal_ < goals_.size()) {
@@ -225,7 +225,7 @@ bool Autopilot::choose_gun(MainMenuController& controller, const ShownButtons& b
         for (int32_t g = 0; g <= controller.gunNo; ++g)
             if (progress::gun_owned(store, g) && (want < 0 || price(g) >= price(want))) want = g;
     if (want < 0) want = 0;
-    const int32_t on_show = SelectionRecord::GunCount;
+    const int32_t on_show = match::selected_gun();
     const auto weapons = [](const char* arg) { return menu_call("GunSelection_clciks", arg); };
     if (on_show < want) return press(buttons, weapons("next"));
     if (on_show > want) return press(buttons, weapons("Back"));
@@ -249,8 +249,8 @@ void Autopilot::begin_mission(GameManager& manager) {
     }
     started_at_ = rt_.time().time_exact();
     started_unscaled_ = rt_.time().unscaled_time();
-    kills_at_start_ = MatchRecord::kill;
-    headshots_at_start_ = MatchRecord::headshot;
+    kills_at_start_ = match::kills();
+    headshots_at_start_ = match::head_kills();
     coins_at_start_ = progress::coins(rt_.store());
     hits_ = 0;
     const Image* bar = manager.img.get();
@@ -315,7 +315,7 @@ void Autopilot::mission(GameManager& manager) {
     if (plan_.passive) {
         // Not firing means the gun's own automatic fire too: its toggle goes off.
         Fighter::release(in);
-        if (MatchRecord::AutoFire) press(buttons, manager_call("noauto"));
+        if (match::auto_fire()) press(buttons, manager_call("noauto"));
         return;
     }
     if (fighter_.final_shot_ready() && press(buttons, ButtonCall::without_arg(kManager, "Fire2"))) {
@@ -331,8 +331,8 @@ void Autopilot::finish_mission(Outcome outcome) {
     r.mission = visit_.index + 1;
     r.outcome = outcome;
     r.seconds = rt_.time().time_exact() - started_at_;
-    r.kills = MatchRecord::kill - kills_at_start_;
-    r.headshots = MatchRecord::headshot - headshots_at_start_;
+    r.kills = match::kills() - kills_at_start_;
+    r.headshots = match::head_kills() - headshots_at_start_;
     r.hits_taken = hits_;
     r.coins = progress::coins(rt_.store());
     r.coins_earned = r.coins - coins_at_start_;

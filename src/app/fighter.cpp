@@ -98,13 +98,13 @@ void Fighter::act(ScriptedInput& in) {
     in.set_button("Jump", false);
     turned_ = 0.f;
     const double now = rt_.time().time_exact();
-    if (progress_at_ < 0 || MatchRecord::kill != kills_seen_) {
-        kills_seen_ = MatchRecord::kill;
+    if (progress_at_ < 0 || match::kills() != kills_seen_) {
+        kills_seen_ = match::kills();
         progress_at_ = now;
     }
     std::optional<Sighting> seen = nearest_visible(*camera);
     // For the final shot the player first walks into its reach.
-    if (seen && MatchRecord::enemycounter <= 0 && seen->distance > kFinalShotRange) seen.reset();
+    if (seen && match::enemies_left() <= 0 && seen->distance > kFinalShotRange) seen.reset();
     // A fight that kills nobody (out of the gun's reach, a gun that misses far off) is taken
     // closer.
     if (seen && now - progress_at_ > kStallSeconds) {
@@ -131,7 +131,7 @@ std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) 
     std::optional<Sighting> best;
     // Heads kill at once, but the final shot goes for the body: the gun freezes the zone it
     // aims at, and a head frozen on its own moves on with its soldier.
-    const float head_bonus = MatchRecord::enemycounter > 0 ? kHeadPreference : -kHeadPreference;
+    const float head_bonus = match::enemies_left() > 0 ? kHeadPreference : -kHeadPreference;
     auto score = [head_bonus](const Sighting& s) {
         return s.distance - (s.head ? head_bonus : 0.f);
     };
@@ -224,7 +224,7 @@ bool Fighter::final_shot_ready() const {
 void Fighter::fire(ScriptedInput& in, const GameObject& player) {
     const Weapon* gun = player.get_component_in_children<Weapon>();
     // The last enemy is left to the final shot, which its own button fires.
-    const bool shoot = gun && MatchRecord::enemycounter > 0 && aimed_enemy();
+    const bool shoot = gun && match::enemies_left() > 0 && aimed_enemy();
     if (!shoot) {
         clicked_ = false;
     } else if (gun->automatic) {

@@ -45,12 +45,12 @@ void Weapon::fixed_update() {
     cast(aim.origin, aim.direction, kAimDistance);
     if (hit) {
         const bool enemy = is_enemy_zone(*hit.hit_object());
-        if (enemy && MatchRecord::enemycounter > 0) {
+        if (enemy && match::enemies_left() > 0) {
             croshairs[0]->set_active(false);
             croshairs[1]->set_active(true);
             Healt_bg->set_active(true);
             // A shot here rewrites `hit`: the health shown is that of what the shot hit.
-            if (MatchRecord::AutoFire && bulletcounter >= 1) Fire();
+            if (match::auto_fire() && bulletcounter >= 1) Fire();
             if (hit) {
                 if (Health* health = hit.hit_object()->get_component<Health>()) {
                     healtshown->get_component<Text>()->text = std::to_string(health->HP) + " %";
@@ -66,7 +66,7 @@ void Weapon::fixed_update() {
             Healt_bg->set_active(false);
         }
         // The last enemy before the clear: frozen and left to the final shot.
-        if (hit && is_enemy_zone(*hit.hit_object()) && MatchRecord::enemycounter <= 0) {
+        if (hit && is_enemy_zone(*hit.hit_object()) && match::enemies_left() <= 0) {
             Shotbtn1->set_active(false);
             ShootBtn2->set_active(true);
             Bullet_Pos->look_at(hit.point, kUp);

@@ -76,16 +76,16 @@ void MainMenuController::start() {
     auto& store = runtime().store();
     if (!progress::reward_collected(store)) set_active(DailyReward, true);
     match::select_mode(0);
-    if (MatchRecord::IsGun) {
+    if (match::returning_to_weapons()) {
         // Back from a mission through its weapons button: straight to the gun selection. The
         // scene starts with no progress drawn in, so the saved balance, unlocks and the shown
         // gun's ownership and the sound switches are applied here too; everything else stays as
         // the scene has it.
         set_active(BG, false);
         set_active(WeaponsSelection, true);
-        set_entry(Guns, SelectionRecord::GunCount, true, "Guns");
-        set_entry(Gunspecfic, SelectionRecord::GunCount, true, "Gunspecfic");
-        LastIndex = SelectionRecord::GunCount;
+        set_entry(Guns, match::selected_gun(), true, "Guns");
+        set_entry(Gunspecfic, match::selected_gun(), true, "Gunspecfic");
+        LastIndex = match::selected_gun();
         show_coins();
         hide_all_cleared_locks();
         show_gun_ownership();
@@ -100,9 +100,9 @@ void MainMenuController::start() {
     set_active(lvlSelection, false);
     set_active(Settings, false);
     set_active(Loading, false);
-    set_entry(Guns, SelectionRecord::GunCount, false, "Guns");
-    set_entry(Gunspecfic, SelectionRecord::GunCount, false, "Gunspecfic");
-    LastIndex = SelectionRecord::GunCount;
+    set_entry(Guns, match::selected_gun(), false, "Guns");
+    set_entry(Gunspecfic, match::selected_gun(), false, "Gunspecfic");
+    LastIndex = match::selected_gun();
     set_active(WatchVideo_Panel, false);
     set_active(Select, true);
     set_active(Unlock, false);
@@ -160,7 +160,7 @@ void MainMenuController::ButtonPress(const std::string& s) {
         apply(WeaponsSelection, weapons);
         apply(Settings, settings);
         apply(Mode, mode);
-        if (gun != keep) set_entry(Guns, SelectionRecord::GunCount, gun == on, "Guns");
+        if (gun != keep) set_entry(Guns, match::selected_gun(), gun == on, "Guns");
     };
     if (s == "single") {
         panels(off, on, off, off, off, off);
@@ -179,7 +179,7 @@ void MainMenuController::ButtonPress(const std::string& s) {
     }
     if (s == "Weapons") {
         panels(off, off, on, off, off, on);
-        set_entry(Gunspecfic, SelectionRecord::GunCount, true, "Gunspecfic");
+        set_entry(Gunspecfic, match::selected_gun(), true, "Gunspecfic");
     }
     if (s == "about") open_link(about_link);
     if (s == "Settings") panels(off, off, off, on, off, off);
@@ -211,8 +211,8 @@ void MainMenuController::ButtonPress(const std::string& s) {
 }
 
 void MainMenuController::pick_mission(const GameMode& mode, int32_t s) {
-    set_entry(Guns, SelectionRecord::GunCount, true, "Guns");
-    set_entry(Gunspecfic, SelectionRecord::GunCount, true, "Gunspecfic");
+    set_entry(Guns, match::selected_gun(), true, "Guns");
+    set_entry(Gunspecfic, match::selected_gun(), true, "Gunspecfic");
     set_active(WeaponsSelection, true);
     set_active(lvlSelection, false);
     play_click();
@@ -225,7 +225,7 @@ void MainMenuController::Level3(int32_t s) { pick_mission(game_mode(2), s); }
 void MainMenuController::Level4(int32_t s) { pick_mission(game_mode(3), s); }
 
 void MainMenuController::show_gun_ownership() {
-    if (progress::gun_owned(runtime().store(), SelectionRecord::GunCount)) {
+    if (progress::gun_owned(runtime().store(), match::selected_gun())) {
         set_active(Select, true);
         set_active(Unlock, false);
         set_price_tag(false);
@@ -233,13 +233,12 @@ void MainMenuController::show_gun_ownership() {
         set_active(Select, false);
         set_active(Unlock, true);
         set_price_tag(true);
-        if (SelectionRecord::GunCount < 0 ||
-            SelectionRecord::GunCount >= static_cast<int32_t>(GunsPrices.size()))
+        if (match::selected_gun() < 0 ||
+            match::selected_gun() >= static_cast<int32_t>(GunsPrices.size()))
             log::warn("MainMenuController on \"", object().name(), "\": GunsPrices has no entry ",
-                      SelectionRecord::GunCount, "; the price label is left as it is");
+                      match::selected_gun(), "; the price label is left as it is");
         else if (Text* price = PriceTExt.get())
-            price->text =
-                std::to_string(GunsPrices[static_cast<size_t>(SelectionRecord::GunCount)]);
+            price->text = std::to_string(GunsPrices[static_cast<size_t>(match::selected_gun())]);
     }
 }
 
@@ -247,13 +246,13 @@ void MainMenuController::refresh_gun_display() {
     show_gun_ownership();
     set_entry(Guns, LastIndex, false, "Guns");
     set_entry(Gunspecfic, LastIndex, false, "Gunspecfic");
-    set_entry(Guns, SelectionRecord::GunCount, true, "Guns");
-    set_entry(Gunspecfic, SelectionRecord::GunCount, true, "Gunspecfic");
-    LastIndex = SelectionRecord::GunCount;
+    set_entry(Guns, match::selected_gun(), true, "Guns");
+    set_entry(Gunspecfic, match::selected_gun(), true, "Gunspecfic");
+    LastIndex = match::selected_gun();
 }
 
 void MainMenuController::buy_gun() {
-    const int32_t g = SelectionRecord::GunCount;
+    const int32_t g = match::selected_gun();
     if (g < 0 || g >= static_cast<int32_t>(GunsPrices.size())) {
         // Without a price the gun cannot be sold; nothing is stored.
         log::warn("MainMenuController on \"", object().name(), "\": GunsPrices has no entry ", g,
@@ -278,9 +277,9 @@ void MainMenuController::buy_gun() {
 }
 
 void MainMenuController::start_mission() {
-    const int32_t mode = SelectionRecord::ModeCounter;
+    const int32_t mode = match::selected_mode();
     if (mode >= 0 && mode < kModeCount) start_routine(load_mission_scene(game_mode(mode).scene));
-    set_entry(Guns, SelectionRecord::GunCount, false, "Guns");
+    set_entry(Guns, match::selected_gun(), false, "Guns");
     set_active(Loading, true);
     set_active(WeaponsSelection, false);
 }
@@ -288,24 +287,24 @@ void MainMenuController::start_mission() {
 void MainMenuController::GunSelection_clciks(const std::string& s) {
     play_click();
     if (s == "Missionslct") {
-        set_entry(Guns, SelectionRecord::GunCount, true, "Guns");
-        set_entry(Gunspecfic, SelectionRecord::GunCount, true, "Gunspecfic");
+        set_entry(Guns, match::selected_gun(), true, "Guns");
+        set_entry(Gunspecfic, match::selected_gun(), true, "Gunspecfic");
         set_active(WeaponsSelection, true);
         set_active(lvlSelection, false);
     }
     if (s == "next") {
-        match::select_gun(std::min(SelectionRecord::GunCount + 1, gunNo));
+        match::select_gun(std::min(match::selected_gun() + 1, gunNo));
         refresh_gun_display();
     }
     if (s == "Back") {
-        match::select_gun(std::max(SelectionRecord::GunCount - 1, 0));
+        match::select_gun(std::max(match::selected_gun() - 1, 0));
         refresh_gun_display();
     }
     if (s == "Unlock") buy_gun();
     if (s == "cancel") {
         set_entry(Guns, LastIndex, false, "Guns");
         set_active(WatchVideo_Panel, false);
-        set_entry(Guns, SelectionRecord::GunCount, true, "Guns");
+        set_entry(Guns, match::selected_gun(), true, "Guns");
         set_active(WeaponsSelection, true);
     }
     if (s == "Select") start_mission();

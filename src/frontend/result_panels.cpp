@@ -22,9 +22,9 @@ void set_text(const Ref<Text>& label, int32_t value) {
 }  // namespace
 
 void active::on_enable() {
-    set_text(kills, MatchRecord::kill);
-    set_text(Bodyshot, MatchRecord::bodyshot);
-    set_text(headshot, MatchRecord::headshot);
+    set_text(kills, match::kills());
+    set_text(Bodyshot, match::body_kills());
+    set_text(headshot, match::head_kills());
     set_text(Total, progress::coins(runtime().store()));
     start_routine(Looping());
     const int i = runtime().random().range(0, kAds);
@@ -68,7 +68,7 @@ void active::describe(TypeBuilder<active>& t) {
 void RewardConuter::on_enable() {
     runtime().time().set_time_scale(1.f);
     start_routine(Looping());
-    const int32_t mode = SelectionRecord::ModeCounter;
+    const int32_t mode = match::selected_mode();
     if (mode < 0 || mode >= kModeCount) return;
     if (Text* t = lvlno.get())
         t->text = std::to_string(*game_mode(mode).mission_counter + 1) + "/ 15";

@@ -24,7 +24,7 @@ void set_active(const ObjRef& r, bool on) {
 }  // namespace
 
 int32_t GameManager::mission_index() {
-    const GameMode& mode = mode_for_counter(SelectionRecord::ModeCounter);
+    const GameMode& mode = mode_for_counter(match::selected_mode());
     const int32_t* counter = mode.mission_counter;
     const int32_t missions =
         static_cast<int32_t>(std::min({enemies.size(), levels.size(), lvlspos.size()}));
@@ -43,13 +43,11 @@ int32_t GameManager::mission_index() {
 
 void GameManager::start() {
     match::begin_mission();
-    kills_answered_ = MatchRecord::kill;
-    if (SelectionRecord::TeamDeath == 1) set_active(TeamDeath, true);
-    if (SelectionRecord::lvl_counter > 0 || SelectionRecord::shp_yrdcounter > 0 ||
-        SelectionRecord::Dust > 0 || SelectionRecord::Dust2 > 0)
-        set_active(joystickf, true);
+    kills_answered_ = match::kills();
+    if (match::team_selected()) set_active(TeamDeath, true);
+    if (match::past_first_mission()) set_active(joystickf, true);
     set_active(ClearLevel, false);
-    int32_t gun = SelectionRecord::GunCount;
+    int32_t gun = match::selected_gun();
     if (gun < 0 || gun >= static_cast<int32_t>(guns.size())) {
         log::warn("gun ", gun, " is not one of the ", guns.size(), " guns of this scene; gun 0");
         gun = 0;
@@ -70,11 +68,11 @@ void GameManager::fixed_update() {
     if (match::raised(match::Event::killed)) {
         // One replacement for each kill after which enemies were still owed, so a blast that
         // kills two at once cannot leave the mission with too few enemies to be cleared.
-        const int32_t kills = std::max(MatchRecord::kill - kills_answered_, 1);
-        kills_answered_ = MatchRecord::kill;
+        const int32_t kills = std::max(match::kills() - kills_answered_, 1);
+        kills_answered_ = match::kills();
         int32_t owed = 0;
         for (int32_t k = 0; k < kills; ++k)
-            if (MatchRecord::enemycounter + k > 0) ++owed;
+            if (match::enemies_left() + k > 0) ++owed;
         for (int32_t n = 0; n < owed; ++n) {
             GameObject* tmpl =
                 enemy_sp[static_cast<size_t>(random.range(0, kEnemyTemplates))].get();
@@ -91,7 +89,7 @@ void GameManager::fixed_update() {
         match::lower(match::Event::player_hit);
     }
     if (match::raised(match::Event::clear)) {
-        if (MatchRecord::enemycounter < 0) {
+        if (match::enemies_left() < 0) {
             runtime().time().set_time_scale(0.3f);
             set_active(gmePlay_btn, false);
             start_routine(Clearscren());
@@ -102,7 +100,7 @@ void GameManager::fixed_update() {
     // the mission would be left with no way on.
     if (final_shot_flying_ && !final_shot_.get()) {
         final_shot_flying_ = false;
-        if (MatchRecord::enemycounter >= 0) {
+        if (match::enemies_left() >= 0) {
             runtime().time().set_time_scale(1.f);
             set_active(ActionCamera, false);
             set_active(player, true);

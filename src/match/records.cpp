@@ -101,6 +101,12 @@ void select_mission(const GameMode& mode, int32_t index) { *mode.mission_counter
 
 void select_gun(int32_t gun) { SelectionRecord::GunCount = gun; }
 
+bool past_first_mission() {
+    for (const GameMode& mode : kModes)
+        if (*mode.mission_counter > 0) return true;
+    return false;
+}
+
 }  // namespace match
 
 }  // namespace sp

@@ -72,12 +72,27 @@ void set_auto_fire(bool on);
 // The player leaves the mission for the weapons panel of the menu.
 void return_to_weapons();
 
+// What the game reads of it.
+inline int32_t enemies_left() { return MatchRecord::enemycounter; }
+inline int32_t kills() { return MatchRecord::kill; }
+inline int32_t body_kills() { return MatchRecord::bodyshot; }
+inline int32_t head_kills() { return MatchRecord::headshot; }
+inline bool auto_fire() { return MatchRecord::AutoFire; }
+inline bool returning_to_weapons() { return MatchRecord::IsGun; }
+
 // ---- the selection record ----
 
 void select_team(bool team);
 void select_mode(int32_t mode_counter);
 void select_mission(const GameMode& mode, int32_t index);
 void select_gun(int32_t gun);
+
+// What the game reads of it.
+inline bool team_selected() { return SelectionRecord::TeamDeath == 1; }
+inline int32_t selected_mode() { return SelectionRecord::ModeCounter; }
+inline int32_t selected_gun() { return SelectionRecord::GunCount; }
+// Whether any mode has a mission past its first selected.
+bool past_first_mission();
 
 }  // namespace match
 
