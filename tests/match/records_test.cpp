@@ -66,6 +66,58 @@ TEST_F(Records, SurviveARelaunchOfTheRuntime) {
     EXPECT_EQ(M::kill, 4);
 }
 
+// Each flag GameManager answers is the one combat raises, and lowering it leaves the others.
+TEST_F(Records, EventsRaiseAndLowerTheirOwnFlags) {
+    struct Row {
+        match::Event event;
+        bool* flag;
+    };
+    const Row rows[] = {{match::Event::killed, &M::iskilled},
+                        {match::Event::player_hit, &M::plyerpower},
+                        {match::Event::clear, &M::isclear},
+                        {match::Event::headshot, &M::isHeadshot},
+                        {match::Event::bodyshot, &M::isBodyshot}};
+    for (const Row& r : rows) {
+        for (const Row& o : rows) *o.flag = true;
+        EXPECT_TRUE(match::raised(r.event));
+        match::lower(r.event);
+        for (const Row& o : rows) EXPECT_EQ(*o.flag, o.flag != r.flag) << static_cast<int>(r.event);
+        for (const Row& o : rows) *o.flag = o.flag == r.flag;
+        for (const Row& o : rows) EXPECT_EQ(match::raised(o.event), o.flag == r.flag);
+    }
+}
+
+// A kill counts once, in its zone's tally and indicator only; a mission start lowers every flag
+// and turns auto fire on, and keeps the tallies.
+TEST_F(Records, KillsOfEachZoneAndTheMissionStart) {
+    M::enemycounter = 3;
+    match::record_kill(match::KillZone::body);
+    match::record_kill(match::KillZone::head);
+    match::record_kill(match::KillZone::head);
+    EXPECT_EQ(M::enemycounter, 0);
+    EXPECT_EQ(M::kill, 3);
+    EXPECT_EQ(M::bodyshot, 1);
+    EXPECT_EQ(M::headshot, 2);
+    EXPECT_TRUE(M::isclear && M::iskilled && M::isBodyshot && M::isHeadshot);
+    M::plyerpower = M::IsGun = true;
+    match::begin_mission();
+    EXPECT_FALSE(M::isclear || M::iskilled || M::isBodyshot || M::isHeadshot || M::plyerpower ||
+                 M::IsGun);
+    EXPECT_TRUE(M::AutoFire);
+    EXPECT_EQ(M::kill, 3);
+}
+
+// Any mode's counter past its first mission counts (GameManager then shows the joystick).
+TEST_F(Records, PastTheFirstMissionOfAnyMode) {
+    EXPECT_FALSE(match::past_first_mission());
+    for (int m = 0; m < kModeCount; ++m) {
+        match::select_mission(game_mode(m), 1);
+        EXPECT_TRUE(match::past_first_mission()) << "mode " << m;
+        match::select_mission(game_mode(m), 0);
+        EXPECT_FALSE(match::past_first_mission()) << "mode " << m;
+    }
+}
+
 struct ModeRow {
     const char* menu_button;
     int32_t* counter;
