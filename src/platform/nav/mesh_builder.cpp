@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "platform/log.h"
@@ -110,26 +111,20 @@ bool fill_solid(rcContext& ctx, rcHeightfield& hf, const LevelGeometry& g,
     return true;
 }
 
-NavMeshPtr fail(const char* what) {
+// Logs why the build stopped; whatever the stage makes is then empty.
+std::nullptr_t fail(const char* what) {
     log::error("navigation: ", what, "; no navigation mesh");
     return nullptr;
 }
 
-}  // namespace
+void warn_nothing_walkable(int triangles) {
+    log::warn("navigation: nothing in the level is walkable (", triangles,
+              " triangles); no navigation mesh");
+}
 
-NavMeshPtr build_nav_mesh(const LevelGeometry& g, const NavSettings& s, BuildStats& stats) {
-    const auto started = std::chrono::steady_clock::now();
-    stats = BuildStats{};
-    stats.triangles = g.triangle_count();
-    if (g.empty()) {
-        log::info("navigation: no placed solid colliders to build a mesh from");
-        return nullptr;
-    }
-    if (!usable(s))
-        return fail(
-            "the navigation settings have a size that is zero, negative or "
-            "not a number");
-
+// The grid over the geometry's bounds and the agent's sizes in cells; nothing (logged) when
+// the level has no floor area.
+std::optional<rcConfig> configure(const LevelGeometry& g, const NavSettings& s) {
     rcConfig cfg{};
     rcCalcBounds(g.verts.data(), g.vertex_count(), cfg.bmin, cfg.bmax);
     const float span_x = cfg.bmax[0] - cfg.bmin[0], span_z = cfg.bmax[2] - cfg.bmin[2];
@@ -153,7 +148,7 @@ NavMeshPtr build_nav_mesh(const LevelGeometry& g, const NavSettings& s, BuildSta
     if (cfg.width < 1 || cfg.height < 1) {
         log::warn("navigation: the level's geometry has no floor area (", span_x, " x ", span_z,
                   " m); no navigation mesh");
-        return nullptr;
+        return std::nullopt;
     }
     cfg.walkableSlopeAngle = s.agent_max_slope;
     cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agent_height / cfg.ch)));
@@ -166,9 +161,13 @@ NavMeshPtr build_nav_mesh(const LevelGeometry& g, const NavSettings& s, BuildSta
     cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
     cfg.detailSampleDist = cfg.cs * 6.f < 0.9f ? 0.f : cfg.cs * 6.f;
     cfg.detailSampleMaxError = cfg.ch;
-    stats.cell_size = cfg.cs;
+    return cfg;
+}
 
-    BuildContext ctx;
+// The triangles as voxels, closed shapes filled, spans an agent cannot stand in filtered out;
+// what is left gathered as the walkable spans.
+RecastPtr<rcCompactHeightfield> rasterise(rcContext& ctx, const LevelGeometry& g,
+                                          const NavSettings& s, const rcConfig& cfg) {
     const int nv = g.vertex_count(), nt = g.triangle_count();
     std::vector<unsigned char> areas(static_cast<size_t>(nt), RC_NULL_AREA);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), nv, g.tris.data(), nt,
@@ -192,58 +191,71 @@ NavMeshPtr build_nav_mesh(const LevelGeometry& g, const NavSettings& s, BuildSta
     if (!chf ||
         !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
         return fail("the walkable spans could not be gathered");
-    solid.reset();
+    return chf;
+}
+
+struct Polygons {
+    RecastPtr<rcPolyMesh> mesh;
+    RecastPtr<rcPolyMeshDetail> detail;
+};
+
+// The walkable spans, shrunk by the agent radius, as regions, their outlines, polygons and
+// the polygons' height detail; empty (logged) when nothing is walkable or a step fails.
+Polygons build_polygons(rcContext& ctx, RecastPtr<rcCompactHeightfield> chf, const rcConfig& cfg,
+                        int triangles) {
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
-        return fail("the walkable area could not be shrunk by the agent radius");
+        return {fail("the walkable area could not be shrunk by the agent radius"), nullptr};
     // Monotone partitioning: no distance field and a single sweep, several times quicker than
     // watershed regions; its longer, thinner polygons are no trouble for the crowd's paths.
     if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-        return fail("the walkable regions could not be built");
+        return {fail("the walkable regions could not be built"), nullptr};
 
     RecastPtr<rcContourSet> contours(rcAllocContourSet());
     if (!contours ||
         !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
-        return fail("the region outlines could not be built");
+        return {fail("the region outlines could not be built"), nullptr};
     if (contours->nconts == 0) {
-        log::warn("navigation: nothing in the level is walkable (", nt,
-                  " triangles); no navigation mesh");
-        return nullptr;
+        warn_nothing_walkable(triangles);
+        return {};
     }
-    RecastPtr<rcPolyMesh> polys(rcAllocPolyMesh());
-    if (!polys || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *polys))
-        return fail("the polygons could not be built");
-    RecastPtr<rcPolyMeshDetail> detail(rcAllocPolyMeshDetail());
-    if (!detail || !rcBuildPolyMeshDetail(&ctx, *polys, *chf, cfg.detailSampleDist,
-                                          cfg.detailSampleMaxError, *detail))
-        return fail("the height detail could not be built");
-    chf.reset();
-    contours.reset();
-    if (polys->npolys == 0) {
-        log::warn("navigation: nothing in the level is walkable (", nt,
-                  " triangles); no navigation mesh");
-        return nullptr;
+    Polygons p{RecastPtr<rcPolyMesh>(rcAllocPolyMesh()), nullptr};
+    if (!p.mesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *p.mesh))
+        return {fail("the polygons could not be built"), nullptr};
+    p.detail.reset(rcAllocPolyMeshDetail());
+    if (!p.detail || !rcBuildPolyMeshDetail(&ctx, *p.mesh, *chf, cfg.detailSampleDist,
+                                            cfg.detailSampleMaxError, *p.detail))
+        return {fail("the height detail could not be built"), nullptr};
+    if (p.mesh->npolys == 0) {
+        warn_nothing_walkable(triangles);
+        return {};
     }
-    for (int i = 0; i < polys->npolys; ++i)
-        polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+    for (int i = 0; i < p.mesh->npolys; ++i)
+        p.mesh->flags[i] = p.mesh->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+    return p;
+}
 
+// The polygons packed into one solo Detour mesh.
+NavMeshPtr pack(const Polygons& p, const NavSettings& s, const rcConfig& cfg) {
+    const rcPolyMesh& polys = *p.mesh;
+    const rcPolyMeshDetail& detail = *p.detail;
     dtNavMeshCreateParams params{};
-    params.verts = polys->verts;
-    params.vertCount = polys->nverts;
-    params.polys = polys->polys;
-    params.polyAreas = polys->areas;
-    params.polyFlags = polys->flags;
-    params.polyCount = polys->npolys;
-    params.nvp = polys->nvp;
-    params.detailMeshes = detail->meshes;
-    params.detailVerts = detail->verts;
-    params.detailVertsCount = detail->nverts;
-    params.detailTris = detail->tris;
-    params.detailTriCount = detail->ntris;
+    params.verts = polys.verts;
+    params.vertCount = polys.nverts;
+    params.polys = polys.polys;
+    params.polyAreas = polys.areas;
+    params.polyFlags = polys.flags;
+    params.polyCount = polys.npolys;
+    params.nvp = polys.nvp;
+    params.detailMeshes = detail.meshes;
+    params.detailVerts = detail.verts;
+    params.detailVertsCount = detail.nverts;
+    params.detailTris = detail.tris;
+    params.detailTriCount = detail.ntris;
     params.walkableHeight = s.agent_height;
     params.walkableRadius = s.agent_radius;
     params.walkableClimb = s.agent_max_climb;
-    rcVcopy(params.bmin, polys->bmin);
-    rcVcopy(params.bmax, polys->bmax);
+    rcVcopy(params.bmin, polys.bmin);
+    rcVcopy(params.bmax, polys.bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
@@ -256,7 +268,35 @@ NavMeshPtr build_nav_mesh(const LevelGeometry& g, const NavSettings& s, BuildSta
         dtFree(data);  // the mesh owns the data only once it took it
         return fail("Detour could not load the packed polygons");
     }
-    stats.polygons = polys->npolys;
+    return mesh;
+}
+
+}  // namespace
+
+NavMeshPtr build_nav_mesh(const LevelGeometry& g, const NavSettings& s, BuildStats& stats) {
+    const auto started = std::chrono::steady_clock::now();
+    stats = BuildStats{};
+    stats.triangles = g.triangle_count();
+    if (g.empty()) {
+        log::info("navigation: no placed solid colliders to build a mesh from");
+        return nullptr;
+    }
+    if (!usable(s))
+        return fail(
+            "the navigation settings have a size that is zero, negative or "
+            "not a number");
+    const std::optional<rcConfig> cfg = configure(g, s);
+    if (!cfg) return nullptr;
+    stats.cell_size = cfg->cs;
+
+    BuildContext ctx;
+    RecastPtr<rcCompactHeightfield> spans = rasterise(ctx, g, s, *cfg);
+    if (!spans) return nullptr;
+    const Polygons polygons = build_polygons(ctx, std::move(spans), *cfg, g.triangle_count());
+    if (!polygons.mesh) return nullptr;
+    NavMeshPtr mesh = pack(polygons, s, *cfg);
+    if (!mesh) return nullptr;
+    stats.polygons = polygons.mesh->npolys;
     stats.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
