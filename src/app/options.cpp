@@ -21,6 +21,19 @@ bool parse_number(std::string_view text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// A whole number from `low` to `high` into `out`; else what the option needs, and `out` is
+// left alone.
+std::string read_between(std::string_view option, std::string_view what, const std::string& v,
+                         int low, int high, int& out) {
+    int n = 0;
+    if (parse_number(v, n) && n >= low && n <= high) {
+        out = n;
+        return {};
+    }
+    return std::string(option) + " needs " + std::string(what) + " from " + std::to_string(low) +
+           " to " + std::to_string(high) + ", got '" + v + "'";
+}
+
 // "A-B" (1 <= A <= B <= the missions of a mode), a single mission "N", or "all".
 bool parse_missions(std::string_view text, std::pair<int, int>& out) {
     if (text == "all") {
@@ -99,12 +112,7 @@ const OptionSpec kOptions[] = {
              "2 to 5 the missions of modes 1 to 4) instead of 0",
      .apply =
          [](Options& o, const std::string& v) {
-             int k = 0;
-             if (!parse_number(v, k) || k < 0 || k > kLastScene)
-                 return "--scene needs a build index from 0 to " + std::to_string(kLastScene) +
-                        ", got '" + v + "'";
-             o.scene = k;
-             return std::string();
+             return read_between("--scene", "a build index", v, 0, kLastScene, o.scene);
          }},
     {.name = "--save-dir",
      .value = "DIR",
@@ -153,11 +161,9 @@ const OptionSpec kOptions[] = {
      .apply =
          [](Options& o, const std::string& v) {
              int m = 0;
-             if (!parse_number(v, m) || m < 1 || m > kModeCount)
-                 return "--mode needs a game mode from 1 to " + std::to_string(kModeCount) +
-                        ", got '" + v + "'";
-             o.mode = m;
-             return std::string();
+             std::string error = read_between("--mode", "a game mode", v, 1, kModeCount, m);
+             if (error.empty()) o.mode = m;
+             return error;
          }},
     {.name = "--missions",
      .value = "A-B",
