@@ -11,11 +11,11 @@ namespace sp {
 
 namespace {
 
-void set_entry(const std::vector<ObjRef>& list, int entry, bool on, const char* list_name,
-               const GameObject& owner) {
+void set_entry(const Component& owner, const std::vector<ObjRef>& list, int entry, bool on) {
     if (entry < 0 || static_cast<size_t>(entry) >= list.size()) {
         // GunCount comes from the menu; a scene with fewer guns must not crash the mission.
-        log::error("FpsC on \"", owner.name(), "\": ", list_name, " has no entry ", entry);
+        log::error("FpsC on \"", owner.object().name(), "\": ", field_name(owner, &list),
+                   " has no entry ", entry);
         return;
     }
     if (GameObject* g = list[static_cast<size_t>(entry)].get()) g->set_active(on);
@@ -52,9 +52,9 @@ void FpsC::fixed_update() {
     cc->move(moveDirection * dt);
 }
 
-void FpsC::set_gun(int entry, bool on) { set_entry(guns, entry, on, "guns", object()); }
+void FpsC::set_gun(int entry, bool on) { set_entry(*this, guns, entry, on); }
 
-void FpsC::set_button(int entry, bool on) { set_entry(Btns, entry, on, "Btns", object()); }
+void FpsC::set_button(int entry, bool on) { set_entry(*this, Btns, entry, on); }
 
 void FpsC::Btn(const std::string& s) {
     // Every step runs in turn: with GunCount 7 to 10 a later step undoes an earlier one.

@@ -17,26 +17,19 @@ void set_active(const ObjRef& r, bool on) {
     if (GameObject* g = r.get()) g->set_active(on);
 }
 
-struct ModeLocks {
-    const std::vector<ObjRef> MainMenuController::*locks;
-    const char* field;
-};
-
 }  // namespace
 
-GameObject* MainMenuController::entry(const std::vector<ObjRef>& list, int32_t i,
-                                      const char* field) const {
+GameObject* MainMenuController::entry(const std::vector<ObjRef>& list, int32_t i) const {
     if (i < 0 || i >= static_cast<int32_t>(list.size())) {
-        log::warn("MainMenuController on \"", object().name(), "\": ", field, " has no entry ", i,
-                  " (", list.size(), " entries)");
+        log::warn("MainMenuController on \"", object().name(), "\": ", field_name(*this, &list),
+                  " has no entry ", i, " (", list.size(), " entries)");
         return nullptr;
     }
     return list[static_cast<size_t>(i)].get();
 }
 
-void MainMenuController::set_entry(const std::vector<ObjRef>& list, int32_t i, bool on,
-                                   const char* field) {
-    if (GameObject* g = entry(list, i, field)) g->set_active(on);
+void MainMenuController::set_entry(const std::vector<ObjRef>& list, int32_t i, bool on) {
+    if (GameObject* g = entry(list, i)) g->set_active(on);
 }
 
 void MainMenuController::set_price_tag(bool on) {
@@ -58,15 +51,14 @@ void MainMenuController::show_coins() {
 }
 
 void MainMenuController::hide_all_cleared_locks() {
-    static const ModeLocks kLocks[kModeCount] = {{&MainMenuController::locks, "locks"},
-                                                 {&MainMenuController::locks2, "locks2"},
-                                                 {&MainMenuController::locks3, "locks3"},
-                                                 {&MainMenuController::locks4, "locks4"}};
+    static constexpr std::vector<ObjRef> MainMenuController::*kLocks[kModeCount] = {
+        &MainMenuController::locks, &MainMenuController::locks2, &MainMenuController::locks3,
+        &MainMenuController::locks4};
     const auto& store = runtime().store();
     for (int m = 0; m < kModeCount; ++m)
         for (int32_t k = 0; k < kMissionsPerMode; ++k)
             if (progress::mission_cleared(store, game_mode(m).unlock_prefix, k))
-                set_entry(this->*kLocks[m].locks, k, false, kLocks[m].field);
+                set_entry(this->*kLocks[m], k, false);
 }
 
 void MainMenuController::start() {
@@ -83,8 +75,8 @@ void MainMenuController::start() {
         // the scene has it.
         set_active(BG, false);
         set_active(WeaponsSelection, true);
-        set_entry(Guns, match::selected_gun(), true, "Guns");
-        set_entry(Gunspecfic, match::selected_gun(), true, "Gunspecfic");
+        set_entry(Guns, match::selected_gun(), true);
+        set_entry(Gunspecfic, match::selected_gun(), true);
         LastIndex = match::selected_gun();
         show_coins();
         hide_all_cleared_locks();
@@ -100,8 +92,8 @@ void MainMenuController::start() {
     set_active(lvlSelection, false);
     set_active(Settings, false);
     set_active(Loading, false);
-    set_entry(Guns, match::selected_gun(), false, "Guns");
-    set_entry(Gunspecfic, match::selected_gun(), false, "Gunspecfic");
+    set_entry(Guns, match::selected_gun(), false);
+    set_entry(Gunspecfic, match::selected_gun(), false);
     LastIndex = match::selected_gun();
     set_active(WatchVideo_Panel, false);
     set_active(Select, true);
@@ -110,8 +102,8 @@ void MainMenuController::start() {
     set_active(SoundOff, false);
     set_active(MusicON, true);
     set_active(MusicOff, false);
-    set_entry(map_mision, 0, true, "map_mision");
-    set_entry(map_mision, 1, false, "map_mision");
+    set_entry(map_mision, 0, true);
+    set_entry(map_mision, 1, false);
     set_active(Mode, false);
     match::select_team(false);
     hide_all_cleared_locks();
@@ -160,7 +152,7 @@ void MainMenuController::ButtonPress(const std::string& s) {
         apply(WeaponsSelection, weapons);
         apply(Settings, settings);
         apply(Mode, mode);
-        if (gun != keep) set_entry(Guns, match::selected_gun(), gun == on, "Guns");
+        if (gun != keep) set_entry(Guns, match::selected_gun(), gun == on);
     };
     if (s == "single") {
         panels(off, on, off, off, off, off);
@@ -174,12 +166,12 @@ void MainMenuController::ButtonPress(const std::string& s) {
     for (int m = 0; m < kModeCount; ++m) {
         if (s != game_mode(m).menu_button) continue;
         panels(off, keep, off, off, off, off);
-        for (int e = 0; e < kModeCount; ++e) set_entry(map_mision, e, e == m, "map_mision");
+        for (int e = 0; e < kModeCount; ++e) set_entry(map_mision, e, e == m);
         match::select_mode(m);
     }
     if (s == "Weapons") {
         panels(off, off, on, off, off, on);
-        set_entry(Gunspecfic, match::selected_gun(), true, "Gunspecfic");
+        set_entry(Gunspecfic, match::selected_gun(), true);
     }
     if (s == "about") open_link(about_link);
     if (s == "Settings") panels(off, off, off, on, off, off);
@@ -211,8 +203,8 @@ void MainMenuController::ButtonPress(const std::string& s) {
 }
 
 void MainMenuController::pick_mission(const GameMode& mode, int32_t s) {
-    set_entry(Guns, match::selected_gun(), true, "Guns");
-    set_entry(Gunspecfic, match::selected_gun(), true, "Gunspecfic");
+    set_entry(Guns, match::selected_gun(), true);
+    set_entry(Gunspecfic, match::selected_gun(), true);
     set_active(WeaponsSelection, true);
     set_active(lvlSelection, false);
     play_click();
@@ -244,10 +236,10 @@ void MainMenuController::show_gun_ownership() {
 
 void MainMenuController::refresh_gun_display() {
     show_gun_ownership();
-    set_entry(Guns, LastIndex, false, "Guns");
-    set_entry(Gunspecfic, LastIndex, false, "Gunspecfic");
-    set_entry(Guns, match::selected_gun(), true, "Guns");
-    set_entry(Gunspecfic, match::selected_gun(), true, "Gunspecfic");
+    set_entry(Guns, LastIndex, false);
+    set_entry(Gunspecfic, LastIndex, false);
+    set_entry(Guns, match::selected_gun(), true);
+    set_entry(Gunspecfic, match::selected_gun(), true);
     LastIndex = match::selected_gun();
 }
 
@@ -262,8 +254,8 @@ void MainMenuController::buy_gun() {
     const int32_t price = GunsPrices[static_cast<size_t>(g)];
     auto& store = runtime().store();
     if (progress::coins(store) < price) {
-        set_entry(Guns, LastIndex, false, "Guns");
-        set_entry(Guns, g, false, "Guns");
+        set_entry(Guns, LastIndex, false);
+        set_entry(Guns, g, false);
         set_active(WatchVideo_Panel, true);
         set_active(WeaponsSelection, false);
         return;
@@ -279,7 +271,7 @@ void MainMenuController::buy_gun() {
 void MainMenuController::start_mission() {
     const int32_t mode = match::selected_mode();
     if (mode >= 0 && mode < kModeCount) start_routine(load_mission_scene(game_mode(mode).scene));
-    set_entry(Guns, match::selected_gun(), false, "Guns");
+    set_entry(Guns, match::selected_gun(), false);
     set_active(Loading, true);
     set_active(WeaponsSelection, false);
 }
@@ -287,8 +279,8 @@ void MainMenuController::start_mission() {
 void MainMenuController::GunSelection_clciks(const std::string& s) {
     play_click();
     if (s == "Missionslct") {
-        set_entry(Guns, match::selected_gun(), true, "Guns");
-        set_entry(Gunspecfic, match::selected_gun(), true, "Gunspecfic");
+        set_entry(Guns, match::selected_gun(), true);
+        set_entry(Gunspecfic, match::selected_gun(), true);
         set_active(WeaponsSelection, true);
         set_active(lvlSelection, false);
     }
@@ -302,9 +294,9 @@ void MainMenuController::GunSelection_clciks(const std::string& s) {
     }
     if (s == "Unlock") buy_gun();
     if (s == "cancel") {
-        set_entry(Guns, LastIndex, false, "Guns");
+        set_entry(Guns, LastIndex, false);
         set_active(WatchVideo_Panel, false);
-        set_entry(Guns, match::selected_gun(), true, "Guns");
+        set_entry(Guns, match::selected_gun(), true);
         set_active(WeaponsSelection, true);
     }
     if (s == "Select") start_mission();

@@ -85,8 +85,8 @@ private:
     // Hides the lock of every mission the save holds as cleared, in all four modes.
     void hide_all_cleared_locks();
     // Entry `i` of a list of objects, or nullptr (with a warning) when the list has none.
-    GameObject* entry(const std::vector<ObjRef>& list, int32_t i, const char* field) const;
-    void set_entry(const std::vector<ObjRef>& list, int32_t i, bool on, const char* field);
+    GameObject* entry(const std::vector<ObjRef>& list, int32_t i) const;
+    void set_entry(const std::vector<ObjRef>& list, int32_t i, bool on);
     void set_price_tag(bool on);
     // A switch's two indicators and the audio group it silences; the music object is apart.
     void apply_saved_switches();

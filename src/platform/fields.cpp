@@ -281,6 +281,13 @@ const FieldInfo* TypeInfo::field(std::string_view n) const {
     return nullptr;
 }
 
+std::string_view field_name(const Component& c, const void* value) {
+    if (const TypeInfo* info = c.type_info())
+        for (const FieldInfo& f : info->fields)
+            if (f.address && f.address(c) == value) return f.name;
+    return "?";
+}
+
 const HandlerInfo* TypeInfo::handler(std::string_view n) const {
     for (const HandlerInfo& h : handlers)
         if (h.name == n) return &h;

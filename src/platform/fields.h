@@ -243,6 +243,8 @@ struct FieldInfo {
     std::function<void(Component& dst, const Component& src, const RefRemap&)> copy;
     // Empty when the value satisfies the options above, else what is wrong.
     std::function<std::string(const Component&)> check;
+    // Where the value sits in a component of the type.
+    std::function<const void*(const Component&)> address;
 };
 
 struct HandlerArg {
@@ -269,6 +271,10 @@ struct TypeInfo {
     const FieldInfo* field(std::string_view n) const;
     const HandlerInfo* handler(std::string_view n) const;
 };
+
+// The name of the field of `c` that `value` is (a member of `c`), so a message about it names
+// it as the scene data does without the name written again; "?" when it is none of them.
+std::string_view field_name(const Component& c, const void* value);
 
 class FieldOptions {
 public:
@@ -335,6 +341,9 @@ requires std::is_base_of_v<B, C> FieldOptions TypeBuilder<C>::field(const char* 
     f.type_name = Codec::name();
     f.load = [member](Component& c, const nlohmann::json& j, RefResolver& r, std::string& err) {
         return Codec::load(static_cast<C&>(c).*member, j, r, err);
+    };
+    f.address = [member](const Component& c) -> const void* {
+        return &(static_cast<const C&>(c).*member);
     };
     f.copy = [member](Component& dst, const Component& src, const RefRemap& m) {
         T& d = static_cast<C&>(dst).*member;

@@ -210,5 +210,19 @@ TEST_F(ObjectsTest, TemplateCopyRemapsReferencesInsideTheTree) {
     EXPECT_EQ(link.inside.get(), &head);
 }
 
+// Messages name a field by its value, as the scene data names it.
+TEST_F(ObjectsTest, AFieldIsNamedByItsValue) {
+    TypeRegistry::global().add<Linker>("Linker");
+    auto& link = rt().create_object("link").add_component<Linker>();
+    EXPECT_EQ(field_name(link, &link.inside), "inside");
+    EXPECT_EQ(field_name(link, &link.list), "list");
+    EXPECT_EQ(field_name(link, &link.number), "number");
+    const int elsewhere = 0;
+    EXPECT_EQ(field_name(link, &elsewhere), "?");
+    // A type without fields has no name to give.
+    auto& marker = rt().create_object("marker").add_component<Marker>();
+    EXPECT_EQ(field_name(marker, &marker), "?");
+}
+
 }  // namespace
 }  // namespace sp
