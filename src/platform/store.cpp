@@ -431,7 +431,8 @@ struct Opened {
     std::string unreadable;  // why the save could not be read; empty when it could
 };
 
-// Loads the newest of the save, the temporary and the backup that passes the checks. A flush
+// Loads the save, or the backup when the save fails, or the temporary when it is complete and
+// newer than either. A flush
 // writes the temporary, renames the save to the backup and the temporary to the save, so a
 // kill between the steps can leave a complete temporary newer than either. `own` is false for
 // a copy of the game that does not hold the lock: it reads, but moves nothing aside.
@@ -464,11 +465,12 @@ Opened open_save(const fs::path& folder, bool own) {
         if (out.damaged_copy.empty()) out.damaged_copy = std::move(copy);
     }
 
-    Loaded* best = nullptr;
-    for (Loaded* candidate : {&primary, &pending, &secondary})
-        if (candidate->state == Loaded::State::ok &&
-            (!best || newer(candidate->modified, best->modified)))
-            best = candidate;
+    // The backup is by its making older than the save, so it only stands in for a save that
+    // failed; a complete temporary newer than what it would have replaced wins.
+    Loaded* best = primary.state == Loaded::State::ok ? &primary : nullptr;
+    if (!best && secondary.state == Loaded::State::ok) best = &secondary;
+    if (pending.state == Loaded::State::ok && (!best || newer(pending.modified, best->modified)))
+        best = &pending;
     if (best == &primary) {
         out.values = std::move(primary.values);
         return out;
@@ -478,7 +480,7 @@ Opened open_save(const fs::path& folder, bool own) {
         if (primary.state == Loaded::State::damaged)
             log::warn("loaded ", from.string(), " instead of ", save.string());
         else
-            log::info("loaded the newest complete save, ", from.string());
+            log::info("loaded the newest complete save, ", from.string(), "; ", save.string(), " is older or missing");
         out.values = std::move(best->values);
         out.rewrite = true;
         return out;

@@ -17,8 +17,8 @@ namespace sp {
 class Store {
 public:
     // Opens (or starts) the save in `folder`, creating the folder when needed, and takes the
-    // folder's lock. The newest of the save, its backup and a temporary left by a crash that
-    // passes the checks is used. A damaged file is reported in the log and moved aside; a file
+    // folder's lock. The save is used, or its backup when the save fails the checks, or a
+    // complete temporary left by a crash when it is newer than either. A damaged file is reported in the log and moved aside; a file
     // that cannot be read (permission, I/O error) is left untouched and the store does not
     // save, so it cannot be overwritten. Opening never fails.
     explicit Store(std::filesystem::path folder);
