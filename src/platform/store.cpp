@@ -476,11 +476,13 @@ Opened open_save(const fs::path& folder, bool own) {
         return out;
     }
     if (best) {
-        const fs::path& from = best == &pending ? temp : backup;
+        const std::string from =
+            (best == &pending ? "the complete temporary " : "the backup ") +
+            (best == &pending ? temp : backup).string();
         if (primary.state == Loaded::State::damaged)
-            log::warn("loaded ", from.string(), " instead of ", save.string());
+            log::warn("loaded ", from, " instead of ", save.string());
         else
-            log::info("loaded the newest complete save, ", from.string(), "; ", save.string(), " is older or missing");
+            log::info("loaded ", from, ": ", save.string(), " is older or missing");
         out.values = std::move(best->values);
         out.rewrite = true;
         return out;
