@@ -20,7 +20,16 @@ void SmoothFollow::on_create() {
     object().set_parent(nullptr);
 }
 
-void SmoothFollow::start() {
+void SmoothFollow::start() { follow_bot(); }
+
+void SmoothFollow::on_enable() {
+    // The action camera is switched off after a final shot that missed and on again for the
+    // next one: that shot is a new "Bot" and needs its own end of slow motion. The first
+    // enable is left to start().
+    if (started()) follow_bot();
+}
+
+void SmoothFollow::follow_bot() {
     if (GameObject* bot = runtime().find_with_tag("Bot")) {
         target = bot;
     } else {

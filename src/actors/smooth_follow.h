@@ -1,8 +1,8 @@
 #pragma once
 // SmoothFollow is the chase camera of the final shot: it follows the object tagged "Bot" from
 // behind and above, turning with damping toward the target's heading and easing toward its
-// height. 0.22 s after it starts it stiffens its damping and puts the time scale back to 1,
-// which ends the final shot's slow motion.
+// height. 0.22 s after it starts, and again after each later enable, it stiffens its damping
+// and puts the time scale back to 1, which ends the final shot's slow motion.
 
 #include "platform/component.h"
 #include "platform/fields.h"
@@ -16,7 +16,7 @@ float lerp_angle(float from, float to, float t);
 
 class SmoothFollow final : public Component {
 public:
-    ObjRef target;  // found at start
+    ObjRef target;  // found at start and at each later enable
     float distance = 10.f;
     float height = 5.f;
     float heightDamping = 2.f;
@@ -26,10 +26,13 @@ public:
 
 protected:
     void on_create() override;
+    void on_enable() override;
     void start() override;
     void late_update() override;
 
 private:
+    // Takes the first active "Bot" as the target and starts Chnage.
+    void follow_bot();
     Routine Chnage();
 };
 

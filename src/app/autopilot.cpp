@@ -261,7 +261,8 @@ void Autopilot::count_hits(const GameManager& manager) {
     const Image* bar = manager.img.get();
     if (!bar) return;
     const float now = bar->fill_amount();
-    if (now < power_) hits_ += static_cast<int32_t>(std::lround((power_ - now) / GameManager::kPowerPerHit));
+    if (now < power_)
+        hits_ += static_cast<int32_t>(std::lround((power_ - now) / GameManager::kPowerPerHit));
     power_ = now;
 }
 

@@ -27,8 +27,8 @@ long status_megabytes(std::string_view key) {
 
 // Printed as each mode ends, so a long run shows whether memory stays flat.
 void AutopilotConsole::report_memory(int mode) {
-    std::fprintf(out_, "mode %d: resident %ld MB, peak %ld MB\n", mode,
-                 status_megabytes("VmRSS:"), status_megabytes("VmHWM:"));
+    std::fprintf(out_, "mode %d: resident %ld MB, peak %ld MB\n", mode, status_megabytes("VmRSS:"),
+                 status_megabytes("VmHWM:"));
 }
 
 AutopilotConsole::AutopilotConsole(Autopilot& pilot, std::FILE* out)

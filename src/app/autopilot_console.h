@@ -28,7 +28,7 @@ private:
     Autopilot& pilot_;
     std::FILE* out_;
     bool terminal_;
-    size_t reported_ = 0;     // reports seen so far
+    size_t reported_ = 0;      // reports seen so far
     size_t status_width_ = 0;  // characters of the status line now on the terminal
     std::chrono::steady_clock::time_point status_at_{};  // when it was last written
 };

@@ -2,8 +2,8 @@
 
 #include "combat/explosives.h"
 #include "combat/projectiles.h"
-#include "combat/zones.h"
 #include "combat/weapon.h"
+#include "combat/zones.h"
 
 namespace sp {
 

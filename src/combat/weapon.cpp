@@ -11,6 +11,7 @@
 #include "platform/animation/animation.h"
 #include "platform/camera.h"
 #include "platform/input/input.h"
+#include "platform/log.h"
 #include "platform/nav/navigation.h"
 #include "platform/runtime.h"
 #include "platform/ui/ui.h"
@@ -31,6 +32,7 @@ void Weapon::start() {
     audioSource = &object().add_component<AudioSource>();
     initFOV = Camera::main()->field_of_view;
     if (weaponType == WeaponType::Rifle || weaponType == WeaponType::GatlingGun) automatic = true;
+    magazine_ = bulletcounter;
 }
 
 void Weapon::cast(Vec3 origin, Vec3 direction, float max_distance) {
@@ -73,9 +75,20 @@ void Weapon::fixed_update() {
         }
     }
 
-    const Input& input = *Input::of(runtime());
-    if (automatic && input.mouse_button(0)) Fire();
-    if (!automatic && input.mouse_button_down(0)) Fire();
+    // The fire control works the fire button the screen shows: the gun's own, the final
+    // shot's in its place, neither while a reload hides them.
+    Input& input = *Input::of(runtime());
+    if (Shotbtn1->active_in_hierarchy()) {
+        if (automatic && input.mouse_button(0)) Fire();
+        if (!automatic && input.mouse_button_down(0)) Fire();
+    } else if (ShootBtn2->active_in_hierarchy() && input.take_primary_press()) {
+        press_final_shot();
+    }
+    // After the shots, so the one that starts a reload dims the control at once.
+    input.set_primary_available(Shotbtn1->active_in_hierarchy() ||
+                                ShootBtn2->active_in_hierarchy());
+    // The final shot puts the gun away with the player.
+    if (!active_and_enabled()) return;
     if (input.mouse_button_up(0)) disperse = 0.f;
     if (zoomable) {
         if (input.mouse_button_up(1))
@@ -89,6 +102,26 @@ void Weapon::fixed_update() {
     Spin();
 }
 
+void Weapon::press_final_shot() {
+    Button* button = ShootBtn2->get_component<Button>();
+    if (!button) {
+        log::warn("weapon \"", object().name(), "\": ShootBtn2 \"", ShootBtn2->name(),
+                  "\" has no Button for the fire control to press");
+        return;
+    }
+    // As a finger on it would: a switched-off button takes no press.
+    if (button->enabled()) button->press();
+}
+
+void Weapon::on_disable() {
+    // Put away mid-reload (a pickup swaps the gun), the gun ends its reloads with it: the
+    // controls all guns share come back, or none could fire again. The magazine stays as is.
+    if (reloads_waiting_ == 0 || object().active_in_hierarchy()) return;
+    reloads_waiting_ = 0;
+    if (GameObject* g = gameplay_btn.get()) g->set_active(true);
+    if (GameObject* r = reloading.get()) r->set_active(false);
+}
+
 void Weapon::freeze(GameObject& enemy) {
     if (Animator* animator = enemy.get_component_in_children<Animator>())
         animator->set_enabled(false);
@@ -99,17 +132,20 @@ void Weapon::freeze(GameObject& enemy) {
 }
 
 void Weapon::Fire() {
-    // The bullet is spent even when the rate gate then holds the shot back.
+    // Only a shot that goes out spends a bullet: held fire and automatic fire call this every
+    // step, and a magazine emptied by calls the rate gate held back would reload without a
+    // shot (a rocket launcher's two rockets would give one shot per reload).
+    GameTime& clock = runtime().time();
+    if (!(clock.time() > FireTimeStamp)) return;
+    FireTimeStamp = clock.time() + FireRate;
+
     --bulletcounter;
     if (bulletcounter <= 0) {
         object().get_component_in_children<Animation>()->cross_fade("Reload");
         gameplay_btn->set_active(false);
+        ++reloads_waiting_;
         start_routine(Activebuttons());
     }
-
-    GameTime& clock = runtime().time();
-    if (!(clock.time() > FireTimeStamp)) return;
-    FireTimeStamp = clock.time() + FireRate;
 
     if (weaponType == WeaponType::Shotgun) disperse = errorLimit;
 
@@ -209,11 +245,17 @@ void Weapon::launch_projectile(Vec3 spawn_position, Quat spawn_rotation) {
 Routine Weapon::Activebuttons() {
     reloading->set_active(true);
     co_await wait(kReloadSeconds);
+    --reloads_waiting_;
     gameplay_btn->set_active(true);
     reloading->set_active(false);
-    // Only these two refill; any other type reloads again on its next shot.
-    if (weaponType == WeaponType::MissileLauncher) bulletcounter = kMissileMagazine;
-    if (weaponType == WeaponType::Rifle) bulletcounter = kRifleMagazine;
+    // The rifle and the rocket launcher have magazines of their own; every other gun gets the
+    // magazine it started with back, where it used to stay empty and reload after every shot.
+    if (weaponType == WeaponType::MissileLauncher)
+        bulletcounter = kMissileMagazine;
+    else if (weaponType == WeaponType::Rifle)
+        bulletcounter = kRifleMagazine;
+    else
+        bulletcounter = magazine_;
 }
 
 void Weapon::describe(TypeBuilder<Weapon>& t) {

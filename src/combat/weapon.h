@@ -5,7 +5,9 @@
 // zone ("Finish" or "HitBox") it shows the on-target crosshair and the target's health, fires
 // by itself while the match record allows automatic fire, and, once one more kill clears the
 // mission, freezes the aimed enemy and offers the final-shot button. Then it reads the fire
-// and zoom controls and runs the target lock, the recoil recovery and the model effects.
+// and zoom controls and runs the target lock, the recoil recovery and the model effects. The
+// fire control follows the fire buttons shown: it shoots while Shotbtn1 is up, presses
+// ShootBtn2 in its place, and does nothing while a reload hides both.
 //
 // Fire spends a bullet (starting a reload when the magazine runs dry), keeps to the fire
 // rate, and either casts shot rays that damage what they hit (Raycast) or launches a
@@ -120,7 +122,7 @@ public:
     ObjRef target;                       // the locked target
     int32_t bulletcounter = 0;           // bullets left in the magazine
     std::vector<ObjRef> croshairs;       // 0: normal crosshair, 1: on-target crosshair
-    ObjRef gameplay_btn;                 // the in-match controls, hidden while reloading
+    ObjRef gameplay_btn;                 // holds the fire buttons; hidden while reloading
 
     // One shot; the scene data may bind it to a button.
     void Fire();
@@ -130,6 +132,7 @@ public:
 protected:
     void start() override;
     void fixed_update() override;
+    void on_disable() override;
 
 private:
     Routine Activebuttons();
@@ -143,6 +146,10 @@ private:
     void ray_shot(Vec3 spawn_position, Quat spawn_rotation);
     void launch_projectile(Vec3 spawn_position, Quat spawn_rotation);
     void freeze(GameObject& enemy);
+    void press_final_shot();
+
+    int reloads_waiting_ = 0;  // reload routines started and not yet over
+    int32_t magazine_ = 0;     // the magazine the gun started the mission with
 };
 
 }  // namespace sp

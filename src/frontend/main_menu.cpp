@@ -56,11 +56,16 @@ void MainMenuController::show_coins() {
     if (Text* t = CoinsText.get()) t->text = std::to_string(progress::coins(runtime().store()));
 }
 
-void MainMenuController::hide_cleared_locks(const std::vector<ObjRef>& lock_list,
-                                            const char* prefix, const char* field) {
+void MainMenuController::hide_all_cleared_locks() {
+    static const ModeLocks kLocks[kModeCount] = {{&MainMenuController::locks, "locks"},
+                                                 {&MainMenuController::locks2, "locks2"},
+                                                 {&MainMenuController::locks3, "locks3"},
+                                                 {&MainMenuController::locks4, "locks4"}};
     const auto& store = runtime().store();
-    for (int32_t k = 0; k < kMissionsPerMode; ++k)
-        if (progress::mission_cleared(store, prefix, k)) set_entry(lock_list, k, false, field);
+    for (int m = 0; m < kModeCount; ++m)
+        for (int32_t k = 0; k < kMissionsPerMode; ++k)
+            if (progress::mission_cleared(store, game_mode(m).unlock_prefix, k))
+                set_entry(this->*kLocks[m].locks, k, false, kLocks[m].field);
 }
 
 void MainMenuController::start() {
@@ -71,13 +76,19 @@ void MainMenuController::start() {
     if (!progress::reward_collected(store)) set_active(DailyReward, true);
     ModeCounter = 0;
     if (MatchRecord::IsGun) {
-        // Back from a mission through its weapons button: straight to the gun selection,
-        // everything else stays as the scene has it.
+        // Back from a mission through its weapons button: straight to the gun selection. The
+        // scene starts with no progress drawn in, so the saved balance, unlocks and the shown
+        // gun's ownership and the sound switches are applied here too; everything else stays as
+        // the scene has it.
         set_active(BG, false);
         set_active(WeaponsSelection, true);
         set_entry(Guns, GunCount, true, "Guns");
         set_entry(Gunspecfic, GunCount, true, "Gunspecfic");
         LastIndex = GunCount;
+        show_coins();
+        hide_all_cleared_locks();
+        show_gun_ownership();
+        apply_saved_switches();
         return;
     }
     set_active(BG, true);
@@ -102,14 +113,14 @@ void MainMenuController::start() {
     set_entry(map_mision, 1, false, "map_mision");
     set_active(Mode, false);
     TeamDeath = 0;
-    static const ModeLocks kLocks[kModeCount] = {{&MainMenuController::locks, "locks"},
-                                                 {&MainMenuController::locks2, "locks2"},
-                                                 {&MainMenuController::locks3, "locks3"},
-                                                 {&MainMenuController::locks4, "locks4"}};
-    for (int m = 0; m < kModeCount; ++m)
-        hide_cleared_locks(this->*kLocks[m].locks, game_mode(m).unlock_prefix, kLocks[m].field);
+    hide_all_cleared_locks();
     if (store.read(progress::kDefaultGun) != 1) store.write(progress::kDefaultGun, 1);
-    // The switches as the player left them; switched on, the music object keeps its scene state.
+    apply_saved_switches();
+}
+
+// The switches as the player left them; switched on, the music object keeps its scene state.
+void MainMenuController::apply_saved_switches() {
+    const auto& store = runtime().store();
     set_sound(store.read(progress::kSoundOff) != 1);
     const bool music = store.read(progress::kMusicOff) != 1;
     set_music(music);
@@ -212,7 +223,7 @@ void MainMenuController::Level2(int32_t s) { pick_mission(shp_yrdcounter, s); }
 void MainMenuController::Level3(int32_t s) { pick_mission(Dust, s); }
 void MainMenuController::Level4(int32_t s) { pick_mission(Dust2, s); }
 
-void MainMenuController::refresh_gun_display() {
+void MainMenuController::show_gun_ownership() {
     if (progress::gun_owned(runtime().store(), GunCount)) {
         set_active(Select, true);
         set_active(Unlock, false);
@@ -227,6 +238,10 @@ void MainMenuController::refresh_gun_display() {
         else if (Text* price = PriceTExt.get())
             price->text = std::to_string(GunsPrices[static_cast<size_t>(GunCount)]);
     }
+}
+
+void MainMenuController::refresh_gun_display() {
+    show_gun_ownership();
     set_entry(Guns, LastIndex, false, "Guns");
     set_entry(Gunspecfic, LastIndex, false, "Gunspecfic");
     set_entry(Guns, GunCount, true, "Guns");

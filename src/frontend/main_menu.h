@@ -77,17 +77,21 @@ private:
 
     void play_click();
     void show_coins();
+    // Select for an owned gun, else Unlock with the price tag, for gun GunCount.
+    void show_gun_ownership();
+    // The ownership, then the model and details of GunCount in place of LastIndex's.
     void refresh_gun_display();
     void buy_gun();
     void start_mission();
     void pick_mission(int32_t& counter, int32_t s);
-    void hide_cleared_locks(const std::vector<ObjRef>& lock_list, const char* prefix,
-                            const char* field);
+    // Hides the lock of every mission the save holds as cleared, in all four modes.
+    void hide_all_cleared_locks();
     // Entry `i` of a list of objects, or nullptr (with a warning) when the list has none.
     GameObject* entry(const std::vector<ObjRef>& list, int32_t i, const char* field) const;
     void set_entry(const std::vector<ObjRef>& list, int32_t i, bool on, const char* field);
     void set_price_tag(bool on);
     // A switch's two indicators and the audio group it silences; the music object is apart.
+    void apply_saved_switches();
     void set_sound(bool on);
     void set_music(bool on);
     // Keeps a switch's state for the next launch.

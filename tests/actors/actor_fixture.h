@@ -30,7 +30,6 @@ protected:
 
     Audio& audio() { return *audio_; }
 
-
     // Sound files are optional assets; the missing-clip notes are not what these tests check.
     LogCapture log_{true};
 

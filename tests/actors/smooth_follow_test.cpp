@@ -181,6 +181,32 @@ TEST_F(SmoothFollowTest, WithoutABotWarnsStaysStillAndStillEndsSlowMotion) {
     EXPECT_FLOAT_EQ(f.rotationDamping, 5.f);
 }
 
+// The action camera is switched off after a final shot that missed and on again for the next
+// one: that shot's projectile is followed and its slow motion ends like the first one's.
+TEST_F(SmoothFollowTest, EachEnableFollowsTheBotOfThatMomentAndEndsSlowMotionAgain) {
+    SmoothFollow& f = camera(0, 5);
+    rt().run_frames(20, 0.1);
+    ASSERT_FLOAT_EQ(rt().time().time_scale(), 1.f);
+    cam_->set_active(false);
+    rt().destroy(*bot_);
+    rt().step_frame(0.1);
+
+    GameObject& second = rt().create_object("second bullet");
+    second.set_tag("Bot");
+    second.set_position(Vec3(30, 2, -12));
+    second.set_euler_angles(Vec3(0, 90, 0));
+    rt().time().set_time_scale(0.2f);
+    cam_->set_active(true);
+    EXPECT_EQ(f.target.get(), &second);
+    rt().run_frames(10, 0.1);  // 0.2 s of game time
+    EXPECT_FLOAT_EQ(rt().time().time_scale(), 0.2f) << "the wait counts from the enable";
+    EXPECT_NEAR(flat_distance(cam_->position(), second.position()), 10.f, 1e-3f);
+    EXPECT_TRUE(
+        near_vec(cam_->forward(), glm::normalize(second.position() - cam_->position()), 1e-4f));
+    rt().run_frames(3, 0.1);
+    EXPECT_FLOAT_EQ(rt().time().time_scale(), 1.f);
+}
+
 TEST_F(SmoothFollowTest, StopsWhenTheTargetIsRemoved) {
     camera(0, 5);
     rt().run_frames(3);

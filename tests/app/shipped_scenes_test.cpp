@@ -43,8 +43,7 @@ TEST(ShippedScenesTest, SplashAndMenuRunWithoutWarnings) {
     rt->run_seconds(6.5);
     EXPECT_EQ(rt->scene_index(), 1) << "the splash hands over to the menu";
     rt->run_seconds(2);
-    for (const LogLine& line : log.lines())
-        EXPECT_LT(line.level, LogLevel::warn) << line.text;
+    for (const LogLine& line : log.lines()) EXPECT_LT(line.level, LogLevel::warn) << line.text;
 }
 
 struct MissionCase {
@@ -88,16 +87,16 @@ TEST_P(ShippedMission, SetsUpAndRunsWithoutWarnings) {
     EXPECT_TRUE(gm.levels[static_cast<size_t>(c.mission)]->active_self());
     GameObject& player = *gm.player.get();
     EXPECT_TRUE(player.active_self());
-    EXPECT_LT(glm::length(player.position() - gm.lvlspos[static_cast<size_t>(c.mission)]->position()),
-              0.5f);
+    EXPECT_LT(
+        glm::length(player.position() - gm.lvlspos[static_cast<size_t>(c.mission)]->position()),
+        0.5f);
     EXPECT_TRUE(gm.guns[static_cast<size_t>(SelectionRecord::GunCount)]->active_self());
     EXPECT_EQ(gm.TeamDeath->active_self(), c.mission % 2 == 1);
     EXPECT_GE(rt->find_all_with_tag("HitBox").size(), 2u) << "the mission's first enemies";
 
     rt->run_seconds(3);
     EXPECT_FALSE(rt->has_failed()) << rt->failure();
-    for (const LogLine& line : log.lines())
-        EXPECT_LT(line.level, LogLevel::warn) << line.text;
+    for (const LogLine& line : log.lines()) EXPECT_LT(line.level, LogLevel::warn) << line.text;
 }
 
 std::vector<MissionCase> all_missions() {

@@ -1,7 +1,8 @@
 #pragma once
 // A player's gun in a small headless scene: a main camera and the gun at the origin, both
-// looking along +z, every object the weapon shows and hides, a blood template, a reload clip,
-// and helpers for targets in front of the gun and for stepping fixed steps.
+// looking along +z, every object the weapon shows and hides (the fire buttons within the group
+// a reload hides), a blood template, a reload clip, and helpers for targets in front of the
+// gun and for stepping fixed steps.
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,12 @@ protected:
         bar_->fill_method = FillMethod::horizontal;
         label_ = &rt().create_object("health label").add_component<Text>();
         reloading_ = hidden("reloading");
-        fire_button_ = &rt().create_object("Shotbtn1");
-        final_button_ = hidden("ShootBtn2");
-        bullet_pos_ = &rt().create_object("Bullet_Pos");
+        // The fire buttons sit in the group a reload hides, as on the mission screen.
         controls_ = &rt().create_object("gameplay_btn");
+        fire_button_ = &rt().create_object("Shotbtn1", controls_);
+        final_button_ = hidden("ShootBtn2");
+        final_button_->set_parent(controls_);
+        bullet_pos_ = &rt().create_object("Bullet_Pos");
         blood_ = &rt().create_template("Blood");
         blood_->set_tag(kBloodTag);
     }

@@ -208,33 +208,34 @@ TEST_F(WeaponTest, FirstShotWaitsUntilTheClockHasAdvanced) {
     rt().step_frame(0.0);  // starts the weapon; the clock stays at 0
     ASSERT_TRUE(w.started());
     w.Fire();
-    EXPECT_EQ(w.bulletcounter, 99);
+    EXPECT_EQ(w.bulletcounter, 100) << "a shot held back spends nothing";
     EXPECT_EQ(shots(), 0);
     EXPECT_FLOAT_EQ(w.FireTimeStamp, 0.f);
 
     steps(1);
     w.Fire();
-    EXPECT_EQ(w.bulletcounter, 98);
+    EXPECT_EQ(w.bulletcounter, 99);
     EXPECT_EQ(shots(), 1);
     EXPECT_FLOAT_EQ(w.FireTimeStamp, rt().time().time() + 0.05f);
 }
 
-TEST_F(WeaponTest, TwoCallsWithinTheFireRateSpendTwoBulletsAndShootOnce) {
+// Held and automatic fire call every step: only the calls that shoot spend a bullet.
+TEST_F(WeaponTest, TwoCallsWithinTheFireRateShootOnceAndSpendOneBullet) {
     Weapon& w = gun();
     steps(1);
     w.Fire();
     w.Fire();
-    EXPECT_EQ(w.bulletcounter, 98);
+    EXPECT_EQ(w.bulletcounter, 99);
     EXPECT_EQ(shots(), 1);
 
     steps(2);  // 0.04 s later: still within the 0.05 s rate
     w.Fire();
-    EXPECT_EQ(w.bulletcounter, 97);
+    EXPECT_EQ(w.bulletcounter, 99);
     EXPECT_EQ(shots(), 1);
 
     steps(1);
     w.Fire();
-    EXPECT_EQ(w.bulletcounter, 96);
+    EXPECT_EQ(w.bulletcounter, 98);
     EXPECT_EQ(shots(), 2);
 }
 
@@ -273,9 +274,13 @@ TEST_F(WeaponTest, NoSoundsPlaysNothing) {
 
 struct ReloadCase {
     WeaponType type;
-    int32_t refilled;
+    int32_t refilled;  // from a gun that started the mission with 12
 };
 void PrintTo(const ReloadCase& c, std::ostream* os) { *os << static_cast<int>(c.type); }
+// Every type with its magazine after the reload.
+const ReloadCase kReloadCases[] = {{WeaponType::Rifle, 100},     {WeaponType::MissileLauncher, 2},
+                                   {WeaponType::Pistol, 12},     {WeaponType::Shotgun, 12},
+                                   {WeaponType::GatlingGun, 12}, {WeaponType::GrenadeLauncher, 12}};
 
 class WeaponReloadTest : public test::WeaponTest,
                          public ::testing::WithParamInterface<ReloadCase> {};
@@ -283,8 +288,9 @@ class WeaponReloadTest : public test::WeaponTest,
 TEST_P(WeaponReloadTest, LastBulletStartsAFourSecondReload) {
     const ReloadCase c = GetParam();
     Weapon& w = gun(c.type);
-    w.bulletcounter = 1;
+    w.bulletcounter = 12;
     steps(1);
+    w.bulletcounter = 1;
     w.Fire();
     // The shot itself still goes out.
     EXPECT_EQ(shots(), 1);
@@ -303,20 +309,28 @@ TEST_P(WeaponReloadTest, LastBulletStartsAFourSecondReload) {
     EXPECT_FALSE(reloading_->active_self());
     EXPECT_EQ(w.bulletcounter, c.refilled);
 
-    // A gun that was not refilled reloads again at its next shot.
+    // The refilled gun fires on without a further reload.
     w.Fire();
     EXPECT_EQ(w.bulletcounter, c.refilled - 1);
-    EXPECT_EQ(controls_->active_self(), c.refilled > 1);
-    EXPECT_EQ(reloading_->active_self(), c.refilled < 1);
+    EXPECT_TRUE(controls_->active_self());
+    EXPECT_FALSE(reloading_->active_self());
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, WeaponReloadTest,
-                         ::testing::Values(ReloadCase{WeaponType::Rifle, 100},
-                                           ReloadCase{WeaponType::MissileLauncher, 2},
-                                           ReloadCase{WeaponType::Pistol, 0},
-                                           ReloadCase{WeaponType::Shotgun, 0},
-                                           ReloadCase{WeaponType::GatlingGun, 0},
-                                           ReloadCase{WeaponType::GrenadeLauncher, 0}));
+// A gun that starts empty has nothing to get back: it reloads at every shot.
+TEST_F(WeaponTest, AGunThatStartedEmptyStaysEmpty) {
+    Weapon& w = gun(WeaponType::Pistol);
+    w.bulletcounter = 0;
+    steps(1);
+    w.Fire();
+    EXPECT_EQ(w.bulletcounter, -1);
+    steps(201);
+    EXPECT_EQ(w.bulletcounter, 0) << "refilled to the 0 it started with";
+    EXPECT_TRUE(controls_->active_self());
+    w.Fire();
+    EXPECT_FALSE(controls_->active_self()) << "and its next shot reloads again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WeaponReloadTest, ::testing::ValuesIn(kReloadCases));
 
 TEST_F(WeaponTest, EveryCallAtAnEmptyMagazineStartsItsOwnReload) {
     Weapon& w = gun(WeaponType::Rifle);
@@ -810,8 +824,7 @@ TEST_F(WeaponTest, HealthShownIsThatOfWhatTheShotHit) {
 
 struct ControlCase {
     WeaponType type;
-    int calls_while_held;  // over 4 steps of holding button 0
-    int shots_while_held;
+    int shots_while_held;  // over 4 steps of holding button 0; each spends a bullet
 };
 void PrintTo(const ControlCase& c, std::ostream* os) { *os << static_cast<int>(c.type); }
 
@@ -824,26 +837,26 @@ TEST_P(WeaponControlTest, AutomaticGunsFireWhileHeldOthersOnPress) {
     steps(1);
     script().set_mouse_button(0, true);
     steps(4);
-    EXPECT_EQ(w.bulletcounter, 100 - c.calls_while_held);
+    EXPECT_EQ(w.bulletcounter, 100 - c.shots_while_held);
     EXPECT_EQ(shots(), c.shots_while_held);
 
     script().set_mouse_button(0, false);
     steps(3);
-    EXPECT_EQ(w.bulletcounter, 100 - c.calls_while_held);
+    EXPECT_EQ(w.bulletcounter, 100 - c.shots_while_held);
     script().set_mouse_button(0, true);
     steps(1);
-    EXPECT_EQ(w.bulletcounter, 99 - c.calls_while_held);
+    EXPECT_EQ(w.bulletcounter, 99 - c.shots_while_held);
     EXPECT_EQ(shots(), c.shots_while_held + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, WeaponControlTest,
                          // Held for 0.08 s with the 0.05 s rate: every step calls, two shoot.
-                         ::testing::Values(ControlCase{WeaponType::Rifle, 4, 2},
-                                           ControlCase{WeaponType::GatlingGun, 4, 2},
-                                           ControlCase{WeaponType::Pistol, 1, 1},
-                                           ControlCase{WeaponType::Shotgun, 1, 1},
-                                           ControlCase{WeaponType::GrenadeLauncher, 1, 1},
-                                           ControlCase{WeaponType::MissileLauncher, 1, 1}));
+                         ::testing::Values(ControlCase{WeaponType::Rifle, 2},
+                                           ControlCase{WeaponType::GatlingGun, 2},
+                                           ControlCase{WeaponType::Pistol, 1},
+                                           ControlCase{WeaponType::Shotgun, 1},
+                                           ControlCase{WeaponType::GrenadeLauncher, 1},
+                                           ControlCase{WeaponType::MissileLauncher, 1}));
 
 TEST_F(WeaponTest, ReleasingTheFireControlResetsTheShotgunSpread) {
     Weapon& w = gun(WeaponType::Shotgun);
@@ -877,6 +890,126 @@ TEST_F(WeaponTest, AutomaticShotsWidenTheSpreadUpToItsLimit) {
     script().set_mouse_button(0, false);
     steps(1);
     EXPECT_FLOAT_EQ(w.disperse, 0.f);
+}
+
+// The fire control follows the fire buttons on the screen. Held through a reload (tapped for
+// a gun that fires on each press), it spends nothing and shoots nothing until the reload gives
+// the buttons back.
+class WeaponFireDuringReloadTest : public test::WeaponTest,
+                                   public ::testing::WithParamInterface<ReloadCase> {
+protected:
+    // One step of a player working the fire control: held, or pressed every other step.
+    void work_fire(const Weapon& w) {
+        script().set_mouse_button(0, w.automatic || !pressed_);
+        pressed_ = !pressed_;
+        steps(1);
+    }
+    bool pressed_ = false;
+};
+
+TEST_P(WeaponFireDuringReloadTest, SpendsNothingUntilTheButtonsAreBack) {
+    const ReloadCase c = GetParam();
+    Weapon& w = gun(c.type);
+    w.bulletcounter = 12;
+    steps(1);
+    w.bulletcounter = 1;
+    work_fire(w);  // the last bullet: the shot goes out and the reload hides the buttons
+    ASSERT_EQ(shots(), 1);
+    ASSERT_EQ(w.bulletcounter, 0);
+    ASSERT_FALSE(fire_button_->active_in_hierarchy());
+    EXPECT_FALSE(input().primary_available());
+    int waited = 0;
+    for (; !controls_->active_self() && waited < 250; ++waited) {
+        work_fire(w);
+        ASSERT_EQ(shots(), 1) << "after " << waited << " steps of the reload";
+        if (!controls_->active_self()) {
+            ASSERT_EQ(w.bulletcounter, 0) << "after " << waited;
+        }
+    }
+    EXPECT_EQ(waited, 200) << "4 s of fixed steps";
+    EXPECT_EQ(w.bulletcounter, c.refilled);
+    script().set_mouse_button(0, false);
+    pressed_ = false;
+    steps(1);
+    EXPECT_TRUE(input().primary_available());
+    work_fire(w);
+    EXPECT_EQ(shots(), 2) << "firing again once the buttons are back";
+    EXPECT_LT(w.bulletcounter, c.refilled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WeaponFireDuringReloadTest, ::testing::ValuesIn(kReloadCases));
+
+int g_final_shots = 0;
+
+// What the final-shot button is bound to, counted.
+struct FinalShotCount final : Component {
+    void Fire2() { ++g_final_shots; }
+    static void describe(TypeBuilder<FinalShotCount>& t) {
+        t.handler("Fire2", &FinalShotCount::Fire2);
+    }
+};
+
+// At the last enemy the fire control presses the final-shot button in the gun's place: once
+// per press, even when one frame runs two steps, and no bullet goes.
+TEST_F(WeaponTest, FireAtTheFinalTargetPressesTheFinalShotButtonOncePerPress) {
+    TypeRegistry::global().add<FinalShotCount>("WeaponTestFinalShot");
+    g_final_shots = 0;
+    auto& handler = rt().create_object("final shot handler").add_component<FinalShotCount>();
+    final_button_->add_component<Button>().on_click.push_back(
+        ButtonBinding{ComponentRefBase(&handler), "Fire2", HandlerArg{}});
+    Weapon& w = gun(WeaponType::Rifle);
+    w.bulletcounter = 5;
+    MatchRecord::enemycounter = 0;
+    target(10.f, "HitBox");
+    steps(1);
+    ASSERT_TRUE(final_button_->active_in_hierarchy());
+    EXPECT_TRUE(input().primary_available());
+
+    script().set_mouse_button(0, true);
+    rt().step_frame(2 * kStep);  // one frame, two steps: one press
+    EXPECT_EQ(g_final_shots, 1);
+    steps(5);  // held
+    EXPECT_EQ(g_final_shots, 1);
+    script().set_mouse_button(0, false);
+    steps(1);
+    script().set_mouse_button(0, true);
+    steps(1);
+    EXPECT_EQ(g_final_shots, 2);
+    EXPECT_EQ(w.bulletcounter, 5);
+    EXPECT_EQ(shots(), 0);
+
+    final_button_->get_component<Button>()->set_enabled(false);
+    script().set_mouse_button(0, false);
+    steps(1);
+    script().set_mouse_button(0, true);
+    steps(1);
+    EXPECT_EQ(g_final_shots, 2) << "a switched-off button takes no press";
+}
+
+// A pickup swaps the gun mid-reload: its reload ends with it, so the controls every gun shares
+// come back rather than staying hidden with no gun able to fire.
+TEST_F(WeaponTest, AGunPutAwayMidReloadGivesTheControlsBack) {
+    Weapon& w = gun(WeaponType::Rifle);
+    w.bulletcounter = 1;
+    steps(1);
+    w.Fire();
+    ASSERT_FALSE(controls_->active_self());
+    ASSERT_TRUE(reloading_->active_self());
+    gun_->set_active(false);
+    EXPECT_TRUE(controls_->active_self());
+    EXPECT_FALSE(reloading_->active_self());
+    steps(210);
+    EXPECT_EQ(w.bulletcounter, 0) << "the reload did not finish";
+
+    // Switched off but still out, the gun keeps reloading and its buttons stay hidden.
+    gun_->set_active(true);
+    w.Fire();
+    ASSERT_FALSE(controls_->active_self());
+    w.set_enabled(false);
+    EXPECT_FALSE(controls_->active_self());
+    steps(201);
+    EXPECT_TRUE(controls_->active_self());
+    EXPECT_EQ(w.bulletcounter, 100);
 }
 
 struct ZoomCase {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/game.h"
 #include "match/game_manager.h"
@@ -45,7 +46,22 @@ public:
         return *runtime_->find_by_name("Game manager")->get_component<GameManager>();
     }
 
+    // The components of type T on the active objects of the scene, in hierarchy order.
+    template <class T>
+    std::vector<T*> active_components() const {
+        std::vector<T*> out;
+        for (GameObject* root : runtime_->roots()) collect(*root, out);
+        return out;
+    }
+
 private:
+    template <class T>
+    static void collect(const GameObject& obj, std::vector<T*>& out) {
+        if (!obj.active_in_hierarchy()) return;
+        for (T* c : obj.get_components<T>()) out.push_back(c);
+        for (const GameObject* child : obj.children()) collect(*child, out);
+    }
+
     TempDir save_{"strikepoint-content"};
     std::unique_ptr<Runtime> runtime_;
 };

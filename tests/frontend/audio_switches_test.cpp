@@ -47,27 +47,34 @@ TEST_F(AudioSwitches, SoundSwitchedOffMutesTheEffectsThatFollow) {
     EXPECT_FALSE(audio_->plays().back().muted);
 }
 
-TEST_F(AudioSwitches, TheNextLaunchStartsWithTheSwitchesAsTheyWereLeft) {
-    started_menu();
-    menu().ButtonPress("Soundon");
-    menu().ButtonPress("Musicon");
-    relaunch();
-    prepare_runtime();
-    MenuScene& s = build();  // every object shown, the music object too
-    ASSERT_TRUE(audio_->sound_enabled());
-    start_menu();
-    EXPECT_FALSE(s.SounOn->active_self());
-    EXPECT_TRUE(s.SoundOff->active_self());
-    EXPECT_FALSE(s.MusicON->active_self());
-    EXPECT_TRUE(s.MusicOff->active_self());
-    EXPECT_FALSE(s.BG_music->active_self());
-    EXPECT_FALSE(audio_->sound_enabled());
-    EXPECT_FALSE(audio_->music_enabled());
+// Both ways into the menu: a launch, and the weapons button of a mission ("lodge").
+TEST_F(AudioSwitches, TheNextMenuStartsWithTheSwitchesAsTheyWereLeft) {
+    for (const bool from_mission : {false, true}) {
+        SCOPED_TRACE(from_mission ? "back from a mission" : "a new launch");
+        relaunch();
+        prepare_runtime();
+        started_menu();
+        menu().ButtonPress("Soundon");
+        menu().ButtonPress("Musicon");
+        relaunch();
+        prepare_runtime();
+        MenuScene& s = build();  // every object shown, the music object too
+        ASSERT_TRUE(audio_->sound_enabled());
+        MatchRecord::IsGun = from_mission;
+        start_menu();
+        EXPECT_FALSE(s.SounOn->active_self());
+        EXPECT_TRUE(s.SoundOff->active_self());
+        EXPECT_FALSE(s.MusicON->active_self());
+        EXPECT_TRUE(s.MusicOff->active_self());
+        EXPECT_FALSE(s.BG_music->active_self());
+        EXPECT_FALSE(audio_->sound_enabled());
+        EXPECT_FALSE(audio_->music_enabled());
 
-    menu().ButtonPress("SoundOFF");
-    menu().ButtonPress("Musicoff");
-    EXPECT_TRUE(audio_->sound_enabled());
-    EXPECT_TRUE(s.BG_music->active_self());
+        menu().ButtonPress("SoundOFF");
+        menu().ButtonPress("Musicoff");
+        EXPECT_TRUE(audio_->sound_enabled());
+        EXPECT_TRUE(s.BG_music->active_self());
+    }
 }
 
 TEST_F(AudioSwitches, OnlyAStoredOneCountsAsSwitchedOff) {

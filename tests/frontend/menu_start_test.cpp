@@ -110,14 +110,16 @@ TEST_F(MenuStart, DefaultGunKeyOtherThanOneIsRewritten) {
     EXPECT_EQ(rt().store().read("gunbuy0"), 1);
 }
 
-TEST_F(MenuStart, BackFromAMissionOpensOnTheGunSelectionAndRefreshesNothingElse) {
+// Back from a mission the menu opens on the gun selection and shows the saved balance, the
+// saved unlocks and whether the shown gun is owned; it lays out nothing else.
+TEST_F(MenuStart, BackFromAMissionOpensOnTheGunSelectionWithTheSavedProgress) {
     rt().store().write("Unlock0", 1);
     rt().store().write("Unlock25", 1);
     set_coins(900);
     MenuScene& s = build();
     for (GameObject* g : {s.WeaponsSelection, s.Guns[3], s.Gunspecfic[3], s.DailyReward})
         g->set_active(false);
-    s.Select->set_active(false);  // the Select/Unlock pair keeps its scene state
+    s.Select->set_active(false);  // gun 3 is not owned: already as it should be
     MatchRecord::IsGun = true;
     SelectionRecord::GunCount = 3;
     SelectionRecord::ModeCounter = 2;
@@ -128,10 +130,13 @@ TEST_F(MenuStart, BackFromAMissionOpensOnTheGunSelectionAndRefreshesNothingElse)
     EXPECT_EQ(SelectionRecord::ModeCounter, 0);
     EXPECT_EQ(SelectionRecord::TeamDeath, 1);
     EXPECT_EQ(menu().LastIndex, 3);
-    EXPECT_EQ(s.CoinsText->text, "scene coins");
+    EXPECT_EQ(s.CoinsText->text, "900");
+    EXPECT_EQ(s.PriceTExt->text, "2500");
     EXPECT_FALSE(rt().store().contains("gunbuy0"));
-    std::vector<std::string> expected{"BG", "DailyReward", "WeaponsSelection", "details 3",
-                                      "gun 3"};
+    // The "off" halves of the sound switches hide: nothing in the save switched them off.
+    std::vector<std::string> expected{"BG",       "DailyReward",      "MusicOff",
+                                      "SoundOff", "WeaponsSelection", "details 3",
+                                      "gun 3",    "lock 0-0",         "lock 1-5"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(changed_since(before), expected);
     EXPECT_FALSE(s.BG->active_self());
@@ -139,6 +144,33 @@ TEST_F(MenuStart, BackFromAMissionOpensOnTheGunSelectionAndRefreshesNothingElse)
     EXPECT_TRUE(s.Guns[3]->active_self());
     EXPECT_TRUE(s.Gunspecfic[3]->active_self());
     EXPECT_TRUE(s.DailyReward->active_self()) << "the reward is still offered on this path";
+}
+
+// The buttons under the gun come from the save on this path too, whichever state the scene
+// left them in.
+TEST_F(MenuStart, BackFromAMissionShowsWhetherTheShownGunIsOwned) {
+    struct Case {
+        int32_t gun;
+        bool owned;
+        const char* price;
+    };
+    for (Case c : {Case{1, true, "price"}, Case{2, false, "1200"}}) {
+        relaunch();
+        prepare_runtime();
+        SCOPED_TRACE("gun " + std::to_string(c.gun));
+        if (c.owned) rt().store().write(progress::indexed_key(progress::kGunPrefix, c.gun), 1);
+        MenuScene& s = build();
+        s.Select->set_active(!c.owned);
+        s.Unlock->set_active(c.owned);
+        s.PriceTag->set_active(c.owned);
+        MatchRecord::IsGun = true;
+        SelectionRecord::GunCount = c.gun;
+        start_menu();
+        EXPECT_EQ(s.Select->active_self(), c.owned);
+        EXPECT_EQ(s.Unlock->active_self(), !c.owned);
+        EXPECT_EQ(s.PriceTag->active_self(), !c.owned);
+        EXPECT_EQ(s.PriceTExt->text, c.price);
+    }
 }
 
 TEST_F(MenuStart, AGunIndexWithoutAModelIsReportedAndSkipped) {

@@ -90,7 +90,7 @@ def weapon(index, g, hud, prefix):
              lockTarget=g.get("lock", False), lockDistance=400,
              enemyTags=["HitBox", "Finish"] if g.get("lock") else None,
              bulletcounter=g["mag"], croshairs=[hud["crosshair"], hud["crosshair_on"]],
-             gameplay_btn=hud["controls"])
+             gameplay_btn=hud["fire_controls"])
     anim = comp("Animation", clips=[reload_clip()], play_automatically=False)
     return obj(g["name"], [w, anim], [
         obj("Model", [], parts, layer=GUN_LAYER),

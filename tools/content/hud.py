@@ -11,7 +11,7 @@ HUD = {
     "health_text": "target_health_text", "reloading": "reloading", "shoot": "shoot_hint",
     "final_shot": "final_shot_button", "final_point": "final_shot_point",
     "camera": "main_camera", "crosshair": "crosshair", "crosshair_on": "crosshair_on_target",
-    "controls": "controls",
+    "controls": "controls", "fire_controls": "fire_controls",
 }
 
 
@@ -20,23 +20,27 @@ def gm_button(name, placement, caption, arg, **kw):
 
 
 def controls(player_id):
-    """The in-match controls; the match controller shows them at the start."""
+    """The in-match controls; the match controller shows them at the start and hides them for
+    the final shot and the clear. The gun hides its fire buttons while it reloads, the gun swap
+    with them (a gun put away ends its reload); pause and automatic fire stay within reach."""
     return group("Controls", full(), [
         gm_button("Pause", at(1, 0, 90, 56, -60, 40), "II", "pause", size=28),
         gm_button("Auto fire off", at(1, 0, 150, 50, -200, 40), "AUTO: OFF", "auto",
                   id="auto_off", active=False, size=20, colour=(.45, .45, .45, .9)),
         gm_button("Auto fire on", at(1, 0, 150, 50, -200, 40), "AUTO: ON", "noauto",
                   id="auto_on", size=20),
-        button("Back to gun", at(1, 1, 130, 50, -300, -50), "GUN",
-               [binding(player_id, "FpsC", "Btn", "on")], id="swap_to_gun", active=False,
-               size=20, colour=(.3, .3, .3, .85)),
-        button("Knife", at(1, 1, 130, 50, -300, -50), "KNIFE",
-               [binding(player_id, "FpsC", "Btn", "off")], id="swap_to_item", size=20,
-               colour=(.3, .3, .3, .85)),
-        group("Shoot", at(1, 1, 10, 10, -90, -90), id=HUD["shoot"]),
-        button("Final shot", at(0.5, 0.72, 300, 84), "FINAL SHOT",
-               [binding(GM, "GameManager", "Fire2")], id=HUD["final_shot"], active=False,
-               size=34, colour=(.85, .15, .1, .95)),
+        group("Fire controls", full(), [
+            button("Back to gun", at(1, 1, 130, 50, -300, -50), "GUN",
+                   [binding(player_id, "FpsC", "Btn", "on")], id="swap_to_gun", active=False,
+                   size=20, colour=(.3, .3, .3, .85)),
+            button("Knife", at(1, 1, 130, 50, -300, -50), "KNIFE",
+                   [binding(player_id, "FpsC", "Btn", "off")], id="swap_to_item", size=20,
+                   colour=(.3, .3, .3, .85)),
+            group("Shoot", at(1, 1, 10, 10, -90, -90), id=HUD["shoot"]),
+            button("Final shot", at(0.5, 0.72, 300, 84), "FINAL SHOT",
+                   [binding(GM, "GameManager", "Fire2")], id=HUD["final_shot"], active=False,
+                   size=34, colour=(.85, .15, .1, .95)),
+        ], id=HUD["fire_controls"]),
     ], id=HUD["controls"], active=False)
 
 

@@ -188,8 +188,10 @@ def level(mode, i):
     if i % 5 == 4:
         children.append(helicopter(i))
     if i % 4 == 1:
-        at = (rng.uniform(-20, 20), 60, rng.uniform(-10, 20))
-        children.append(TP.supply_drop("m%d_" % i, at))
+        # Over open ground: cover under part of the crate would lift one side and tip it.
+        p = layout.place(2.5, ((-20, 20), (-10, 20)))
+        if p:
+            children.append(TP.supply_drop("m%d_" % i, (p[0], 60, p[2])))
     return obj("Mission %d" % (i + 1), [], children, id="level%d" % i, active=False)
 
 

@@ -4,6 +4,7 @@ from scene import (box, comp, mesh, obj, rgba, solid_box, sound, template_ref,
                    write_template)
 
 T = template_ref
+FIXED_STEP = 0.02  # the game's fixed step, seconds: some components scale their data by it
 
 # ---- effects ----------------------------------------------------------------------------
 
@@ -80,16 +81,22 @@ def projectiles():
         mesh("sphere", rgba(.2, .3, .15), (.16, .16, .16)), comp("SphereCollider", radius=0.08),
         comp("Rigidbody", mass=0.4), comp("EnemyGrenade", fuse=2.2,
                                           explosion_effect=T("fx_grenade_blast"))])
+    # The launcher's push of 18 sends it off at 60 m/s: a flat enough arc that the blast
+    # reaches what the crosshair is on out to about 30 m, and a drop that still carries it
+    # down onto soldiers crouched behind low cover (a flatter, faster round flies over them).
     grenade = obj("Grenade", [
         mesh("sphere", rgba(.25, .35, .2), (.18, .18, .18)), comp("SphereCollider", radius=0.09),
-        comp("Rigidbody", mass=0.5),
+        comp("Rigidbody", mass=0.3),
         comp("Explosive", detonation="CollisionBased", Effect=T("fx_explosion"), blastRadius=5),
         remove_after(10)])
     missile = obj("Missile", [
         comp("CapsuleCollider", radius=0.07, height=0.6, direction="z"),
         comp("Rigidbody", mass=1, use_gravity=False),
-        comp("MissileGuidance", activateTime=0.15, maxAngle=120, speed=12, maxSpeed=45,
-             speedFactor=1.5, safeDistance=1.5, lockedTexture="lock"),
+        # The guidance drives the body at speed x the fixed step: from 25 m/s, 25 m/s faster
+        # each second up to 60 m/s, so it is 30 m out in 0.9 s and 60 m in 1.4 s.
+        comp("MissileGuidance", activateTime=0.15, maxAngle=120, speed=round(25 / FIXED_STEP),
+             maxSpeed=round(60 / FIXED_STEP), speedFactor=round(25 / FIXED_STEP),
+             safeDistance=1.5, lockedTexture="lock"),
         comp("Explosive", detonation="CollisionBased", Effect=T("fx_explosion"), blastRadius=6),
         particles(10, (0.5, 1.5), 15, 0.15, rgba(1, .8, .4), rgba(.6, .6, .6, 0), 0.5, 0, True),
         remove_after(8)], [
@@ -255,11 +262,17 @@ def pickup(k, position=None):
 def supply_drop(id_prefix="", position=None):
     """A crate that falls on its parachute and hovers down on four thrusters."""
     thrusters = [id_prefix + "thr%d" % i for i in range(4)]
+    # A thruster's force is strength x (1 - d / reach) x step x (mass + additionalMass), d its
+    # height over the ground. At d = 0 the four lift three times the weight, so the crate
+    # hovers where the thrust is down to a third: 2/3 of the reach, about 2.7 m up. Below the
+    # parachute height the drag holds the fall to 5 m/s and damps the hover.
+    g, mass, extra, reach = 9.81, 20, 5, 4
+    strength = 3 * g * mass / (4 * FIXED_STEP * (mass + extra))
     return obj("Supply drop", [
         mesh("box", rgba(.35, .4, .25), (1, .8, 1)), box((1, .8, 1)),
-        comp("Rigidbody", mass=20, drag=0.1),
-        comp("Bot", thrusterStrength=60, thrusterDistance=3, additionalMass=5,
-             parachuteHeight=40, thrusters=thrusters)], [
+        comp("Rigidbody", mass=mass, drag=2),
+        comp("Bot", thrusterStrength=round(strength, 1), thrusterDistance=reach,
+             additionalMass=extra, parachuteHeight=40, thrusters=thrusters)], [
         obj("Canopy", [mesh("sphere", rgba(.9, .9, .85), (3, 1, 3))], position=(0, 3.5, 0)),
         *[obj("Thruster", id=t, position=p) for t, p in
           zip(thrusters, ((.4, -.4, .4), (-.4, -.4, .4), (.4, -.4, -.4), (-.4, -.4, -.4)))]],
@@ -267,10 +280,12 @@ def supply_drop(id_prefix="", position=None):
 
 
 def props():
-    # The bird circles its spawn point: the turning root carries it on a 4 m arm.
+    # The bird circles its spawn point: the turning root carries it on a 4 m arm. Its tag is
+    # its own, since the birds' spawner counts the active objects that carry it.
     bird = obj("Bird", [comp("RotationGuns"), remove_after(30)], [
         obj("Body", [mesh("sphere", rgba(.15, .15, .15), (.25, .12, .4))], [
-            obj("Wing", [mesh("box", rgba(.1, .1, .1), (.8, .03, .2))])], position=(4, 0, 0))])
+            obj("Wing", [mesh("box", rgba(.1, .1, .1), (.8, .03, .2))])], position=(4, 0, 0))],
+        tag="Bird")
     out = {"bird": bird, "supply_drop": supply_drop()}
     for k, (template, _, _, _) in enumerate(PICKUPS):
         out[template] = pickup(k)

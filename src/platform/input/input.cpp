@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/game_time.h"
 #include "platform/runtime.h"
 
 namespace sp {
@@ -32,10 +33,30 @@ Input::Input() : source_(&scripted_) {}
 
 Input* Input::of(Runtime& rt) { return rt.service<Input>(); }
 
-void Input::begin_frame(Runtime&) {
+void Input::begin_frame(Runtime& rt) {
+    time_ = &rt.time();
     before_ = std::move(now_);
     now_ = InputFrame{};
     source_->sample(now_);
+    primary_press_taken_ = false;
+    for (int b = 0; b < 3; ++b) {
+        const auto i = static_cast<size_t>(b);
+        if (mouse_held(now_, b) && !mouse_held(before_, b)) since_step_.mouse_down[i] = true;
+        if (!mouse_held(now_, b) && mouse_held(before_, b)) since_step_.mouse_up[i] = true;
+    }
+    for (const InputFrame* f : {&now_, &before_})
+        for (const auto& [name, unused] : f->buttons) {
+            if (held(now_, name) && !held(before_, name)) since_step_.down.insert(name);
+            if (!held(now_, name) && held(before_, name)) since_step_.up.insert(name);
+        }
+}
+
+bool Input::in_fixed_step() const { return time_ && time_->in_fixed_step(); }
+
+bool Input::take_primary_press() {
+    if (primary_press_taken_ || !mouse_button_down(0)) return false;
+    primary_press_taken_ = true;
+    return true;
 }
 
 bool Input::held(const InputFrame& f, std::string_view name) {
@@ -54,15 +75,23 @@ float Input::axis(std::string_view name) const {
 
 bool Input::button(std::string_view name) const { return held(now_, name); }
 bool Input::button_down(std::string_view name) const {
+    if (in_fixed_step()) return since_step_.down.contains(name);
     return held(now_, name) && !held(before_, name);
 }
 bool Input::button_up(std::string_view name) const {
+    if (in_fixed_step()) return since_step_.up.contains(name);
     return !held(now_, name) && held(before_, name);
 }
 bool Input::mouse_button(int b) const { return mouse_held(now_, b); }
 bool Input::mouse_button_down(int b) const {
+    if (b < 0 || b >= 3) return false;
+    if (in_fixed_step()) return since_step_.mouse_down[static_cast<size_t>(b)];
     return mouse_held(now_, b) && !mouse_held(before_, b);
 }
-bool Input::mouse_button_up(int b) const { return !mouse_held(now_, b) && mouse_held(before_, b); }
+bool Input::mouse_button_up(int b) const {
+    if (b < 0 || b >= 3) return false;
+    if (in_fixed_step()) return since_step_.mouse_up[static_cast<size_t>(b)];
+    return !mouse_held(now_, b) && mouse_held(before_, b);
+}
 
 }  // namespace sp

@@ -4,10 +4,16 @@
 // source (scripted for tests and the autopilot; the window's devices when there is one) is
 // sampled once at the start of every frame; pressed and released are worked out here, so
 // every source gives them the same meaning.
+//
+// Pointer button 0 is the primary control. What it does is the game's to say, from what its
+// screen offers: the game tells the layer every step whether there is anything for it to do
+// (the touch button that works it is drawn disabled when there is not), and may hand a press
+// of it to a UI button, once per press.
 
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +40,7 @@ struct TouchControls {
         Vec2 centre{0.f};
         float radius = 0.f;
         bool pressed = false;
+        bool enabled = true;  // false: it has nothing to do now and is drawn dimmed
     };
     bool visible = false;        // touch is the device in use
     bool joystick_held = false;  // a finger works the joystick; base and knob are set
@@ -82,6 +89,9 @@ public:
     // The runtime's input, or nullptr when it has none.
     static Input* of(class Runtime& rt);
 
+    // Held state is the frame's. Pressed and released are the frame's in per-frame code; in a
+    // fixed step they are what happened since the last fixed step, so a press in a frame that
+    // runs no step reaches the next one, and two steps in one frame do not both see it.
     float axis(std::string_view name) const;
     bool button(std::string_view name) const;
     bool button_down(std::string_view name) const;
@@ -97,20 +107,41 @@ public:
     bool cursor_locked() const { return cursor_locked_; }
     void set_cursor_locked(bool locked) { cursor_locked_ = locked; }
 
+    // Whether the primary control has anything to do on the screen now; set by the game every
+    // step, back to true when a scene is replaced. Button 0 reads the same either way.
+    bool primary_available() const { return primary_available_; }
+    void set_primary_available(bool available) { primary_available_ = available; }
+    // True once for a new press of the primary control this frame, however many steps ask:
+    // a press handed to a UI button presses it once.
+    bool take_primary_press();
+
     // Replaces the source; the scripted one stays available for tests and the autopilot.
     void set_source(InputSource* source) { source_ = source ? source : &scripted_; }
     ScriptedInput& scripted() { return scripted_; }
 
     void begin_frame(Runtime&) override;
+    void fixed_step(Runtime&, float) override { since_step_ = Edges{}; }
+    void scene_unloading(Runtime&) override { primary_available_ = true; }
 
 private:
+    // Presses and releases not yet seen by a fixed step.
+    struct Edges {
+        std::array<bool, 3> mouse_down{false, false, false}, mouse_up{false, false, false};
+        std::set<std::string, std::less<>> down, up;
+    };
+
     static bool held(const InputFrame& f, std::string_view name);
     static bool mouse_held(const InputFrame& f, int b);
+    bool in_fixed_step() const;
 
     ScriptedInput scripted_;
     InputSource* source_;
     InputFrame now_, before_;
+    Edges since_step_;
+    const class GameTime* time_ = nullptr;
     bool cursor_locked_ = false;
+    bool primary_available_ = true;
+    bool primary_press_taken_ = false;
 };
 
 }  // namespace sp

@@ -115,10 +115,12 @@ TouchControls SdlInput::touch_controls() const {
             len > c.joystick_radius ? f->centre + travel * (c.joystick_radius / len) : f->position;
         c.joystick_knob = top_left(knob);
     }
+    const bool primary = !input_ || input_->primary_available();
     for (size_t i = 0; i < kTouchButtons.size(); ++i) {
         const TouchButtonPlace& b = kTouchButtons[i];
+        const auto button = static_cast<TouchButton>(i);
         c.buttons.push_back({b.label, button_centre(b), b.radius * touch_scale(),
-                             button_held(static_cast<TouchButton>(i))});
+                             button_held(button), button != TouchButton::fire || primary});
     }
     return c;
 }

@@ -26,7 +26,8 @@ public:
     static constexpr float kStickLookSpeed = 600.f;  // pixels per second at full deflection
 
     // The touch buttons: FIRE holds pointer button 0 and looks while dragged, ZOOM holds
-    // button 1, JUMP is the "Jump" button.
+    // button 1, JUMP is the "Jump" button. FIRE shows disabled while the input layer says the
+    // primary control has nothing to do.
     enum class TouchButton { fire, zoom, jump };
     struct TouchButtonPlace {
         const char* label;
@@ -42,7 +43,8 @@ public:
     // a phone without growing huge on a 4K monitor.
     static constexpr float kTouchScaleCap = 1440.f;
 
-    // `input` tells whether the cursor is locked (mouse motion only looks then); may be null.
+    // `input` tells whether the cursor is locked (mouse motion only looks then) and whether
+    // the primary control has anything to do; may be null.
     explicit SdlInput(const Input* input = nullptr) : input_(input) {}
     ~SdlInput() override;
     SdlInput(const SdlInput&) = delete;

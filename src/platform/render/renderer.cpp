@@ -145,8 +145,8 @@ void collect_colliders(const GameObject& obj, std::vector<DrawItem>& out) {
         if (!col || !col->enabled() || col->is_trigger) continue;
         Mat4 m = glm::translate(placement, col->center);
         if (auto* box = dynamic_cast<const BoxCollider*>(col)) {
-            out.push_back({glm::scale(m, box->size), MeshShape::box, kColliderColour, nullptr,
-                           obj.layer()});
+            out.push_back(
+                {glm::scale(m, box->size), MeshShape::box, kColliderColour, nullptr, obj.layer()});
         } else if (auto* ball = dynamic_cast<const SphereCollider*>(col)) {
             out.push_back({glm::scale(m, Vec3(2.f * ball->radius)), MeshShape::sphere,
                            kColliderColour, nullptr, obj.layer()});
@@ -475,15 +475,18 @@ struct Renderer::State {
         }
         ImFont* f = font ? font : ImGui::GetFont();
         for (const TouchControls::Button& b : c.buttons) {
-            const float fill = b.pressed ? 0.45f : 0.2f;
-            dl->AddCircleFilled(at(b.centre), b.radius, to_imgui(Vec4(1.f, 1.f, 1.f, fill)));
-            dl->AddCircle(at(b.centre), b.radius, rim, 0, thickness);
+            // A disabled button is faded whole and shows no press: touching it does nothing.
+            const float fade = b.enabled ? 1.f : 0.35f;
+            const float fill = b.pressed && b.enabled ? 0.45f : 0.2f;
+            dl->AddCircleFilled(at(b.centre), b.radius, to_imgui(Vec4(1.f, 1.f, 1.f, fill * fade)));
+            dl->AddCircle(at(b.centre), b.radius, to_imgui(Vec4(1.f, 1.f, 1.f, 0.6f * fade)), 0,
+                          thickness);
             const char* begin = b.label.data();
             const char* end = begin + b.label.size();
             const float size = b.radius * 0.5f;
             const ImVec2 extent = f->CalcTextSizeA(size, FLT_MAX, 0.f, begin, end);
             dl->AddText(f, size, ImVec2(b.centre.x - extent.x * 0.5f, b.centre.y - extent.y * 0.5f),
-                        to_imgui(Vec4(1.f, 1.f, 1.f, 0.85f)), begin, end);
+                        to_imgui(Vec4(1.f, 1.f, 1.f, 0.85f * fade)), begin, end);
         }
     }
 

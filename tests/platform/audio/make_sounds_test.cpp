@@ -23,10 +23,9 @@ struct Expected {
     float length;  // seconds
 };
 const Expected kClips[] = {
-    {"rifle_shot", 0.40f}, {"pistol_shot", 0.30f}, {"shotgun_shot", 0.60f},
-    {"explosion", 2.00f},  {"click", 0.04f},       {"footstep", 0.18f},
-    {"jump", 0.25f},       {"enemy_shot", 0.35f},  {"music_loop", 8.00f},
-    {"coin", 0.30f},       {"groan", 0.80f},
+    {"rifle_shot", 0.40f}, {"pistol_shot", 0.30f}, {"shotgun_shot", 0.60f}, {"explosion", 2.00f},
+    {"click", 0.04f},      {"footstep", 0.18f},    {"jump", 0.25f},         {"enemy_shot", 0.35f},
+    {"music_loop", 8.00f}, {"coin", 0.30f},        {"groan", 0.80f},
 };
 
 int run_tool(const fs::path& out) {

@@ -606,6 +606,61 @@ TEST_F(SdlInputTest, TheJoystickIsShownWhereItLandedWithItsKnobWithinTheRim) {
     EXPECT_FALSE(sample().touch_controls.joystick_held);
 }
 
+// The game says whether the primary control has anything to do; FIRE, the touch button that
+// works it, shows the answer. What button 0 reads is left alone: acting on it is the game's.
+TEST_F(SdlInputTest, TheFireButtonShowsDisabledWhileThePrimaryControlHasNothingToDo) {
+    source.handle(finger_on(SDL_FINGERDOWN, 1, TouchButton::fire));
+    for (bool available : {false, true}) {
+        SCOPED_TRACE(available ? "available" : "nothing to do");
+        input.set_primary_available(available);
+        frame();
+        const TouchControls& shown = input.touch_controls();
+        ASSERT_EQ(shown.buttons.size(), 3u);
+        EXPECT_EQ(shown.buttons[0].enabled, available);
+        EXPECT_TRUE(shown.buttons[1].enabled);
+        EXPECT_TRUE(shown.buttons[2].enabled);
+        EXPECT_TRUE(input.mouse_button(0));
+    }
+}
+
+TEST_F(SdlInputTest, ANewSceneStartsWithThePrimaryControlAvailable) {
+    rt().register_scene(3, [](Runtime&) {});
+    input.set_primary_available(false);
+    ASSERT_TRUE(rt().load_scene_now(3)) << rt().failure();
+    EXPECT_TRUE(input.primary_available());
+}
+
+// A press that a UI button takes from the primary control is handed out once, whichever
+// device makes it and however many steps of its frame ask.
+TEST_F(SdlInputTest, EachDeviceHandsOutAPressOfThePrimaryControlOnce) {
+    struct Case {
+        const char* device;
+        SDL_Event press, release;
+    };
+    const Case cases[] = {
+        {"touch FIRE", finger_on(SDL_FINGERDOWN, 1, TouchButton::fire),
+         finger_on(SDL_FINGERUP, 1, TouchButton::fire)},
+        {"left button", mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT),
+         mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)},
+        {"right trigger", pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1.f),
+         pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        frame();
+        EXPECT_FALSE(input.take_primary_press()) << "nothing pressed";
+        source.handle(c.press);
+        frame();
+        EXPECT_TRUE(input.take_primary_press());
+        EXPECT_FALSE(input.take_primary_press()) << "a second step of the same frame";
+        frame();
+        EXPECT_FALSE(input.take_primary_press()) << "still held";
+        source.handle(c.release);
+        frame();
+        EXPECT_FALSE(input.take_primary_press());
+    }
+}
+
 TEST_F(SdlInputTest, TheScriptedSourceShowsNoTouchControls) {
     input.set_source(nullptr);
     frame();
