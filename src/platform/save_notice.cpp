@@ -10,8 +10,8 @@ void SaveNotice::update(const Store& store, int scene_index, float seconds) {
     changes_seen_ = store.problem_changes();
     scene_seen_ = scene_index;
     if (changed) {
-        text_ = store.problem() == Store::Problem::none ? "Progress saved again"
-                                                        : store.problem_text();
+        text_ =
+            store.problem() == Store::Problem::none ? "Progress saved again" : store.problem_text();
         left_ = kShowSeconds;
     } else if (new_scene && !store.writable()) {
         text_ = store.problem_text();

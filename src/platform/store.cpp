@@ -334,8 +334,7 @@ bool write_save(const fs::path& folder, const Values& values) {
     // Whatever a crash (or anyone) left under the temporary name goes first, and the new file
     // is created fresh: never a FIFO that blocks, never a link's target written through.
     if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return save_failed("remove", temp, errno);
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return save_failed("create", temp, errno);
     if (!write_all(fd, content)) {
         const int err = errno;
@@ -427,7 +426,7 @@ Lock take_lock(const fs::path& folder) {
 struct Opened {
     Values values;
     fs::path damaged_copy;
-    bool rewrite = false;   // the values did not come from progress.sav
+    bool rewrite = false;    // the values did not come from progress.sav
     std::string unreadable;  // why the save could not be read; empty when it could
 };
 
@@ -476,9 +475,8 @@ Opened open_save(const fs::path& folder, bool own) {
         return out;
     }
     if (best) {
-        const std::string from =
-            (best == &pending ? "the complete temporary " : "the backup ") +
-            (best == &pending ? temp : backup).string();
+        const std::string from = (best == &pending ? "the complete temporary " : "the backup ") +
+                                 (best == &pending ? temp : backup).string();
         if (primary.state == Loaded::State::damaged)
             log::warn("loaded ", from, " instead of ", save.string());
         else
@@ -520,8 +518,7 @@ Store::Store(std::filesystem::path folder) {
                         "Progress is in use by another running copy of Strikepoint: this one "
                         "plays without saving");
         } else if (lock.fd < 0) {
-            log::warn("cannot lock the save folder ", folder_.string(), ": ",
-                      errno_text(lock.err));
+            log::warn("cannot lock the save folder ", folder_.string(), ": ", errno_text(lock.err));
         }
         Opened opened = open_save(folder_, !lock.in_use);
         values_ = std::move(opened.values);
@@ -579,8 +576,8 @@ bool Store::flush() {
     try {
         std::string why;
         if (!make_folder(folder_, why)) {
-            log::error("saving progress failed: cannot create save folder ", folder_.string(),
-                       ": ", why);
+            log::error("saving progress failed: cannot create save folder ", folder_.string(), ": ",
+                       why);
             set_problem(Problem::write_failed,
                         log::cat("Progress could not be saved (no save folder: ", why, ")"));
             return false;
@@ -612,7 +609,8 @@ bool Store::flush() {
 // sits on a file that no longer exists, so it is taken again on the new folder's lock file.
 bool Store::relock() {
     const fs::path path = (folder_.empty() ? fs::path(".") : folder_) / kLockName;
-    struct stat held {}, now {};
+    struct stat held {
+    }, now{};
     if (lock_fd_ >= 0 && ::fstat(lock_fd_, &held) == 0 && ::lstat(path.c_str(), &now) == 0 &&
         held.st_dev == now.st_dev && held.st_ino == now.st_ino)
         return true;

@@ -18,9 +18,9 @@ class Store {
 public:
     // Opens (or starts) the save in `folder`, creating the folder when needed, and takes the
     // folder's lock. The save is used, or its backup when the save fails the checks, or a
-    // complete temporary left by a crash when it is newer than either. A damaged file is reported in the log and moved aside; a file
-    // that cannot be read (permission, I/O error) is left untouched and the store does not
-    // save, so it cannot be overwritten. Opening never fails.
+    // complete temporary left by a crash when it is newer than either. A damaged file is reported
+    // in the log and moved aside; a file that cannot be read (permission, I/O error) is left
+    // untouched and the store does not save, so it cannot be overwritten. Opening never fails.
     explicit Store(std::filesystem::path folder);
     // Writes what was not flushed yet (a clean exit keeps every write).
     ~Store();

@@ -57,9 +57,10 @@ TEST(SharedSave, ASecondCopySaysTheProgressIsInUseAndChangesNothing) {
     ASSERT_TRUE(wait_for_start(first)) << first.output();
 
     // The second copy clears a mission and earns coins it cannot keep, and says so.
-    const test::GameRun second = test::run_game("--headless --autopilot --mode 1 --missions 1 "
-                                                "--seed 2 --save-dir '" +
-                                                save.path().string() + "'");
+    const test::GameRun second = test::run_game(
+        "--headless --autopilot --mode 1 --missions 1 "
+        "--seed 2 --save-dir '" +
+        save.path().string() + "'");
     EXPECT_EQ(second.status, 1) << second.output;
     EXPECT_NE(second.output.find("in use by another running copy"), std::string::npos)
         << second.output;
@@ -108,8 +109,8 @@ TEST(SharedSave, AHeadlessRunThatCouldNotSaveFails) {
     test::TempDir scratch("strikepoint-scratch");
     const fs::path not_a_folder = scratch.path() / "plain-file";
     test::write_file(not_a_folder, "x");
-    const test::GameRun r =
-        test::run_game("--headless --scene 1 --frames 60 --save-dir '" + not_a_folder.string() + "'");
+    const test::GameRun r = test::run_game("--headless --scene 1 --frames 60 --save-dir '" +
+                                           not_a_folder.string() + "'");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("progress could not be saved"), std::string::npos) << r.output;
     EXPECT_EQ(test::read_file(not_a_folder), "x");

@@ -905,7 +905,8 @@ TEST(StoreStray, TheNewestCompleteFileWins) {
         std::string body;
         for (const auto& [k, v] : newest) body += k + " " + std::to_string(v) + "\n";
         write_bytes(tmp.path() / kTempName, save_with(body, newest.size()));
-        const auto later = fs::last_write_time(tmp.path() / "progress.sav.bak") + std::chrono::seconds(1);
+        const auto later =
+            fs::last_write_time(tmp.path() / "progress.sav.bak") + std::chrono::seconds(1);
         fs::last_write_time(tmp.path() / kTempName, later);
 
         sp::LogCapture log;
