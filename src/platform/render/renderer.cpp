@@ -490,7 +490,7 @@ struct Renderer::State {
         }
     }
 
-    // A band across the top, over everything: the player must see that progress is not saved.
+    // A band near the top, over everything: the player must see that progress is not saved.
     void draw_notice(ImDrawList* dl, const std::string& text) {
         if (text.empty()) return;
         const float h = static_cast<float>(rt.screen_height());
@@ -499,7 +499,8 @@ struct Renderer::State {
         ImFont* f = font ? font : ImGui::GetFont();
         const ImVec2 extent = f->CalcTextSizeA(size, FLT_MAX, w * 0.9f, text.c_str());
         const float pad = size * 0.4f;
-        const ImVec2 p0((w - extent.x) * 0.5f - pad, pad);
+        // Below the top row of the mission's screen (health, automatic fire, pause).
+        const ImVec2 p0((w - extent.x) * 0.5f - pad, h * 0.11f);
         const ImVec2 p1(p0.x + extent.x + 2.f * pad, p0.y + extent.y + 2.f * pad);
         dl->AddRectFilled(p0, p1, to_imgui(Vec4(0.f, 0.f, 0.f, 0.75f)), pad);
         dl->AddText(f, size, ImVec2(p0.x + pad, p0.y + pad), to_imgui(Vec4(1.f, 0.85f, 0.3f, 1.f)),
