@@ -1,6 +1,10 @@
-// Costs of the runtime core: per-component frame cost, template spawning, waiting routines.
+// Costs of the runtime core: per-component frame cost, template spawning, waiting routines,
+// and tearing down many objects at once (a scene unloaded, a frame's removals), which must
+// grow linearly with the number of objects.
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
 
 #include "platform/fields.h"
 #include "runtime_fixture.h"
@@ -82,6 +86,79 @@ void BM_WaitingRoutines(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WaitingRoutines)->Unit(benchmark::kMicrosecond);
+
+// 10 000, 100 000 and 1 000 000 objects, timed in milliseconds, with the growth fitted.
+void object_counts(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+}
+
+// `n` top-level objects, every tenth with a child, all sharing a tag, as a big level holds.
+void fill(Runtime& rt, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) {
+        GameObject& g = rt.create_object("prop");
+        g.set_tag("Prop");
+        g.add_component<Empty>();
+        if (i % 10 == 0) rt.create_object("part", &g).set_tag("Prop");
+    }
+}
+
+// Unloading a scene of `n` objects: every one is torn down.
+void BM_UnloadScene(benchmark::State& state) {
+    test::TempDir dir;
+    auto rt = bench_runtime(dir);
+    rt->register_scene(0, [](Runtime&) {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(*rt, state.range(0));
+        state.ResumeTiming();
+        rt->load_scene_now(0);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_UnloadScene)->Apply(object_counts);
+
+// `n` objects removed one by one in the same frame, oldest first.
+void BM_RemoveInOneFrame(benchmark::State& state) {
+    test::TempDir dir;
+    auto rt = bench_runtime(dir);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(*rt, state.range(0));
+        state.ResumeTiming();
+        for (GameObject* g : rt->roots()) rt->destroy(*g);
+        rt->step_frame(0.0);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RemoveInOneFrame)->Apply(object_counts);
+
+// A scene file of `n` objects, each a child of one of a hundred top-level groups named by
+// "parent": read, checked, started, then unloaded.
+void BM_LoadAndUnloadSceneFile(benchmark::State& state) {
+    test::TempDir dir;
+    const int64_t n = state.range(0);
+    {
+        std::ofstream out(dir.path() / "big.json");
+        out << "{\"objects\": [";
+        for (int64_t i = 0; i < n; ++i) {
+            if (i > 0) out << ",";
+            if (i < 100)
+                out << "{\"name\": \"group\", \"id\": \"g" << i << "\"}";
+            else
+                out << "{\"name\": \"p\", \"tag\": \"Prop\", \"parent\": \"g" << i % 100 << "\"}";
+        }
+        out << "]}";
+    }
+    auto rt = bench_runtime(dir);
+    rt->register_scene(0, dir.path() / "big.json");
+    rt->register_scene(1, [](Runtime&) {});
+    for (auto _ : state) {
+        if (!rt->load_scene_now(0)) state.SkipWithError(rt->failure().c_str());
+        rt->load_scene_now(1);
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_LoadAndUnloadSceneFile)->Apply(object_counts)->Iterations(1);
 
 }  // namespace
 }  // namespace sp

@@ -5,6 +5,11 @@
 
 namespace sp {
 
+namespace {
+// The copies live on until something removes them; each is a whole object tree.
+constexpr int32_t kMaxCopies = 1000;
+}  // namespace
+
 void Spawner::fixed_update() {
     const GameObject* tmpl = spawnTemplate.get();
     if (!tmpl) return;
@@ -32,7 +37,7 @@ void Spawner::RandomSpawn() {
 
 void Spawner::describe(TypeBuilder<Spawner>& t) {
     t.field("spawnTemplate", &Spawner::spawnTemplate);
-    t.field("maxAmount", &Spawner::maxAmount);
+    t.field("maxAmount", &Spawner::maxAmount).range(0, kMaxCopies);
     t.field("maxInterval", &Spawner::maxInterval);
     t.field("maxRadius", &Spawner::maxRadius);
     t.field("maxScale", &Spawner::maxScale);

@@ -33,6 +33,10 @@ constexpr int kMaxRays = 60;
 constexpr float kRangeWeight = 0.15f;
 // Two soldiers keep their spots this far apart.
 constexpr float kSpotSpacing = 1.2f;
+// Spots along a face are `spacing` apart; closer ones would only multiply the candidates a
+// search weighs (and the memory they take), farther ones leave every face one spot.
+constexpr float kMinSpotSpacing = 0.1f;
+constexpr float kMaxSpotSpacing = 100.f;
 
 }  // namespace
 
@@ -198,7 +202,7 @@ std::optional<CoverSpot> CoverFinder::find(const GameObject& threat, Vec3 threat
 void CoverFinder::describe(TypeBuilder<CoverFinder>& t) {
     t.field("search_radius", &CoverFinder::search_radius);
     t.field("offset", &CoverFinder::offset);
-    t.field("spacing", &CoverFinder::spacing);
+    t.field("spacing", &CoverFinder::spacing).range(kMinSpotSpacing, kMaxSpotSpacing);
     t.field("cover_height", &CoverFinder::cover_height);
     t.field("peek_step", &CoverFinder::peek_step);
     t.field("min_threat_distance", &CoverFinder::min_threat_distance);

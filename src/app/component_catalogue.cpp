@@ -21,6 +21,7 @@ std::string component_catalogue() {
             out += "  " + f.name + ": " + f.type_name;
             if (f.required) out += " [required]";
             if (f.min_size) out += " [at least " + std::to_string(f.min_size) + "]";
+            if (f.ranged) out += " [" + describe_range(f) + "]";
             out += "\n";
         }
         for (const HandlerInfo& h : info->handlers)

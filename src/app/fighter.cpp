@@ -54,6 +54,13 @@ void zone_colliders(const GameObject& zone, const GameObject& obj, std::vector<C
     for (const GameObject* child : obj.children()) zone_colliders(zone, *child, out);
 }
 
+// The soldier a zone belongs to: head zones sit on the body zone.
+const GameObject& soldier_of(const GameObject& zone) {
+    const GameObject* g = &zone;
+    while (g->parent() && is_enemy_zone(*g->parent())) g = g->parent();
+    return *g;
+}
+
 // The walking player: the object tagged "Player" that carries the movement controller.
 GameObject* find_player(const Runtime& rt) {
     for (GameObject* g : rt.find_all_with_tag("Player"))
@@ -81,6 +88,7 @@ void Fighter::release(ScriptedInput& in) {
 
 void Fighter::reset() {
     clicked_ = false;
+    unlocking_ = false;
     mesh_asked_ = false;
     aiming_ = false;
     turned_ = 0.f;
@@ -206,26 +214,27 @@ void Fighter::turn(ScriptedInput& in, const GameObject& player, const Camera& ca
     in.add_look(Vec2(turn_yaw / look->sensitivity, look->invertY ? -pixels_up : pixels_up));
 }
 
-std::optional<float> Fighter::aimed_enemy() {
+std::optional<Fighter::Aim> Fighter::aimed_enemy() {
     const Camera* camera = Camera::main();
     if (!camera) return std::nullopt;
     const Ray aim = camera->viewport_point_to_ray(Vec2(0.5f, 0.5f));
     const RayHit hit = physics::raycast(aim.origin, aim.direction, Weapon::kAimDistance);
     if (!hit || !is_enemy_zone(*hit.hit_object())) return std::nullopt;
-    return hit.distance;
+    return Aim{hit.hit_object(), hit.distance};
 }
 
 bool Fighter::final_shot_ready() const {
     if (!(turned_ < kSteadyDegrees)) return false;
-    const std::optional<float> d = aimed_enemy();
-    return d && *d <= kFinalShotRange;
+    const std::optional<Aim> aim = aimed_enemy();
+    return aim && aim->distance <= kFinalShotRange;
 }
 
 void Fighter::fire(ScriptedInput& in, const GameObject& player) {
     const Weapon* gun = player.get_component_in_children<Weapon>();
     // The last enemy is left to the final shot, which its own button fires.
-    const bool shoot = gun && match::enemies_left() > 0 && aimed_enemy();
-    if (!shoot) {
+    const std::optional<Aim> aim =
+        gun && match::enemies_left() > 0 ? aimed_enemy() : std::nullopt;
+    if (!aim) {
         clicked_ = false;
     } else if (gun->automatic) {
         clicked_ = true;
@@ -233,6 +242,11 @@ void Fighter::fire(ScriptedInput& in, const GameObject& player) {
         clicked_ = !clicked_;  // a single-shot gun fires on each press: tap
     }
     in.set_mouse_button(0, clicked_);
+    // The lock is taken by the first enemy the gun faces and kept until this button drops
+    // it: held on another soldier, it would steer every missile away from this one.
+    const GameObject* locked = gun && gun->lockTarget ? gun->target.get() : nullptr;
+    unlocking_ = aim && locked && &soldier_of(*locked) != &soldier_of(*aim->zone) && !unlocking_;
+    in.set_mouse_button(1, unlocking_);
 }
 
 void Fighter::walk(ScriptedInput& in, const GameObject& player, const Camera& camera) {

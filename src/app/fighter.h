@@ -3,7 +3,8 @@
 // with a joystick, a look pad and a fire button would, it turns toward the nearest enemy hit
 // zone it can see, fires while the aim is on one, and walks along a navigation path toward
 // the nearest enemy when it sees none, when its fight kills nobody for a while, or when the
-// last enemy (left to the final shot) is out of that shot's reach.
+// last enemy (left to the final shot) is out of that shot's reach. A gun's target lock held on
+// another enemy than the one in the crosshair is dropped, so its missiles fly at that one.
 
 #include <cstdint>
 #include <optional>
@@ -46,12 +47,17 @@ private:
     void turn(ScriptedInput& in, const GameObject& player, const Camera& camera, Vec3 direction,
               bool level_pitch);
     void fire(ScriptedInput& in, const GameObject& player);
-    // The distance to the enemy hit zone under the screen centre, where the gun aims.
-    static std::optional<float> aimed_enemy();
+    // The enemy hit zone under the screen centre, where the gun aims.
+    struct Aim {
+        GameObject* zone = nullptr;
+        float distance = 0.f;
+    };
+    static std::optional<Aim> aimed_enemy();
     void walk(ScriptedInput& in, const GameObject& player, const Camera& camera);
 
     Runtime& rt_;
     bool clicked_ = false;     // the fire button went down last frame
+    bool unlocking_ = false;   // the second button went down last frame, to drop a lock
     bool mesh_asked_ = false;  // a navigation mesh was built for lack of one
     float turned_ = 0.f;       // degrees the view was turned by the last act()
     // The last turn toward a target: the view before it and the turn (degrees), to tell

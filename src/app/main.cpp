@@ -1,5 +1,8 @@
 // strikepoint: the game binary.
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -27,7 +30,31 @@
 namespace {
 
 volatile std::sig_atomic_t g_quit = 0;
-void on_signal(int) { g_quit = 1; }
+// The first request ends the loop, which then saves; a second one ends the process at once
+// (a game stuck in a long load still answers to it).
+void on_signal(int sig) {
+    if (g_quit) ::_exit(128 + sig);
+    g_quit = 1;
+}
+
+void install_signal_handlers() {
+    struct sigaction quit {};
+    quit.sa_handler = on_signal;
+    sigemptyset(&quit.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &quit, nullptr);
+    // A closed pipe on stdout (the output piped into a pager that quit) is a failed write,
+    // not the end of the game and its progress.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// Progress that could not be made durable is a failure of the run, said plainly.
+int final_save(sp::Runtime& rt) {
+    sp::Store& store = rt.store();
+    if (store.flush()) return 0;
+    sp::log::error("progress could not be saved", store.problem_text().empty() ? "" : ": ",
+                   store.problem_text());
+    return 1;
+}
 
 // Logs a scene change once per change.
 struct SceneWatch {
@@ -181,8 +208,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    install_signal_handlers();
 
     std::unique_ptr<Window> window;
     if (!opt.headless) {
@@ -234,6 +260,7 @@ int main(int argc, char** argv) {
     int status = window ? run_windowed(*rt, *window, *renderer, opt, console.get())
                         : run_headless(*rt, opt, console.get());
     if (console) status = std::max(status, console->finish());
+    status = std::max(status, final_save(*rt));
     if (status != 0) return status;
     log::info("stopped after ", rt->frame_count(), " frames, ", rt->time().time(),
               " s of game time");

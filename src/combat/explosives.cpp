@@ -13,6 +13,8 @@ namespace {
 constexpr int32_t kBlastDamage = 10000;
 constexpr float kBlastUpwardsModifier = 1.f;
 constexpr float kDebrisUpwardsModifier = 0.f;
+// Every piece is an object with a body of its own for five seconds.
+constexpr int32_t kMaxPieces = 1000;
 
 }  // namespace
 
@@ -84,7 +86,7 @@ void Explode::start() {
 
 void Explode::describe(TypeBuilder<Explode>& t) {
     t.field("BlastPiece", &Explode::BlastPiece);
-    t.field("amount", &Explode::amount);
+    t.field("amount", &Explode::amount).range(0, kMaxPieces);
     t.field("scale", &Explode::scale);
     t.field("force", &Explode::force);
     t.field("lifetime", &Explode::lifetime);

@@ -27,6 +27,20 @@ std::string format_double(double d) {
     return std::string(buf, res.ptr);
 }
 
+// A field's value or bound as the data would give it: whole numbers without a fraction, and
+// float fields in their own shortest form (0.1, not 0.10000000149011612).
+std::string format_number(double d) {
+    if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 1e15)
+        return std::to_string(static_cast<int64_t>(d));
+    const auto f = static_cast<float>(d);
+    if (static_cast<double>(f) == d) {
+        char buf[64];
+        auto res = std::to_chars(buf, buf + sizeof buf, f);
+        return std::string(buf, res.ptr);
+    }
+    return format_double(d);
+}
+
 std::string expected(const std::string& what, const json& j) {
     return "expected " + what + ", got " + describe_json(j);
 }
@@ -66,6 +80,15 @@ std::string demangle(std::type_index type) {
 }
 
 }  // namespace
+
+std::string describe_range(const FieldInfo& f) {
+    return "from " + format_number(f.min_value) + " to " + format_number(f.max_value);
+}
+
+std::string range_problem(const FieldInfo& f, double value) {
+    if (!f.ranged || (value >= f.min_value && value <= f.max_value)) return std::string();
+    return "must be " + describe_range(f) + ", is " + format_number(value);
+}
 
 std::string describe_json(const nlohmann::json& j) {
     switch (j.type()) {

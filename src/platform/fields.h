@@ -7,6 +7,7 @@
 //   static void describe(sp::TypeBuilder<GameManager>& t) {
 //       t.field("enemycounter", &GameManager::enemycounter);
 //       t.field("head_img", &GameManager::head_img).required();
+//       t.field("count", &ParticleBurst::count).range(0, 10000);
 //       t.handler("Btn", &GameManager::Btn);
 //   }
 //   sp::TypeRegistry::global().add<GameManager>("GameManager");
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -238,6 +240,11 @@ struct FieldInfo {
     bool required = false;   // a reference (or every entry of a list of them) must be set
     bool code_only = false;  // game state: listed for copies and debugging, not scene data
     size_t min_size = 0;     // lists: the fewest entries the game relies on
+    // Numbers: the values the game takes, both ends included. Counts that size memory
+    // (particles, pieces, copies) have one, so a slip in the data cannot make the game
+    // allocate without bound.
+    bool ranged = false;
+    double min_value = 0, max_value = 0;
 
     std::function<bool(Component&, const nlohmann::json&, RefResolver&, std::string&)> load;
     std::function<void(Component& dst, const Component& src, const RefRemap&)> copy;
@@ -246,6 +253,11 @@ struct FieldInfo {
     // Where the value sits in a component of the type.
     std::function<const void*(const Component&)> address;
 };
+
+// "from 0 to 10000": the range of a ranged field.
+std::string describe_range(const FieldInfo& f);
+// Empty when the field has no range or `value` lies within it, else what is wrong.
+std::string range_problem(const FieldInfo& f, double value);
 
 struct HandlerArg {
     enum class Kind { none, integer, text };
@@ -276,6 +288,12 @@ struct TypeInfo {
 // it as the scene data does without the name written again; "?" when it is none of them.
 std::string_view field_name(const Component& c, const void* value);
 
+// Fields that hold a whole number or a number, and so can have a range.
+template <class T>
+concept NumberField = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+
+// The options of one field of type T, set where the field is declared.
+template <class T>
 class FieldOptions {
 public:
     explicit FieldOptions(FieldInfo& f) : f_(f) {}
@@ -291,6 +309,13 @@ public:
         f_.min_size = n;
         return *this;
     }
+    // The value must lie from `lo` to `hi`, both included.
+    FieldOptions& range(double lo, double hi) requires NumberField<T> {
+        f_.ranged = true;
+        f_.min_value = lo;
+        f_.max_value = hi;
+        return *this;
+    }
 
 private:
     FieldInfo& f_;
@@ -303,7 +328,7 @@ public:
 
     // `B` is C or a base of it, so fields declared on a shared base class can be listed.
     template <class T, class B>
-    requires std::is_base_of_v<B, C> FieldOptions field(const char* name, T B::*member);
+    requires std::is_base_of_v<B, C> FieldOptions<T> field(const char* name, T B::*member);
 
     void handler(const char* name, void (C::*fn)()) {
         add_handler(name, HandlerArg::Kind::none,
@@ -333,8 +358,8 @@ private:
 
 template <class C>
 template <class T, class B>
-requires std::is_base_of_v<B, C> FieldOptions TypeBuilder<C>::field(const char* name,
-                                                                    T B::*member) {
+requires std::is_base_of_v<B, C> FieldOptions<T> TypeBuilder<C>::field(const char* name,
+                                                                       T B::*member) {
     using Codec = FieldCodec<T>;
     FieldInfo f;
     f.name = name;
@@ -362,6 +387,7 @@ requires std::is_base_of_v<B, C> FieldOptions TypeBuilder<C>::field(const char* 
                 return "needs at least " + std::to_string(fi->min_size) + " entries, has " +
                        std::to_string(v.size());
         }
+        if constexpr (NumberField<T>) return range_problem(*fi, static_cast<double>(v));
         if (fi->required) {
             if constexpr (CanBeMissing<Codec, T>) {
                 if (Codec::missing(v)) return "is required but not set";
@@ -372,7 +398,7 @@ requires std::is_base_of_v<B, C> FieldOptions TypeBuilder<C>::field(const char* 
         }
         return std::string();
     };
-    return FieldOptions(stored);
+    return FieldOptions<T>(stored);
 }
 
 class TypeRegistry {

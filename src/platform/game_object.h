@@ -9,6 +9,7 @@
 
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/object_list.h"
 
 namespace sp {
 
@@ -125,6 +126,9 @@ private:
     Quat local_rotation_ = identity_rotation();
     Vec3 local_scale_{1.f};
     uint64_t placement_version_ = 0;
+    // Positions in the runtime's list of top-level objects and in its list of the tag's.
+    uint32_t root_position_ = ObjectList::kNotListed;
+    uint32_t tag_position_ = ObjectList::kNotListed;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -1,11 +1,10 @@
 #include "platform/gui.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
+#include "platform/asset_file.h"
 #include "platform/asset_name.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -20,17 +19,14 @@ bool FieldCodec<TextureRef>::load(TextureRef& v, const nlohmann::json& j, RefRes
 bool read_png_size(const std::filesystem::path& file, TextureSize& size, std::string& why) {
     // Signature, then the IHDR chunk first: length 13, "IHDR", width and height big-endian.
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "cannot be opened";
-        return false;
-    }
-    std::array<unsigned char, 24> head{};
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) {
+    std::string bytes;
+    if (read_asset_file(file, bytes, why) != AssetRead::read) return false;
+    if (bytes.size() < 24) {
         why = "is too short to be a PNG file";
         return false;
     }
-    if (std::memcmp(head.data(), kSignature, 8) != 0) {
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (std::memcmp(head, kSignature, 8) != 0) {
         why = "is not a PNG file";
         return false;
     }
@@ -38,7 +34,7 @@ bool read_png_size(const std::filesystem::path& file, TextureSize& size, std::st
         return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 |
                uint32_t(head[at + 2]) << 8 | uint32_t(head[at + 3]);
     };
-    if (be32(8) != 13 || std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
+    if (be32(8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0) {
         why = "is a PNG file without its IHDR header";
         return false;
     }
@@ -84,7 +80,7 @@ TextureSize Gui::texture_size(const TextureRef& texture) {
         std::filesystem::path file = rt_.asset_dir() / "textures" / (texture.name + ".png");
         std::error_code ec;
         std::string why;
-        if (!std::filesystem::is_regular_file(file, ec)) {
+        if (!std::filesystem::exists(file, ec)) {
             log::warn("texture \"", texture.name, "\": there is no file ", shown,
                       "; its size is taken as ", size.width, "x", size.height);
         } else if (!read_png_size(file, size, why)) {

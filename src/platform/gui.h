@@ -79,7 +79,7 @@ TextureSize texture_size(const TextureRef& texture);
 }  // namespace gui
 
 // Reads a PNG file's width and height from its header; false (with why) when the file is not
-// a PNG.
+// a regular file or not a PNG.
 bool read_png_size(const std::filesystem::path& file, TextureSize& size, std::string& why);
 
 }  // namespace sp

@@ -88,12 +88,12 @@ GameObject& Runtime::new_object(std::string name, GameObject* parent, bool stage
     obj->staged_ = staged;
     slots_[index] = Slot{obj, obj->serial_};
     ++object_count_;
-    by_tag_[obj->tag_].push_back(obj);
+    tag_list(obj->tag_).push_back(*obj);
     obj->parent_ = parent;
     if (parent)
         parent->children_.push_back(obj);
     else
-        roots_.push_back(obj);
+        roots_.push_back(*obj);
     obj->refresh_active();
     return *obj;
 }
@@ -109,19 +109,27 @@ GameObject& Runtime::create_template(std::string name) {
     return obj;
 }
 
-void Runtime::reparent(GameObject& child, GameObject* parent) {
-    if (child.parent_) {
-        auto& sib = child.parent_->children_;
-        sib.erase(std::find(sib.begin(), sib.end(), &child));
+void Runtime::detach(GameObject& obj) {
+    if (obj.parent_) {
+        auto& sib = obj.parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), &obj));
+        obj.parent_ = nullptr;
     } else {
-        auto it = std::find(roots_.begin(), roots_.end(), &child);
-        if (it != roots_.end()) roots_.erase(it);
+        roots_.erase(obj);
     }
+}
+
+void Runtime::reparent(GameObject& child, GameObject* parent) {
+    detach(child);
     child.parent_ = parent;
     if (parent)
         parent->children_.push_back(&child);
     else
-        roots_.push_back(&child);
+        roots_.push_back(child);
+}
+
+ObjectList& Runtime::tag_list(const std::string& tag) {
+    return by_tag_.try_emplace(tag, &GameObject::tag_position_).first->second;
 }
 
 namespace {
@@ -228,12 +236,10 @@ void Runtime::destroy_now(GameObject& obj) {
             if (c->live_) make_dead(*c);
         }
     }
-    reparent(obj, nullptr);
-    roots_.erase(std::find(roots_.begin(), roots_.end(), &obj));
+    detach(obj);
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         GameObject* g = *it;
-        auto& list = by_tag_[g->tag_];
-        list.erase(std::find(list.begin(), list.end(), g));
+        tag_list(g->tag_).erase(*g);
         slots_[g->index_] = Slot{};
         free_slots_.push_back(g->index_);
         --object_count_;
@@ -253,17 +259,16 @@ void Runtime::unstage(GameObject& obj) {
 GameObject* Runtime::find_with_tag(std::string_view tag) const {
     auto it = by_tag_.find(std::string(tag));
     if (it == by_tag_.end()) return nullptr;
-    for (GameObject* g : it->second)
-        if (g->active_in_hierarchy_) return g;
-    return nullptr;
+    return it->second.find_if([](const GameObject& g) { return g.active_in_hierarchy_; });
 }
 
 std::vector<GameObject*> Runtime::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
     auto it = by_tag_.find(std::string(tag));
     if (it == by_tag_.end()) return out;
-    for (GameObject* g : it->second)
-        if (g->active_in_hierarchy_) out.push_back(g);
+    it->second.for_each([&](GameObject& g) {
+        if (g.active_in_hierarchy_) out.push_back(&g);
+    });
     return out;
 }
 
@@ -271,7 +276,7 @@ int Runtime::count_with_tag(std::string_view tag) const {
     auto it = by_tag_.find(std::string(tag));
     if (it == by_tag_.end()) return 0;
     int n = 0;
-    for (GameObject* g : it->second) n += g->active_in_hierarchy_ ? 1 : 0;
+    it->second.for_each([&](GameObject& g) { n += g.active_in_hierarchy_ ? 1 : 0; });
     return n;
 }
 
@@ -283,13 +288,11 @@ GameObject* Runtime::find_by_name(std::string_view name, bool include_inactive) 
     return nullptr;
 }
 
-std::vector<GameObject*> Runtime::roots() const { return roots_; }
+std::vector<GameObject*> Runtime::roots() const { return roots_.to_vector(); }
 
 void Runtime::tag_changed(GameObject& obj, const std::string& old_tag) {
-    auto& old_list = by_tag_[old_tag];
-    auto it = std::find(old_list.begin(), old_list.end(), &obj);
-    if (it != old_list.end()) old_list.erase(it);
-    by_tag_[obj.tag_].push_back(&obj);
+    tag_list(old_tag).erase(obj);
+    tag_list(obj.tag_).push_back(obj);
 }
 
 void Runtime::layer_changed(GameObject& obj) {
@@ -484,7 +487,8 @@ void Runtime::load_scene(int build_index) { pending_scene_ = build_index; }
 void Runtime::unload_all() {
     for (auto& s : services_) s->scene_unloading(*this);
     // Handles, not pointers: a disable callback may move or remove other objects.
-    std::vector<ObjRef> all(roots_.begin(), roots_.end());
+    std::vector<ObjRef> all;
+    roots_.for_each([&](GameObject& g) { all.push_back(g.ref()); });
     for (ObjRef r : all)
         if (GameObject* g = r.get()) destroy_now(*g);
     pending_removals_.clear();
@@ -519,8 +523,9 @@ bool Runtime::load_scene_now(int build_index) {
     std::vector<GameObject*> keep = result.roots;
     std::unordered_set<GameObject*> fresh(keep.begin(), keep.end());
     std::vector<ObjRef> old;
-    for (GameObject* g : roots_)
-        if (!fresh.count(g)) old.push_back(g);
+    roots_.for_each([&](GameObject& g) {
+        if (!fresh.count(&g)) old.push_back(g.ref());
+    });
     for (auto& s : services_) s->scene_unloading(*this);
     for (ObjRef r : old)
         if (GameObject* g = r.get()) destroy_now(*g);

@@ -15,6 +15,7 @@
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/game_time.h"
+#include "platform/object_list.h"
 #include "platform/random.h"
 #include "platform/routine.h"
 #include "platform/service.h"
@@ -152,6 +153,8 @@ private:
     void run_starts();
     void mark_removal(GameObject& obj);
     void destroy_now(GameObject& obj);
+    void detach(GameObject& obj);  // from its parent's children, or from the top level
+    ObjectList& tag_list(const std::string& tag);
     void discard_staged(GameObject& obj);  // deletes an object that never ran a callback
     void unstage(GameObject& obj);
     void flush_removals();
@@ -175,8 +178,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_slots_;
     size_t object_count_ = 0;
-    std::vector<GameObject*> roots_;  // top-level objects, creation order
-    std::unordered_map<std::string, std::vector<GameObject*>> by_tag_;
+    ObjectList roots_{&GameObject::root_position_};       // top-level objects, creation order
+    std::unordered_map<std::string, ObjectList> by_tag_;  // in the order they took the tag
 
     std::vector<Component*> live_;  // active and enabled components, in enabling order
     size_t live_holes_ = 0;

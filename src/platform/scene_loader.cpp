@@ -1,11 +1,11 @@
 #include "platform/scene_loader.h"
 
+#include "platform/asset_file.h"
 #include "platform/asset_name.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -35,7 +35,6 @@ constexpr int kMaxObjectDepth = 64;
 // Far above any real scene; keeps a hostile file from costing unbounded memory per level.
 constexpr size_t kMaxJsonDepth = 512;
 constexpr int kMaxTemplateChain = 32;
-constexpr uintmax_t kMaxFileBytes = uintmax_t(64) << 20;
 
 std::string pointer_token(std::string_view key) {
     std::string out;
@@ -209,46 +208,6 @@ private:
     std::string message_;
     std::vector<std::string> duplicates_;
 };
-
-// Reads the whole file, refusing folders and anything too large to be scene data.
-bool read_file(const fs::path& path, std::string& out, std::string& problem) {
-    std::error_code ec;
-    fs::file_status st = fs::status(path, ec);
-    if (st.type() == fs::file_type::not_found) {
-        problem = "the file does not exist";
-        return false;
-    }
-    if (ec) {
-        problem = "the file cannot be read (" + ec.message() + ")";
-        return false;
-    }
-    if (fs::is_directory(st)) {
-        problem = "is a folder, not a file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = "the file cannot be opened";
-        return false;
-    }
-    static constexpr size_t kChunk = 1 << 16;
-    std::string data;
-    std::vector<char> buf(kChunk);
-    while (in.read(buf.data(), kChunk) || in.gcount() > 0) {
-        data.append(buf.data(), static_cast<size_t>(in.gcount()));
-        if (data.size() > kMaxFileBytes) {
-            problem = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) +
-                      " MiB: not scene data";
-            return false;
-        }
-    }
-    if (in.bad()) {
-        problem = "the file cannot be read";
-        return false;
-    }
-    out = std::move(data);
-    return true;
-}
 
 class Loader;
 
@@ -440,11 +399,17 @@ ObjRef FileLoad::object(std::string_view id, std::string& error) {
 
 void FileLoad::run(const fs::path& path) {
     std::string text, problem;
-    if (!read_file(path, text, problem)) {
-        error("", problem, "");
-        return;
+    switch (read_asset_file(path, text, problem)) {
+        case AssetRead::read:
+            run_text(text);
+            return;
+        case AssetRead::missing:
+            error("", "the file does not exist", "");
+            return;
+        case AssetRead::unusable:
+            error("", problem, "");
+            return;
     }
-    run_text(text);
 }
 
 void FileLoad::run_text(std::string_view text) {

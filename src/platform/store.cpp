@@ -10,6 +10,7 @@
 // the checksum.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +36,6 @@ using Values = std::map<std::string, int32_t, std::less<>>;
 constexpr std::string_view kHeader = "strikepoint-save 1";
 constexpr std::string_view kHeaderPrefix = "strikepoint-save ";
 constexpr std::string_view kTrailerTag = "end";
-// Fixed name: a temporary left by a crash is simply overwritten by the next flush.
-constexpr const char* kTempName = "progress.sav.tmp";
 // A real save is a few kilobytes; refuse to pull anything huge into memory.
 constexpr size_t kMaxFileSize = size_t{64} << 20;
 
@@ -132,11 +131,22 @@ std::string format_save(const Values& values) {
 }
 
 struct Loaded {
-    enum class State { ok, missing, damaged };
+    // Unreadable: the file is there but the system would not let us read it (permission, an
+    // I/O error, no file descriptors left). That says nothing about its content, so such a
+    // file is never treated as damaged.
+    enum class State { ok, missing, damaged, unreadable };
     State state = State::missing;
-    std::string problem;  // what is wrong, when damaged
+    std::string problem;  // what is wrong, when damaged or unreadable
     Values values;
+    struct timespec modified {};
 };
+
+Loaded unreadable(int err) {
+    Loaded l;
+    l.state = Loaded::State::unreadable;
+    l.problem = errno_text(err);
+    return l;
+}
 
 Loaded damaged(std::string problem) {
     Loaded l;
@@ -228,13 +238,13 @@ Loaded load_file(const fs::path& path) {
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return {};
-        return damaged("unreadable: " + errno_text(err));
+        return unreadable(err);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return damaged("unreadable: " + errno_text(err));
+        return unreadable(err);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -248,7 +258,7 @@ Loaded load_file(const fs::path& path) {
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            return damaged("unreadable: " + errno_text(err));
+            return unreadable(err);
         }
         if (n == 0) break;
         content.append(buf, static_cast<size_t>(n));
@@ -258,7 +268,13 @@ Loaded load_file(const fs::path& path) {
         }
     }
     ::close(fd);
-    return parse_save(content);
+    Loaded l = parse_save(content);
+    l.modified = st.st_mtim;
+    return l;
+}
+
+bool newer(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
 // Renames a damaged file to the first free "<name>.damaged-<N>", never replacing an earlier
@@ -313,9 +329,12 @@ bool write_save(const fs::path& folder, const Values& values) {
     const std::string content = format_save(values);
     const fs::path save = folder / Store::kFileName;
     const fs::path backup = folder / Store::kBackupName;
-    const fs::path temp = folder / kTempName;
+    const fs::path temp = folder / Store::kTempName;
 
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Whatever a crash (or anyone) left under the temporary name goes first, and the new file
+    // is created fresh: never a FIFO that blocks, never a link's target written through.
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return save_failed("remove", temp, errno);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return save_failed("create", temp, errno);
     if (!write_all(fd, content)) {
         const int err = errno;
@@ -366,57 +385,110 @@ bool write_save(const fs::path& folder, const Values& values) {
     return true;
 }
 
+bool make_folder(const fs::path& folder, std::string& why) {
+    if (folder.empty()) return true;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!ec && !fs::is_directory(folder, ec) && !ec)
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec) return true;
+    why = ec.message();
+    return false;
+}
+
+// The save folder's lock, held for the life of the store. Advisory, so it stops only other
+// copies of the game, which all take it before touching a file.
+struct Lock {
+    int fd = -1;
+    bool in_use = false;  // another running copy holds it
+    int err = 0;          // the lock file could not be opened
+};
+
+Lock take_lock(const fs::path& folder) {
+    Lock lock;
+    const fs::path path = (folder.empty() ? fs::path(".") : folder) / Store::kLockName;
+    lock.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (lock.fd < 0) {
+        lock.err = errno;
+        return lock;
+    }
+    while (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        lock.err = errno;
+        lock.in_use = errno == EWOULDBLOCK;
+        ::close(lock.fd);
+        lock.fd = -1;
+        break;
+    }
+    return lock;
+}
+
 struct Opened {
     Values values;
     fs::path damaged_copy;
-    bool from_backup = false;
+    bool rewrite = false;    // the values did not come from progress.sav
+    std::string unreadable;  // why the save could not be read; empty when it could
 };
 
-Opened open_save(const fs::path& folder) {
+// Loads the save, or the backup when the save fails, or the temporary when it is complete and
+// newer than either. A flush
+// writes the temporary, renames the save to the backup and the temporary to the save, so a
+// kill between the steps can leave a complete temporary newer than either. `own` is false for
+// a copy of the game that does not hold the lock: it reads, but moves nothing aside.
+Opened open_save(const fs::path& folder, bool own) {
     Opened out;
-    if (!folder.empty()) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (!ec && !fs::is_directory(folder, ec) && !ec)
-            ec = std::make_error_code(std::errc::not_a_directory);
-        if (ec) {
-            log::error("cannot create save folder ", folder.string(), ": ", ec.message(),
-                       "; progress will not be saved");
-            return out;
-        }
-    }
-
     const fs::path save = folder / Store::kFileName;
+    const fs::path temp = folder / Store::kTempName;
     const fs::path backup = folder / Store::kBackupName;
 
     Loaded primary = load_file(save);
-    if (primary.state == Loaded::State::ok) {
-        out.values = std::move(primary.values);
+    if (primary.state == Loaded::State::unreadable) {
+        // Left exactly where it is: it may well hold good progress.
+        out.unreadable = log::cat("cannot read ", save.string(), ": ", primary.problem);
+        log::error(out.unreadable, "; playing without saving so that it is not overwritten");
         return out;
     }
+    Loaded secondary = load_file(backup);
+    Loaded pending = load_file(temp);  // a torn temporary is normal after a crash: no report
+
     if (primary.state == Loaded::State::damaged) {
-        out.damaged_copy = move_aside(save);
+        if (own) out.damaged_copy = move_aside(save);
         log::warn(
             "save file ", save.string(), " is damaged (", primary.problem, ")",
             out.damaged_copy.empty() ? std::string() : "; kept it as " + out.damaged_copy.string());
     }
-
-    Loaded secondary = load_file(backup);
-    if (secondary.state == Loaded::State::ok) {
-        if (primary.state == Loaded::State::damaged)
-            log::warn("loaded the backup ", backup.string(), " instead of ", save.string());
-        else
-            log::info("save file ", save.string(), " is missing; loaded the backup ",
-                      backup.string());
-        out.values = std::move(secondary.values);
-        out.from_backup = true;
-        return out;
-    }
     if (secondary.state == Loaded::State::damaged) {
-        fs::path copy = move_aside(backup);
+        fs::path copy = own ? move_aside(backup) : fs::path();
         log::warn("backup file ", backup.string(), " is damaged (", secondary.problem, ")",
                   copy.empty() ? std::string() : "; kept it as " + copy.string());
         if (out.damaged_copy.empty()) out.damaged_copy = std::move(copy);
+    }
+
+    // The backup is by its making older than the save, so it only stands in for a save that
+    // failed; a complete temporary newer than what it would have replaced wins.
+    Loaded* best = primary.state == Loaded::State::ok ? &primary : nullptr;
+    if (!best && secondary.state == Loaded::State::ok) best = &secondary;
+    if (pending.state == Loaded::State::ok && (!best || newer(pending.modified, best->modified)))
+        best = &pending;
+    if (best == &primary) {
+        out.values = std::move(primary.values);
+        return out;
+    }
+    if (best) {
+        const std::string from = (best == &pending ? "the complete temporary " : "the backup ") +
+                                 (best == &pending ? temp : backup).string();
+        if (primary.state == Loaded::State::damaged)
+            log::warn("loaded ", from, " instead of ", save.string());
+        else
+            log::info("loaded ", from, ": ", save.string(), " is older or missing");
+        out.values = std::move(best->values);
+        out.rewrite = true;
+        return out;
+    }
+    if (secondary.state == Loaded::State::unreadable) {
+        out.unreadable = log::cat("cannot read ", backup.string(), ": ", secondary.problem);
+        log::error(out.unreadable, "; playing without saving so that it is not overwritten");
+        return out;
     }
     if (primary.state == Loaded::State::damaged || secondary.state == Loaded::State::damaged)
         log::error("no usable save in ", folder.string(), "; starting with empty progress");
@@ -428,11 +500,36 @@ Opened open_save(const fs::path& folder) {
 Store::Store(std::filesystem::path folder) {
     try {
         folder_ = std::move(folder);
-        Opened opened = open_save(folder_);
+        std::string why;
+        if (!make_folder(folder_, why)) {
+            log::error("cannot create save folder ", folder_.string(), ": ", why,
+                       "; progress will not be saved");
+            set_problem(Problem::write_failed,
+                        log::cat("Progress cannot be saved: no save folder (", why, ")"));
+            return;
+        }
+        const Lock lock = take_lock(folder_);
+        lock_fd_ = lock.fd;
+        if (lock.in_use) {
+            log::error("the progress in ", folder_.string(),
+                       " is in use by another running copy of the game; this one plays "
+                       "without saving");
+            set_problem(Problem::in_use,
+                        "Progress is in use by another running copy of Strikepoint: this one "
+                        "plays without saving");
+        } else if (lock.fd < 0) {
+            log::warn("cannot lock the save folder ", folder_.string(), ": ", errno_text(lock.err));
+        }
+        Opened opened = open_save(folder_, !lock.in_use);
         values_ = std::move(opened.values);
         damaged_copy_ = std::move(opened.damaged_copy);
-        // Rewrite progress.sav from the backup at the next flush, so the pair is whole again.
-        dirty_ = opened.from_backup;
+        if (!opened.unreadable.empty() && problem_ == Problem::none)
+            set_problem(Problem::unreadable,
+                        log::cat("Saved progress cannot be read (", opened.unreadable,
+                                 "): playing without saving"));
+        // Rewrite progress.sav from the copy used at the next flush, so the pair is whole
+        // again.
+        dirty_ = opened.rewrite && writable();
     } catch (const std::exception& e) {
         log::error("opening the save in ", folder_.string(), " failed: ", e.what());
     } catch (...) {
@@ -441,7 +538,8 @@ Store::Store(std::filesystem::path folder) {
 }
 
 Store::~Store() {
-    if (dirty_) flush();
+    if (dirty_ && writable()) flush();
+    if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 int32_t Store::read(std::string_view key) const {
@@ -464,18 +562,69 @@ void Store::write(std::string_view key, int32_t value) {
 
 bool Store::contains(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+void Store::set_problem(Problem problem, std::string text) {
+    if (problem == problem_ && text == problem_text_) return;
+    problem_ = problem;
+    problem_text_ = std::move(text);
+    ++problem_changes_;
+}
+
 bool Store::flush() {
     if (!dirty_) return true;
+    // Another copy's progress, or a save that could not be read, is never written over.
+    if (!writable()) return false;
     try {
-        if (!write_save(folder_, values_)) return false;
+        std::string why;
+        if (!make_folder(folder_, why)) {
+            log::error("saving progress failed: cannot create save folder ", folder_.string(), ": ",
+                       why);
+            set_problem(Problem::write_failed,
+                        log::cat("Progress could not be saved (no save folder: ", why, ")"));
+            return false;
+        }
+        if (!relock()) return false;
+        if (!write_save(folder_, values_)) {
+            set_problem(Problem::write_failed,
+                        "Progress could not be saved: see the log; retrying at the next save");
+            return false;
+        }
     } catch (const std::exception& e) {
         log::error("saving progress to ", folder_.string(), " failed: ", e.what());
+        set_problem(Problem::write_failed, log::cat("Progress could not be saved: ", e.what()));
         return false;
     } catch (...) {
         log::error("saving progress to ", folder_.string(), " failed");
+        set_problem(Problem::write_failed, "Progress could not be saved");
         return false;
     }
     dirty_ = false;
+    if (problem_ == Problem::write_failed) {
+        log::info("progress saved again in ", folder_.string());
+        set_problem(Problem::none, {});
+    }
+    return true;
+}
+
+// The folder may have been removed and made again since the lock was taken: the lock then
+// sits on a file that no longer exists, so it is taken again on the new folder's lock file.
+bool Store::relock() {
+    const fs::path path = (folder_.empty() ? fs::path(".") : folder_) / kLockName;
+    struct stat held {
+    }, now{};
+    if (lock_fd_ >= 0 && ::fstat(lock_fd_, &held) == 0 && ::lstat(path.c_str(), &now) == 0 &&
+        held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+        return true;
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+    const Lock lock = take_lock(folder_);
+    lock_fd_ = lock.fd;
+    if (lock.in_use) {
+        log::error("the progress in ", folder_.string(),
+                   " was taken by another running copy of the game; this one stops saving");
+        set_problem(Problem::in_use,
+                    "Progress is in use by another running copy of Strikepoint: this one "
+                    "plays without saving");
+        return false;
+    }
     return true;
 }
 

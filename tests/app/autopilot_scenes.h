@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ struct MissionScene {
     std::vector<Mission> missions;  // from mission 1 on; the rest of the 15 are empty
     float power = 1.f;              // the power bar's fill at the start
     std::vector<std::string> guns{"Pistol", "Rifle"};  // weapon types by gun index
-    bool way_back = true;         // the in-match weapons buttons that lead back to the menu
-    bool final_shot_hits = true;  // false: the final shot flies through everything
+    std::map<size_t, json> gun_fields;  // more Weapon fields by gun index, over the defaults
+    bool way_back = true;               // the in-match weapons buttons that lead back to the menu
+    bool final_shot_hits = true;        // false: the final shot flies through everything
 };
 
 inline json object(const std::string& name, json components = json::array(), bool active = true,
@@ -229,7 +231,7 @@ inline json soldier(const std::string& name) {
                   "HitBox");
 }
 
-inline json gun(int index, const std::string& type) {
+inline json gun(int index, const std::string& type, const json& fields) {
     const std::string id = "gun" + std::to_string(index);
     json model =
         object(id + "_model",
@@ -250,8 +252,13 @@ inline json gun(int index, const std::string& type) {
                    {"Head", id + "_head"},
                    {"Blood", "template:blood"},
                    {"croshairs", {"crosshair0", "crosshair1"}},
-                   {"gameplay_btn", "GunControls"}};
-    return object(id, {weapon}, false, {object(id + "_head"), model});
+                   {"gameplay_btn", "GunControls"},
+                   {"BulletSpawnPoint", id + "_muzzle"}};
+    weapon.update(fields);
+    // The muzzle sits low and to the right of the eye, as on a gun held in the hand, out of the
+    // line of the gun's lock ray.
+    return object(id, {weapon}, false,
+                  {object(id + "_head"), at(object(id + "_muzzle"), {0.25f, -0.25f, 0.8f}), model});
 }
 
 inline json mission_scene(const MissionScene& layout) {
@@ -266,7 +273,9 @@ inline json mission_scene(const MissionScene& layout) {
 
     json eye_children = json::array();
     for (size_t g = 0; g < layout.guns.size(); ++g)
-        eye_children.push_back(gun(static_cast<int>(g), layout.guns[g]));
+        eye_children.push_back(
+            gun(static_cast<int>(g), layout.guns[g],
+                layout.gun_fields.count(g) ? layout.gun_fields.at(g) : json::object()));
     eye_children.push_back(object("Bullet_Pos"));
     json eye = tagged(at(object("Eye", {{{"type", "Camera"}}}, true, eye_children), {0, 1.6f, 0}),
                       "MainCamera");
@@ -380,6 +389,20 @@ inline void write_game(const std::filesystem::path& assets, const std::vector<in
               {{"template",
                 object("FinalShot",
                        {{{"type", "MyBullet"}, {"layerMask", layers}, {"speed", 200}}})}});
+    // A guided missile that flies 40 m/s, steers from its first frame and is gone after 16 m.
+    write("templates/missile.json",
+          {{"template",
+            object("Missile",
+                   {{{"type", "SphereCollider"}, {"radius", 0.1}},
+                    {{"type", "Rigidbody"}, {"use_gravity", false}},
+                    {{"type", "MissileGuidance"},
+                     {"activateTime", 0},
+                     {"maxAngle", 120},
+                     {"speed", 2000},
+                     {"maxSpeed", 2000},
+                     {"safeDistance", 1.5}},
+                    {{"type", "Explosive"}, {"detonation", "CollisionBased"}, {"blastRadius", 3}},
+                    {{"type", "RemoveAfter"}, {"seconds", 0.4}}})}});
     write("templates/soldier_bullet.json",
           {{"template", object("SoldierBullet", {{{"type", "EnemyBullet"}}})}});
 }

@@ -15,6 +15,7 @@
 #include "game_binary.h"
 #include "match/records.h"
 #include "platform/statics.h"
+#include "platform/store.h"
 #include "runtime_fixture.h"
 
 namespace sp {
@@ -185,6 +186,47 @@ TEST_F(AutopilotTest, GoesBackToTheMenuForTheNextMode) {
     EXPECT_EQ(saved("Unlock0"), 1);
     EXPECT_EQ(saved("Unlock20"), 1);
     EXPECT_EQ(rt().scene_index(), 3);
+}
+
+// A player who owns every gun and has cleared missions 1 to 13 plays 13 and 14 again: the
+// autopilot takes the dearest gun, a launcher whose missiles steer at the gun's lock. The gun
+// locks on to the first soldier it faces, far off, beyond the missiles' reach; the nearer one
+// the autopilot turns to is only hit once that lock is dropped.
+TEST_F(AutopilotTest, WithEverythingOwnedItFightsWithTheDearestGunAndItsLock) {
+    MissionScene mode1;
+    Mission locked_far;  // the far soldier ahead, the near one off to the right
+    locked_far.enemies = {Enemy{{0, 0, 35}}, Enemy{{9, 0, 8}}};
+    locked_far.count = 1;
+    mode1.missions.resize(12);
+    mode1.missions.push_back(locked_far);
+    mode1.missions.push_back(Mission{{Enemy{{-2, 0, 9}}}, {}, 0});
+    mode1.guns = {"Pistol", "Rifle", "MissileLauncher"};
+    mode1.gun_fields[2] = {{"ammoType", "Projectile"}, {"BulletTemplate", "template:missile"},
+                           {"bulletcounter", 2},       {"FireRate", 0.5},
+                           {"lockTarget", true},       {"enemyTags", {"HitBox", "Finish"}}};
+    test::TempDir save("strikepoint-save");
+    {
+        Store store(save.path());
+        store.write("CoinsAded", 5000);
+        store.write("collect", 1);
+        for (int g = 0; g < 3; ++g) store.write("gunbuy" + std::to_string(g), 1);
+        for (int k = 0; k < 13; ++k) store.write("Unlock" + std::to_string(k), 1);
+    }
+    start_game({0, 300, 900}, {mode1}, save.path());
+    Autopilot pilot(rt(), plan({1}, 13, 14));
+    const std::vector<std::string> lines = play(pilot);
+
+    ASSERT_EQ(pilot.reports().size(), 2u) << ::testing::PrintToString(lines);
+    int32_t earned = 0;
+    for (const app::MissionReport& r : pilot.reports()) {
+        SCOPED_TRACE(r.mission);
+        EXPECT_EQ(r.outcome, Outcome::cleared);
+        earned += r.coins_earned;
+    }
+    EXPECT_EQ(pilot.reports()[0].kills, 2);
+    EXPECT_EQ(SelectionRecord::GunCount, 2) << "the dearest gun";
+    EXPECT_EQ(saved("CoinsAded"), 5000 + earned) << "nothing was left to buy";
+    EXPECT_EQ(saved("Unlock13"), 1);
 }
 
 // A final shot that misses leaves the mission with no on-screen controls: the pause key opens

@@ -126,6 +126,28 @@ const Row kRows[] = {
      {{"scenes/splash.json", scene_with(R"({ "type": "autorotate", "tavrine": ["A", "A"] })")}},
      1,
      R"(component "autorotate" > field "tavrine": needs at least 8 entries, has 2)"},
+    // Counts that size memory stay within their ranges.
+    {"TooManyParticles",
+     kRunScene,
+     {{"scenes/splash.json", scene_with(R"({ "type": "ParticleBurst", "count": 10001 })")}},
+     1,
+     R"(strikepoint error: scenes/splash.json: object "A" > component "ParticleBurst" > field )"
+     R"("count": must be from 0 to 10000, is 10001 (at /objects/0/components/0/count))"},
+    {"TooManyBlastPieces",
+     kRunScene,
+     {{"scenes/splash.json", scene_with(R"({ "type": "Explode", "amount": 1001 })")}},
+     1,
+     R"(component "Explode" > field "amount": must be from 0 to 1000, is 1001)"},
+    {"TooManySpawnerCopies",
+     kRunScene,
+     {{"scenes/splash.json", scene_with(R"({ "type": "Spawner", "maxAmount": 1001 })")}},
+     1,
+     R"(component "Spawner" > field "maxAmount": must be from 0 to 1000, is 1001)"},
+    {"CoverSpotsTooClose",
+     kRunScene,
+     {{"scenes/splash.json", scene_with(R"({ "type": "CoverFinder", "spacing": 0.05 })")}},
+     1,
+     R"(component "CoverFinder" > field "spacing": must be from 0.1 to 100, is 0.05)"},
 };
 
 std::string with_assets(std::string text, const std::string& folder) {

@@ -57,6 +57,16 @@ TEST(BinaryTest, HelpListsTheOptions) {
     EXPECT_NE(r.output.find("--save-dir DIR"), std::string::npos) << r.output;
 }
 
+TEST(BinaryTest, ComponentListShowsTheRangesOfCounts) {
+    GameRun r = run_game("--components");
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char* listed : {"\nParticleBurst\n  count: a whole number [from 0 to 10000]\n",
+                               "\n  amount: a whole number [from 0 to 1000]\n",
+                               "\n  maxAmount: a whole number [from 0 to 1000]\n",
+                               "\n  spacing: a number [from 0.1 to 100]\n"})
+        EXPECT_NE(r.out.find(listed), std::string::npos) << listed << "\n" << r.out;
+}
+
 TEST(BinaryTest, AssetsOptionReadsScenesFromThatFolderBeforeTheVariable) {
     test::TempDir save, assets;
     test::write_file(assets.path() / "scenes/splash.json",

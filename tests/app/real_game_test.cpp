@@ -126,6 +126,7 @@ TEST_F(RealGameTest, ClearsTheFirstMissionAndTheNextLaunchShowsIt) {
     ASSERT_NE(menu->CoinsText.get(), nullptr);
     EXPECT_EQ(menu->CoinsText->text, std::to_string(r->coins));
     EXPECT_FALSE(log.contains("", LogLevel::warn)) << log.joined();
+    rt.reset();  // that launch ends: the save is one running copy's at a time
 
     // And a second process on that save: mission 2's button is no longer under its lock (the
     // autopilot presses only what a person could), and the balance goes on from the first run.

@@ -102,6 +102,45 @@ TEST_F(ObjectsTest, FindByTagSeesActiveObjectsOnly) {
     EXPECT_EQ(rt().find_with_tag("Player"), &c);
 }
 
+TEST_F(ObjectsTest, RemovalsKeepTheOrderOfTopLevelObjectsAndOfTags) {
+    // Enough removals, in a scattered order, for the lists to be squeezed several times.
+    std::vector<GameObject*> expected;
+    for (int i = 0; i < 200; ++i) {
+        GameObject& g = rt().create_object("o" + std::to_string(i));
+        g.set_tag("Crate");
+        expected.push_back(&g);
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::vector<GameObject*> kept;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if ((i * 7 + static_cast<size_t>(round)) % 5 < 3)
+                rt().destroy(*expected[i]);
+            else
+                kept.push_back(expected[i]);
+        }
+        // A newcomer, and an object that leaves the top level and comes back, go last.
+        GameObject& fresh = rt().create_object("fresh" + std::to_string(round));
+        fresh.set_tag("Crate");
+        GameObject* back = kept.front();
+        back->set_parent(&fresh);
+        back->set_parent(nullptr);
+        back->set_tag("Barrel");
+        back->set_tag("Crate");
+        rt().step_frame(0.0);
+        kept.erase(kept.begin());
+        kept.push_back(&fresh);
+        kept.push_back(back);
+        expected = kept;
+
+        SCOPED_TRACE(round);
+        EXPECT_EQ(rt().roots(), expected);
+        EXPECT_EQ(rt().find_all_with_tag("Crate"), expected);
+        EXPECT_EQ(rt().find_with_tag("Crate"), expected.front());
+        EXPECT_EQ(rt().count_with_tag("Crate"), static_cast<int>(expected.size()));
+        EXPECT_EQ(rt().object_count(), expected.size());
+    }
+}
+
 struct Marker : Component {
     int value = 0;
 };

@@ -104,6 +104,16 @@ struct LoadStrict : Component {
     }
 };
 
+// Numbers the game takes only within a range.
+struct LoadRanged : Component {
+    int32_t amount = 1;
+    float spacing = 1.f;
+    static void describe(TypeBuilder<LoadRanged>& t) {
+        t.field("amount", &LoadRanged::amount).range(0, 100);
+        t.field("spacing", &LoadRanged::spacing).range(0.5, 2.5);
+    }
+};
+
 struct Unregistered : Component {};
 struct LoadImpostor : Component {};
 
@@ -111,6 +121,7 @@ void register_types() {
     TypeRegistry::global().add<LoadMarker>("LoadMarker");
     TypeRegistry::global().add<LoadProbe>("LoadProbe");
     TypeRegistry::global().add<LoadStrict>("LoadStrict");
+    TypeRegistry::global().add<LoadRanged>("LoadRanged");
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -680,6 +691,30 @@ std::vector<BadCase> bad_cases() {
     c.push_back(
         {"EveryRequiredFieldAbsent", strict(""), {kStrictField + "\"path\": needs at least 2"}, 4});
 
+    // Numbers with a range: one problem each, naming the range and the value.
+    const struct {
+        const char* name;
+        const char* field;
+        const char* value;
+        const char* problem;
+    } out_of_range[] = {
+        {"WholeNumberBelowItsRange", "amount", "-1", "must be from 0 to 100, is -1"},
+        {"WholeNumberAboveItsRange", "amount", "101", "must be from 0 to 100, is 101"},
+        {"WholeNumberFarAboveItsRange", "amount", "2000000000",
+         "must be from 0 to 100, is 2000000000"},
+        {"NumberBelowItsRange", "spacing", "0.1", "must be from 0.5 to 2.5, is 0.1"},
+        {"NumberAboveItsRange", "spacing", "2.75", "must be from 0.5 to 2.5, is 2.75"},
+    };
+    for (const auto& r : out_of_range) {
+        c.push_back(
+            {r.name,
+             objects(std::string(R"({"name": "A", "components": [{"type": "LoadRanged", ")") +
+                     r.field + "\": " + r.value + "}]}"),
+             {std::string("scenes/bad.json: object \"A\" > component \"LoadRanged\" > "
+                          "field \"") +
+              r.field + "\": " + r.problem + kFieldAt + r.field + ")"}});
+    }
+
     // Parents.
     c.push_back({"UnknownParent",
                  objects(R"({"name": "A", "parent": "nobody"})"),
@@ -853,6 +888,28 @@ TEST_F(SceneLoaderTest, EveryProblemInAFileIsReportedOnce) {
         EXPECT_NE(r.errors[i].find(expected[i]), std::string::npos)
             << "message " << i << ": " << r.errors[i];
     EXPECT_EQ(rt().object_count(), before);
+}
+
+TEST_F(SceneLoaderTest, NumbersAtTheEndsOfTheirRangeAreTaken) {
+    const struct {
+        int32_t amount;
+        float spacing;
+    } cases[] = {{0, 0.5f}, {100, 2.5f}, {37, 1.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.amount) + " " + std::to_string(c.spacing));
+        write("scenes/ranged.json",
+              objects(R"({"name": "A", "components": [{"type": "LoadRanged", "amount": )" +
+                      std::to_string(c.amount) + R"(, "spacing": )" + std::to_string(c.spacing) +
+                      "}]}"));
+        SceneLoadResult r = load("scenes/ranged.json");
+        ASSERT_TRUE(r.ok()) << joined(r.errors);
+        ASSERT_EQ(r.roots.size(), 1u);
+        const LoadRanged* ranged = r.roots[0]->get_component<LoadRanged>();
+        ASSERT_NE(ranged, nullptr);
+        EXPECT_EQ(ranged->amount, c.amount);
+        EXPECT_FLOAT_EQ(ranged->spacing, c.spacing);
+        discard(r);
+    }
 }
 
 TEST_F(SceneLoaderTest, MissingFileOrFolderIsOneError) {

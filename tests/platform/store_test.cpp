@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -691,6 +693,256 @@ TEST(StoreCrash, KillDuringRepeatedFlushesLeavesAConsistentSave) {
     EXPECT_FALSE(log.contains("", sp::LogLevel::warn)) << log.joined();
     EXPECT_GE(again.read("a"), acknowledged);
     EXPECT_EQ(again.read("b"), -again.read("a"));
+}
+
+// --- Sharing and access ----------------------------------------------------------------------
+
+TEST(StoreSharing, ASecondStoreOnTheFolderReadsButNeverWrites) {
+    TempDir tmp;
+    make_save_and_backup(tmp.path());
+    const std::string saved = read_bytes(tmp.path() / "progress.sav");
+    const std::string backed_up = read_bytes(tmp.path() / "progress.sav.bak");
+
+    sp::Store first(tmp.path());
+    EXPECT_EQ(first.problem(), sp::Store::Problem::none);
+    {
+        sp::LogCapture log;
+        sp::Store second(tmp.path());
+        EXPECT_EQ(second.problem(), sp::Store::Problem::in_use);
+        EXPECT_FALSE(second.writable());
+        EXPECT_NE(second.problem_text().find("another running copy"), std::string::npos);
+        EXPECT_TRUE(log.contains("another running copy", sp::LogLevel::error)) << log.joined();
+        EXPECT_EQ(second.values(), kSaveValues) << "it plays with the progress it found";
+        second.write("a", 999);
+        EXPECT_FALSE(second.flush());
+        EXPECT_TRUE(second.dirty());
+    }  // closing writes nothing either
+    EXPECT_EQ(read_bytes(tmp.path() / "progress.sav"), saved);
+    EXPECT_EQ(read_bytes(tmp.path() / "progress.sav.bak"), backed_up);
+
+    first.write("d", 4);
+    EXPECT_TRUE(first.flush());
+    Values expected = kSaveValues;
+    expected["d"] = 4;
+    sp::Store later(tmp.path());  // after `first`'s flush, still held by it
+    EXPECT_EQ(later.values(), expected);
+}
+
+TEST(StoreSharing, TheLockHoldsAcrossProcessesAndEndsWithTheHolder) {
+    TempDir tmp;
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sp::LogCapture quiet;
+        sp::Store s(tmp.path());
+        s.write("coins", 8500);
+        const char ok = s.flush() ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+        char go = 0;
+        if (::read(done[0], &go, 1) != 1) ::_exit(1);
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    {
+        sp::LogCapture quiet;
+        sp::Store other(tmp.path());
+        EXPECT_EQ(other.problem(), sp::Store::Problem::in_use);
+        EXPECT_EQ(other.read("coins"), 8500);
+        other.write("coins", 0);
+    }
+    const char go = 'x';
+    ASSERT_EQ(::write(done[1], &go, 1), 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    sp::Store after(tmp.path());
+    EXPECT_EQ(after.problem(), sp::Store::Problem::none) << "the holder is gone";
+    EXPECT_EQ(after.read("coins"), 8500);
+}
+
+namespace {
+
+// Runs `body` in a child process and returns its exit code (or 100 + the signal).
+int in_child(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sp::LogCapture quiet;
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// A store that cannot read its save must leave it alone and not save over it.
+int check_unreadable(const fs::path& folder) {
+    sp::Store s(folder);
+    if (s.problem() != sp::Store::Problem::unreadable) return 10;
+    if (s.problem_text().find("cannot read") == std::string::npos) return 11;
+    if (!s.damaged_copy().empty()) return 12;
+    s.write("coins", 0);
+    if (s.flush()) return 13;
+    return 0;
+}
+
+}  // namespace
+
+// A save left owned by root with mode 0600 (one run under sudo): the user's copy of the game
+// gets "permission denied" and must not treat the file as damaged.
+TEST(StoreAccess, ASaveWithoutReadPermissionIsLeftUntouched) {
+    TempDir tmp;
+    make_save_and_backup(tmp.path());
+    const fs::path save = tmp.path() / "progress.sav";
+    const std::string saved = read_bytes(save);
+    ASSERT_EQ(::chmod(save.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+    const int code = in_child([&] {
+        // Root reads anything: drop to an ordinary user to meet the permission check.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 20;
+        return check_unreadable(tmp.path());
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(::chmod(save.c_str(), 0644), 0);
+    EXPECT_EQ(read_bytes(save), saved);
+    EXPECT_FALSE(fs::exists(with_suffix(save, ".damaged-1")));
+    sp::Store again(tmp.path());
+    EXPECT_EQ(again.values(), kSaveValues);
+}
+
+// Out of file descriptors when the save is opened (EMFILE): an error of the moment, not damage.
+TEST(StoreAccess, AReadErrorIsNotDamage) {
+    TempDir tmp;
+    make_save_and_backup(tmp.path());
+    const std::string saved = read_bytes(tmp.path() / "progress.sav");
+    const int code = in_child([&] {
+        // Room for the lock file and nothing more.
+        const int next = ::dup(0);
+        if (next < 0) return 30;
+        ::close(next);
+        for (int fd = next + 1; fd < 1024; ++fd) ::close(fd);
+        const rlimit limit{static_cast<rlim_t>(next + 1), static_cast<rlim_t>(next + 1)};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 31;
+        return check_unreadable(tmp.path());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read_bytes(tmp.path() / "progress.sav"), saved);
+    EXPECT_FALSE(fs::exists(tmp.path() / "progress.sav.damaged-1"));
+}
+
+// --- Stray files and a vanished folder -------------------------------------------------------
+
+TEST(StoreStray, AFifoUnderTheTemporaryNameDoesNotBlockTheSave) {
+    TempDir tmp;
+    ASSERT_EQ(::mkfifo((tmp.path() / kTempName).c_str(), 0644), 0);
+    const int code = in_child([&] {
+        ::alarm(10);  // a blocked open ends the child instead of the test run
+        sp::Store s(tmp.path());
+        s.write("a", 1);
+        return s.flush() ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    sp::Store again(tmp.path());
+    EXPECT_EQ(again.read("a"), 1);
+    EXPECT_FALSE(fs::exists(tmp.path() / kTempName));
+}
+
+TEST(StoreStray, ALinkUnderTheTemporaryNameIsNotFollowed) {
+    TempDir tmp;
+    TempDir elsewhere;
+    const fs::path victim = elsewhere.path() / "notes.txt";
+    write_bytes(victim, "keep me");
+    fs::create_symlink(victim, tmp.path() / kTempName);
+
+    sp::Store s(tmp.path());
+    s.write("a", 1);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(read_bytes(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(tmp.path() / "progress.sav"));
+    sp::Store again(elsewhere.path());
+    EXPECT_TRUE(again.values().empty());
+}
+
+TEST(StoreStray, AFolderRemovedWhileRunningIsMadeAgainAtTheNextFlush) {
+    TempDir tmp;
+    const fs::path folder = tmp.path() / "save";
+    sp::Store s(folder);
+    s.write("a", 1);
+    ASSERT_TRUE(s.flush());
+    fs::remove_all(folder);
+
+    s.write("b", 2);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(s.problem(), sp::Store::Problem::none);
+    {
+        sp::LogCapture quiet;
+        sp::Store other(folder);
+        EXPECT_EQ(other.problem(), sp::Store::Problem::in_use) << "the new folder is locked too";
+        EXPECT_EQ(other.values(), (Values{{"a", 1}, {"b", 2}}));
+    }
+}
+
+// A kill between the steps of a flush can leave a complete temporary newer than both others.
+TEST(StoreStray, TheNewestCompleteFileWins) {
+    struct Case {
+        const char* name;
+        bool remove_save;  // killed between the two renames, or before the first one
+    };
+    for (const Case c : {Case{"between the renames", true}, Case{"before the renames", false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        make_save_and_backup(tmp.path());
+        if (c.remove_save) fs::rename(tmp.path() / "progress.sav", tmp.path() / "progress.sav.bak");
+        Values newest = kSaveValues;
+        newest["won"] = 1;
+        std::string body;
+        for (const auto& [k, v] : newest) body += k + " " + std::to_string(v) + "\n";
+        write_bytes(tmp.path() / kTempName, save_with(body, newest.size()));
+        const auto later =
+            fs::last_write_time(tmp.path() / "progress.sav.bak") + std::chrono::seconds(1);
+        fs::last_write_time(tmp.path() / kTempName, later);
+
+        sp::LogCapture log;
+        {
+            sp::Store s(tmp.path());
+            EXPECT_EQ(s.values(), newest);
+            EXPECT_TRUE(s.dirty()) << "progress.sav is written again from it";
+        }
+        EXPECT_FALSE(log.contains("", sp::LogLevel::warn)) << log.joined();
+        sp::Store again(tmp.path());
+        EXPECT_EQ(again.values(), newest);
+        EXPECT_FALSE(again.dirty());
+    }
+}
+
+TEST(StoreFailure, TheProblemIsToldWhenItStartsAndWhenItEnds) {
+    TempDir tmp;
+    sp::Store s(tmp.path());
+    const uint32_t before = s.problem_changes();
+    const fs::path obstacle = tmp.path() / kTempName;
+    fs::create_directory(obstacle);
+    write_bytes(obstacle / "inside", "x");
+    sp::LogCapture quiet;
+    s.write("a", 1);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.problem(), sp::Store::Problem::write_failed);
+    EXPECT_FALSE(s.problem_text().empty());
+    EXPECT_EQ(s.problem_changes(), before + 1);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.problem_changes(), before + 1) << "a lasting failure is told once";
+
+    fs::remove_all(obstacle);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(s.problem(), sp::Store::Problem::none);
+    EXPECT_TRUE(s.problem_text().empty());
+    EXPECT_EQ(s.problem_changes(), before + 2) << "and its end once";
 }
 
 // --- Save folder -----------------------------------------------------------------------------

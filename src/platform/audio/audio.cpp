@@ -81,13 +81,14 @@ const AudioClip& Audio::clip(std::string_view name) {
         std::filesystem::path file = rt_.asset_dir() / "sounds" / (key + ".wav");
         std::error_code ec;
         std::string why;
-        // The assets' own clip wins; the generated clips fill in the ones they lack.
-        if (!std::filesystem::is_regular_file(file, ec)) {
+        // The assets' own clip wins, even a broken one; the generated clips fill in the ones
+        // they lack.
+        if (!std::filesystem::exists(file, ec)) {
             const std::filesystem::path dir = generated_sound_dir();
-            if (!dir.empty() && std::filesystem::is_regular_file(dir / (key + ".wav"), ec))
+            if (!dir.empty() && std::filesystem::exists(dir / (key + ".wav"), ec))
                 file = dir / (key + ".wav");
         }
-        if (!std::filesystem::is_regular_file(file, ec)) {
+        if (!std::filesystem::exists(file, ec)) {
             log::warn("sound \"", key, "\": there is no file ", shown, "; it plays silently");
         } else if (!read_wav_header(file, c, why)) {
             c.length = AudioClip::kDefaultLength;

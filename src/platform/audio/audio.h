@@ -57,7 +57,7 @@ struct AudioClip {
 };
 
 // Reads the format and length of a WAV file from its header (no samples are decoded); false,
-// with why, when the file is not a WAV file.
+// with why, when the file is not a regular file or not a WAV file.
 bool read_wav_header(const std::filesystem::path& file, AudioClip& clip, std::string& why);
 
 // The second folder searched for NAME.wav: the STRIKEPOINT_SOUNDS variable when set, else the

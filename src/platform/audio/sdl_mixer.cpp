@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "platform/asset_file.h"
 #include "platform/log.h"
 
 namespace sp {
@@ -47,9 +49,20 @@ SdlMixer::~SdlMixer() {
 
 Mix_Chunk* SdlMixer::chunk(const AudioClip& clip) {
     if (auto it = chunks_.find(clip.name); it != chunks_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(clip.file.string().c_str());
+    // Read through the assets' own reader, so a FIFO or a huge file in the clip's place is
+    // refused instead of blocking or filling memory; SDL_mixer decodes from the bytes.
+    std::string bytes, why;
+    Mix_Chunk* c = nullptr;
+    if (read_asset_file(clip.file, bytes, why) != AssetRead::read) {
+        why = clip.file.string() + " " + why;
+    } else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))) {
+        c = Mix_LoadWAV_RW(rw, 1);
+        if (!c) why = Mix_GetError();
+    } else {
+        why = SDL_GetError();
+    }
     // Reported once: the clip is cached as unplayable.
-    if (!c) log::warn("sound \"", clip.name, "\" could not be loaded (", Mix_GetError(), ")");
+    if (!c) log::warn("sound \"", clip.name, "\" could not be loaded (", why, ")");
     chunks_.emplace(clip.name, c);
     return c;
 }

@@ -13,6 +13,8 @@ namespace sp {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
+// Far more than any effect shows; each particle also costs a quad every frame.
+constexpr int32_t kMaxParticlesPerBurst = 10000;
 
 float game_time_of(const Component& c) { return c.runtime().time().time(); }
 
@@ -81,7 +83,7 @@ void ParticleBurst::on_enable() { emit(runtime().random()); }
 void ParticleBurst::update() { simulate(runtime().time().delta_time()); }
 
 void ParticleBurst::describe(TypeBuilder<ParticleBurst>& t) {
-    t.field("count", &ParticleBurst::count);
+    t.field("count", &ParticleBurst::count).range(0, kMaxParticlesPerBurst);
     t.field("speed_min", &ParticleBurst::speed_min);
     t.field("speed_max", &ParticleBurst::speed_max);
     t.field("spread", &ParticleBurst::spread);

@@ -4,20 +4,44 @@
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <limits>
+
+#include "platform/asset_file.h"
 
 namespace sp {
 
 bool load_png(const std::filesystem::path& file, RgbaImage& image, std::string& why) {
+    std::string bytes;
+    if (read_asset_file(file, bytes, why) != AssetRead::read) return false;
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        why = "is too large to be read as a picture";
+        return false;
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        why = stbi_failure_reason() ? stbi_failure_reason() : "unreadable";
+    auto failure = [] {
+        return std::string("is not a picture that can be read (") +
+               (stbi_failure_reason() ? stbi_failure_reason() : "unknown format") + ")";
+    };
+    if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
+        why = failure();
+        return false;
+    }
+    if (w > kMaxImageSide || h > kMaxImageSide) {
+        why = "is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, larger than " +
+              std::to_string(kMaxImageSide) + " on a side";
+        return false;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+    if (!pixels) {
+        why = failure();
         return false;
     }
     image.width = w;
     image.height = h;
-    image.pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(data);
+    image.pixels.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(pixels);
     return true;
 }
 

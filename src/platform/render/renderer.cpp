@@ -23,6 +23,7 @@
 #include "platform/render/effects.h"
 #include "platform/render/meshes.h"
 #include "platform/runtime.h"
+#include "platform/save_notice.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
@@ -236,6 +237,7 @@ struct Renderer::State {
     std::unordered_map<std::string, GLuint> textures;  // 0: no usable file (reported once)
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
+    SaveNotice notice;
 
     explicit State(Runtime& r) : rt(r) {}
 
@@ -490,6 +492,23 @@ struct Renderer::State {
         }
     }
 
+    // A band near the top, over everything: the player must see that progress is not saved.
+    void draw_notice(ImDrawList* dl, const std::string& text) {
+        if (text.empty()) return;
+        const float h = static_cast<float>(rt.screen_height());
+        const float w = static_cast<float>(rt.screen_width());
+        const float size = std::max(14.f, h / 28.f);
+        ImFont* f = font ? font : ImGui::GetFont();
+        const ImVec2 extent = f->CalcTextSizeA(size, FLT_MAX, w * 0.9f, text.c_str());
+        const float pad = size * 0.4f;
+        // Below the top row of the mission's screen (health, automatic fire, pause).
+        const ImVec2 p0((w - extent.x) * 0.5f - pad, h * 0.11f);
+        const ImVec2 p1(p0.x + extent.x + 2.f * pad, p0.y + extent.y + 2.f * pad);
+        dl->AddRectFilled(p0, p1, to_imgui(Vec4(0.f, 0.f, 0.f, 0.75f)), pad);
+        dl->AddText(f, size, ImVec2(p0.x + pad, p0.y + pad), to_imgui(Vec4(1.f, 0.85f, 0.3f, 1.f)),
+                    text.c_str(), nullptr, w * 0.9f);
+    }
+
     void draw_ui() {
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize =
@@ -515,6 +534,8 @@ struct Renderer::State {
                          ImVec2(d.rect.x, d.rect.y),
                          ImVec2(d.rect.x + d.rect.width, d.rect.y + d.rect.height));
         }
+        notice.update(rt.store(), rt.scene_index(), rt.time().unscaled_delta_time());
+        draw_notice(ImGui::GetForegroundDrawList(), notice.text());
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }

@@ -1,0 +1,22 @@
+#pragma once
+// Reading asset files (scenes, templates, textures, sounds) whole, for every asset kind alike.
+// Only a regular file is read: a FIFO, device or socket in an asset's place is refused at once
+// instead of blocking the game, and no file larger than kMaxAssetFileBytes is taken in.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace sp {
+
+// Far above any real asset; keeps a hostile file from costing unbounded memory.
+inline constexpr uintmax_t kMaxAssetFileBytes = uintmax_t(64) << 20;
+
+enum class AssetRead { read, missing, unusable };
+
+// The whole of `file` in `bytes`. Otherwise `why` says what is wrong, worded to follow the
+// file's name ("does not exist", "is a FIFO, not a regular file", ...), and `bytes` is left
+// as it was.
+AssetRead read_asset_file(const std::filesystem::path& file, std::string& bytes, std::string& why);
+
+}  // namespace sp
