@@ -54,7 +54,7 @@ bool parse_missions(std::string_view text, std::pair<int, int>& out) {
 using Apply = std::string (*)(Options&, const std::string& value);
 
 // A flag sets `flag`; an option with a value hands it to `apply`.
-struct OptionSpec {
+struct CommandOption {
     std::string_view name;
     std::string_view alias = {};  // also accepted, not shown
     std::string_view value = {};  // what the value is called in the help; empty for a flag
@@ -64,7 +64,7 @@ struct OptionSpec {
 };
 
 // In the order --help lists them.
-const OptionSpec kOptions[] = {
+const CommandOption kOptions[] = {
     {.name = "--headless",
      .help = "run without a window (also chosen when there is no display)",
      .flag = &Options::headless},
@@ -189,9 +189,9 @@ const OptionSpec kOptions[] = {
 // Option names and values take this many columns; the help starts after one more space.
 constexpr size_t kNameColumns = 17;
 
-const OptionSpec* find_option(std::string_view name) {
-    for (const OptionSpec& spec : kOptions)
-        if (name == spec.name || (!spec.alias.empty() && name == spec.alias)) return &spec;
+const CommandOption* find_option(std::string_view name) {
+    for (const CommandOption& option : kOptions)
+        if (name == option.name || (!option.alias.empty() && name == option.alias)) return &option;
     return nullptr;
 }
 
@@ -200,12 +200,12 @@ const OptionSpec* find_option(std::string_view name) {
 std::string usage() {
     std::string out = "usage: strikepoint [options]\n";
     const std::string indent(2 + kNameColumns + 1, ' ');
-    for (const OptionSpec& spec : kOptions) {
-        std::string left(spec.name);
-        if (!spec.value.empty()) left += " " + std::string(spec.value);
+    for (const CommandOption& option : kOptions) {
+        std::string left(option.name);
+        if (!option.value.empty()) left += " " + std::string(option.value);
         left.resize(std::max(left.size(), kNameColumns), ' ');
         out += "  " + left + " ";
-        for (char c : spec.help) out += c == '\n' ? "\n" + indent : std::string(1, c);
+        for (char c : option.help) out += c == '\n' ? "\n" + indent : std::string(1, c);
         out += "\n";
     }
     return out;
@@ -221,17 +221,17 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             inline_value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const OptionSpec* spec = find_option(name);
-        if (!spec) {
+        const CommandOption* option = find_option(name);
+        if (!option) {
             r.error = "unknown option '" + args[i] + "'";
             return r;
         }
         std::string value;
-        if (spec->value.empty() && inline_value) {
+        if (option->value.empty() && inline_value) {
             r.error = "option " + name + " takes no value";
             return r;
         }
-        if (!spec->value.empty()) {
+        if (!option->value.empty()) {
             if (inline_value) {
                 value = *inline_value;
             } else if (i + 1 < args.size()) {
@@ -241,11 +241,11 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 return r;
             }
         }
-        if (spec->flag) {
-            o.*spec->flag = true;
+        if (option->flag) {
+            o.*option->flag = true;
             continue;
         }
-        r.error = spec->apply(o, value);
+        r.error = option->apply(o, value);
         if (!r.error.empty()) return r;
     }
     if (!o.screenshot.empty() && (!o.frames || *o.frames < 1)) {
