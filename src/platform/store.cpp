@@ -36,6 +36,9 @@ using Values = std::map<std::string, int32_t, std::less<>>;
 constexpr std::string_view kHeader = "strikepoint-save 1";
 constexpr std::string_view kHeaderPrefix = "strikepoint-save ";
 constexpr std::string_view kTrailerTag = "end";
+// What the player is told while another copy of the game holds the save folder.
+constexpr const char* kInUseText =
+    "Progress is in use by another running copy of Strikepoint: this one plays without saving";
 // A real save is a few kilobytes; refuse to pull anything huge into memory.
 constexpr size_t kMaxFileSize = size_t{64} << 20;
 
@@ -514,9 +517,7 @@ Store::Store(std::filesystem::path folder) {
             log::error("the progress in ", folder_.string(),
                        " is in use by another running copy of the game; this one plays "
                        "without saving");
-            set_problem(Problem::in_use,
-                        "Progress is in use by another running copy of Strikepoint: this one "
-                        "plays without saving");
+            set_problem(Problem::in_use, kInUseText);
         } else if (lock.fd < 0) {
             log::warn("cannot lock the save folder ", folder_.string(), ": ", errno_text(lock.err));
         }
@@ -620,9 +621,7 @@ bool Store::relock() {
     if (lock.in_use) {
         log::error("the progress in ", folder_.string(),
                    " was taken by another running copy of the game; this one stops saving");
-        set_problem(Problem::in_use,
-                    "Progress is in use by another running copy of Strikepoint: this one "
-                    "plays without saving");
+        set_problem(Problem::in_use, kInUseText);
         return false;
     }
     return true;
