@@ -9,8 +9,8 @@
 
 #include "ai/soldier_behaviour.h"
 #include "ai/soldier_gun.h"
+#include "core/log.h"
 #include "mission_level.h"
-#include "platform/log.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 #include "runtime_fixture.h"

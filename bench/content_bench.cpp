@@ -21,11 +21,11 @@
 #include "ai/soldier_behaviour.h"
 #include "app/game.h"
 #include "app/pause_key.h"
+#include "core/log.h"
+#include "core/statics.h"
 #include "match/game_manager.h"
 #include "match/records.h"
-#include "platform/log.h"
 #include "platform/nav/navigation.h"
-#include "platform/statics.h"
 #include "platform/ui/ui.h"
 #include "runtime_fixture.h"
 

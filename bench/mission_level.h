@@ -11,10 +11,10 @@
 #include "ai/soldier_behaviour.h"
 #include "ai/soldier_gun.h"
 #include "ai/soldier_health.h"
-#include "platform/log.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
-#include "platform/runtime.h"
 #include "runtime_fixture.h"
 
 namespace sp::bench {

@@ -5,8 +5,8 @@
 
 #include <random>
 
+#include "core/log.h"
 #include "mission_level.h"
-#include "platform/log.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 #include "runtime_fixture.h"

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "platform/fields.h"
+#include "core/fields.h"
 #include "runtime_fixture.h"
 
 namespace sp {

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/log.h"
+#include "core/store.h"
 #include "match/progress.h"
-#include "platform/log.h"
-#include "platform/store.h"
 #include "runtime_fixture.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "app/game.h"
-#include "platform/log.h"
-#include "platform/scene_loader.h"
-#include "platform/statics.h"
+#include "core/log.h"
+#include "core/scene_loader.h"
+#include "core/statics.h"
 #include "runtime_fixture.h"
 
 namespace {

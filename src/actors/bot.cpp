@@ -1,7 +1,7 @@
 #include "actors/bot.h"
 
 #include "platform/physics/physics.h"
-#include "platform/runtime.h"
+#include "core/runtime.h"
 
 namespace sp {
 

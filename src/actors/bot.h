@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
+#include "core/component.h"
+#include "core/fields.h"
 
 namespace sp {
 

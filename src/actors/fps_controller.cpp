@@ -4,8 +4,8 @@
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
+#include "core/log.h"
+#include "core/runtime.h"
 
 namespace sp {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/math.h"
 #include "platform/physics/physics.h"
 
 namespace sp {

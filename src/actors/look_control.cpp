@@ -4,8 +4,8 @@
 
 #include "actors/look_settings.h"
 
+#include "core/runtime.h"
 #include "platform/input/input.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

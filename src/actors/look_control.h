@@ -6,8 +6,8 @@
 // stick); this only reads it. At start the player's look settings in the store, when there
 // are any, replace the sensitivity and may invert up and down.
 
-#include "platform/component.h"
-#include "platform/fields.h"
+#include "core/component.h"
+#include "core/fields.h"
 
 namespace sp {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/store.h"
+#include "core/store.h"
 
 namespace sp {
 

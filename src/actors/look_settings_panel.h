@@ -7,8 +7,8 @@
 #include <string>
 
 #include "actors/look_settings.h"
-#include "platform/component.h"
-#include "platform/fields.h"
+#include "core/component.h"
+#include "core/fields.h"
 #include "platform/ui/ui.h"
 
 namespace sp {

@@ -1,6 +1,6 @@
 #include "actors/scene_utilities.h"
 
-#include "platform/runtime.h"
+#include "core/runtime.h"
 
 namespace sp {
 

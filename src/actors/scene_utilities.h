@@ -3,9 +3,9 @@
 // detaches its object, RotationGuns spins a showcase gun, AutoFalse switches short-lived
 // indicators and effects off again, RemoveAfter clears spawned effects away.
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/routine.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/routine.h"
 
 namespace sp {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/log.h"
-#include "platform/runtime.h"
+#include "core/log.h"
+#include "core/runtime.h"
 
 namespace sp {
 

@@ -4,9 +4,9 @@
 // height. 0.22 s after it starts, and again after each later enable, it stiffens its damping
 // and puts the time scale back to 1, which ends the final shot's slow motion.
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/routine.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/routine.h"
 
 namespace sp {
 

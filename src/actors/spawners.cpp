@@ -1,7 +1,7 @@
 #include "actors/spawners.h"
 
 #include "platform/input/input.h"
-#include "platform/runtime.h"
+#include "core/runtime.h"
 
 namespace sp {
 

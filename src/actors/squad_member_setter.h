@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ai/squad.h"
-#include "platform/component.h"
-#include "platform/fields.h"
+#include "core/component.h"
+#include "core/fields.h"
 
 namespace sp {
 

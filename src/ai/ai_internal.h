@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ai/soldier_behaviour.h"
-#include "platform/game_object.h"
+#include "core/game_object.h"
+#include "core/random.h"
 #include "platform/physics/physics.h"
-#include "platform/random.h"
 
 namespace sp::ai {
 

@@ -7,8 +7,8 @@
 #include "ai/ai_internal.h"
 #include "ai/cover_finder.h"
 #include "ai/squad.h"
+#include "core/runtime.h"
 #include "platform/nav/navigation.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

@@ -3,7 +3,7 @@
 #include "ai/cover_finder.h"
 #include "ai/soldier_behaviour.h"
 #include "ai/soldier_gun.h"
-#include "platform/game_object.h"
+#include "core/game_object.h"
 #include "platform/nav/navigation.h"
 
 namespace sp {

@@ -7,7 +7,7 @@
 #include "ai/soldier_gun.h"
 #include "ai/soldier_health.h"
 #include "ai/squad.h"
-#include "platform/fields.h"
+#include "core/fields.h"
 
 namespace sp {
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/fields.h"
+#include "core/fields.h"
 
 namespace sp {
 

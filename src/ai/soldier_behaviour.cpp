@@ -8,8 +8,8 @@
 #include "ai/soldier_behaviour.h"
 #include "ai/soldier_gun.h"
 #include "ai/squad.h"
+#include "core/runtime.h"
 #include "platform/nav/navigation.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

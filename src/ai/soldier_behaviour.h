@@ -11,9 +11,9 @@
 
 #include "ai/cover_finder.h"
 #include "ai/side.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/math.h"
 
 namespace sp {
 

@@ -2,9 +2,9 @@
 // A soldier's gun and what it fires: bullets and thrown grenades.
 
 #include "ai/side.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/math.h"
 
 namespace sp {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A soldier's health.
 
-#include "platform/component.h"
-#include "platform/fields.h"
+#include "core/component.h"
+#include "core/fields.h"
 
 namespace sp {
 

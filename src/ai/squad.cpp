@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ai/squad.h"
-#include "platform/game_object.h"
+#include "core/game_object.h"
 
 namespace sp {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/math.h"
 
 namespace sp {
 

@@ -7,8 +7,8 @@
 #include "ai/hits.h"
 #include "ai/soldier_gun.h"
 #include "ai/soldier_health.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
+#include "core/log.h"
+#include "core/runtime.h"
 
 namespace sp {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/fighter.h"
-#include "platform/handle.h"
-#include "platform/runtime.h"
+#include "core/handle.h"
+#include "core/runtime.h"
 
 namespace sp {
 class GameManager;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/game.h"
-#include "platform/fields.h"
+#include "core/fields.h"
 
 namespace sp::app {
 

@@ -8,9 +8,9 @@
 #include "actors/look_control.h"
 #include "combat/weapon.h"
 #include "combat/zones.h"
+#include "core/game_time.h"
 #include "match/records.h"
 #include "platform/camera.h"
-#include "platform/game_time.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/math.h"
+#include "core/runtime.h"
 #include "platform/input/input.h"
-#include "platform/math.h"
-#include "platform/runtime.h"
 
 namespace sp {
 class Camera;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/runtime.h"
+#include "core/runtime.h"
 
 namespace sp::app {
 

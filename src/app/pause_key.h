@@ -2,7 +2,7 @@
 // The pause key (Escape, gamepad Start) during a mission: it works the in-match pause and
 // resume buttons, so the key and the on-screen button leave the match in the same state.
 
-#include "platform/runtime.h"
+#include "core/runtime.h"
 
 namespace sp {
 

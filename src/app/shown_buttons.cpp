@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/fields.h"
+#include "core/fields.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 

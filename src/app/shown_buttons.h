@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/runtime.h"
+#include "core/math.h"
+#include "core/runtime.h"
 
 namespace sp {
 class Button;

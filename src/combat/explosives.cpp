@@ -3,7 +3,7 @@
 #include "combat/zones.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
-#include "platform/runtime.h"
+#include "core/runtime.h"
 
 namespace sp {
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/routine.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/routine.h"
 
 namespace sp {
 

@@ -4,9 +4,9 @@
 
 #include "combat/explosives.h"
 #include "combat/zones.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

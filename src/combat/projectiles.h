@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/gui.h"
-#include "platform/math.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/gui.h"
+#include "core/math.h"
+#include "core/routine.h"
 #include "platform/physics/physics.h"
-#include "platform/routine.h"
 
 namespace sp {
 

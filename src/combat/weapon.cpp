@@ -8,12 +8,12 @@
 #include "combat/explosives.h"
 #include "combat/projectiles.h"
 #include "combat/zones.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "match/records.h"
 #include "platform/animation/animation.h"
 #include "platform/camera.h"
 #include "platform/input/input.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
 #include "platform/ui/ui.h"
 
 namespace sp {

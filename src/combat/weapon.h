@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/math.h"
+#include "core/routine.h"
 #include "platform/audio/audio.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
 #include "platform/physics/physics.h"
-#include "platform/routine.h"
 
 namespace sp {
 

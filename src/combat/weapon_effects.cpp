@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "combat/weapon.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "platform/input/input.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

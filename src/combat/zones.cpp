@@ -2,8 +2,8 @@
 
 #include "match/progress.h"
 #include "match/records.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
+#include "core/log.h"
+#include "core/runtime.h"
 
 namespace sp {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "ai/hits.h"
-#include "platform/component.h"
-#include "platform/fields.h"
+#include "core/component.h"
+#include "core/fields.h"
 
 namespace sp {
 

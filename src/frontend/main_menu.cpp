@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/log.h"
+#include "core/runtime.h"
 #include "match/progress.h"
 #include "platform/audio/audio.h"
 #include "platform/links.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

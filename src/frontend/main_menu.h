@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/component.h"
+#include "core/fields.h"
 #include "match/records.h"
-#include "platform/component.h"
-#include "platform/fields.h"
 #include "platform/ui/ui.h"
 
 namespace sp {

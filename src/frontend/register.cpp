@@ -3,7 +3,7 @@
 #include "frontend/main_menu.h"
 #include "frontend/result_panels.h"
 #include "frontend/showcase.h"
-#include "platform/fields.h"
+#include "core/fields.h"
 
 namespace sp {
 

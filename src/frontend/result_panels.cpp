@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "core/log.h"
+#include "core/runtime.h"
 #include "match/progress.h"
 #include "match/records.h"
 #include "platform/links.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

@@ -1,7 +1,7 @@
 #include "frontend/showcase.h"
 
-#include "platform/log.h"
-#include "platform/runtime.h"
+#include "core/log.h"
+#include "core/runtime.h"
 
 namespace sp {
 

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/math.h"
 #include "platform/input/input.h"
-#include "platform/math.h"
 
 namespace sp {
 

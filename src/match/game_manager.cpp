@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/log.h"
+#include "core/runtime.h"
 #include "match/progress.h"
 #include "platform/links.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

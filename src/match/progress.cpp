@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/store.h"
+#include "core/store.h"
 
 namespace sp::progress {
 

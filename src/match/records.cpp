@@ -1,6 +1,6 @@
 #include "match/records.h"
 
-#include "platform/statics.h"
+#include "core/statics.h"
 
 namespace sp {
 

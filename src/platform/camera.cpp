@@ -3,7 +3,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/runtime.h"
+#include "core/runtime.h"
 
 namespace sp {
 

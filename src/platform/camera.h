@@ -2,9 +2,9 @@
 // Cameras: a perspective view from an object, looking along its forward axis. The main camera
 // is the first active one on an object tagged "MainCamera".
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/math.h"
 
 namespace sp {
 

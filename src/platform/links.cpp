@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/log.h"
-#include "platform/runtime.h"
+#include "core/log.h"
+#include "core/runtime.h"
 
 extern char** environ;
 

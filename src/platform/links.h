@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/service.h"
+#include "core/service.h"
 
 namespace sp {
 

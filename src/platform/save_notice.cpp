@@ -1,6 +1,6 @@
 #include "platform/save_notice.h"
 
-#include "platform/store.h"
+#include "core/store.h"
 
 namespace sp {
 

@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "actors/register.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "expect_vec.h"
 #include "physics_fixture.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
 
 namespace sp::test {
 

@@ -11,10 +11,10 @@
 
 #include "actors/look_control.h"
 #include "actors/register.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "expect_vec.h"
 #include "platform/input/input.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
 #include "runtime_fixture.h"
 
 namespace sp {

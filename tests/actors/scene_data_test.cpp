@@ -18,8 +18,8 @@
 #include "actors/squad_member_setter.h"
 #include "ai/register.h"
 #include "ai/squad.h"
+#include "core/scene_loader.h"
 #include "match/records.h"
-#include "platform/scene_loader.h"
 
 namespace sp {
 namespace {

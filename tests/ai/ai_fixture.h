@@ -13,9 +13,9 @@
 #include "ai/soldier_gun.h"
 #include "ai/soldier_health.h"
 #include "ai/squad.h"
+#include "core/runtime.h"
 #include "physics_fixture.h"
 #include "platform/nav/navigation.h"
-#include "platform/runtime.h"
 
 namespace sp::test {
 

@@ -12,10 +12,10 @@
 #include "app/game.h"
 #include "app/options.h"
 #include "autopilot_scenes.h"
+#include "core/statics.h"
+#include "core/store.h"
 #include "game_binary.h"
 #include "match/records.h"
-#include "platform/statics.h"
-#include "platform/store.h"
 #include "runtime_fixture.h"
 
 namespace sp {

@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
+#include "core/log.h"
+#include "core/store.h"
 #include "game_binary.h"
 #include "match/progress.h"
-#include "platform/log.h"
-#include "platform/store.h"
 #include "runtime_fixture.h"
 
 namespace sp {

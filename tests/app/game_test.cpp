@@ -5,14 +5,14 @@
 
 #include "ai/hits.h"
 #include "app/game.h"
+#include "core/fields.h"
+#include "core/statics.h"
 #include "match/records.h"
 #include "platform/audio/audio.h"
-#include "platform/fields.h"
 #include "platform/input/input.h"
 #include "platform/links.h"
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
-#include "platform/statics.h"
 #include "runtime_fixture.h"
 
 namespace sp {

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "core/log.h"
+#include "core/store.h"
 #include "game_binary.h"
 #include "match/progress.h"
-#include "platform/log.h"
-#include "platform/store.h"
 #include "runtime_fixture.h"
 
 namespace sp {

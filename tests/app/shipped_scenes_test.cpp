@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "app/game.h"
+#include "core/log.h"
+#include "core/scene_loader.h"
+#include "core/statics.h"
 #include "match/game_manager.h"
 #include "match/records.h"
-#include "platform/log.h"
-#include "platform/scene_loader.h"
-#include "platform/statics.h"
 #include "runtime_fixture.h"
 
 namespace sp {

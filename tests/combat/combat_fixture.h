@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "combat/register.h"
+#include "core/fields.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "expect_vec.h"
 #include "match/progress.h"
 #include "match/records.h"
 #include "physics_fixture.h"
 #include "platform/audio/audio.h"
-#include "platform/fields.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
 
 namespace sp::test {
 

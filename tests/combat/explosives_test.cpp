@@ -13,7 +13,7 @@
 
 #include "combat/zones.h"
 #include "combat_fixture.h"
-#include "platform/gui.h"
+#include "core/gui.h"
 
 namespace sp {
 namespace {

@@ -11,8 +11,8 @@
 #include "combat/explosives.h"
 #include "combat/zones.h"
 #include "combat_fixture.h"
+#include "core/gui.h"
 #include "platform/camera.h"
-#include "platform/gui.h"
 
 namespace sp {
 namespace {

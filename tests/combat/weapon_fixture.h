@@ -15,14 +15,14 @@
 #include "combat/register.h"
 #include "combat/weapon.h"
 #include "combat/zones.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "match/records.h"
 #include "physics_fixture.h"
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/camera.h"
-#include "platform/log.h"
 #include "platform/nav/navigation.h"
-#include "platform/runtime.h"
 #include "platform/ui/ui.h"
 
 namespace sp::test {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/game.h"
+#include "core/statics.h"
 #include "match/game_manager.h"
 #include "match/records.h"
 #include "platform/input/input.h"
-#include "platform/statics.h"
 #include "runtime_fixture.h"
 
 namespace sp::test {

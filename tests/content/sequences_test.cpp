@@ -16,10 +16,10 @@
 #include "combat/weapon.h"
 #include "combat/zones.h"
 #include "content_fixture.h"
+#include "core/store.h"
 #include "frontend/main_menu.h"
 #include "match/progress.h"
 #include "platform/camera.h"
-#include "platform/store.h"
 
 namespace sp::test {
 namespace {

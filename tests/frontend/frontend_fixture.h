@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "frontend/main_menu.h"
 #include "frontend/register.h"
 #include "match/progress.h"
 #include "match/records.h"
 #include "platform/audio/audio.h"
 #include "platform/links.h"
-#include "platform/log.h"
 #include "platform/ui/ui.h"
 #include "runtime_fixture.h"
 

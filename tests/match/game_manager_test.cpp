@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
+#include "core/random.h"
+#include "core/store.h"
 #include "match/game_manager.h"
 #include "match/progress.h"
 #include "match/records.h"
 #include "match_fixture.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/store.h"
 
 namespace sp {
 namespace {

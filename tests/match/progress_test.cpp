@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
+#include "core/store.h"
 #include "match/progress.h"
 #include "match/records.h"
-#include "platform/store.h"
 #include "runtime_fixture.h"
 
 namespace sp {

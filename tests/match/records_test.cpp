@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/statics.h"
 #include "match/records.h"
-#include "platform/statics.h"
 #include "runtime_fixture.h"
 
 namespace sp {

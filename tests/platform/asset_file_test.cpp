@@ -1,7 +1,7 @@
 // Asset files on disk: the one reader every asset kind goes through, and each kind refusing a
 // FIFO in its file's place at once, with a message naming the file, instead of blocking.
 
-#include "platform/asset_file.h"
+#include "core/asset_file.h"
 
 #include <sys/stat.h>
 
@@ -14,15 +14,15 @@
 #include <memory>
 #include <string>
 
+#include "core/fields.h"
+#include "core/gui.h"
+#include "core/log.h"
+#include "core/runtime.h"
+#include "core/scene_loader.h"
 #include "hang_guard.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_mixer.h"
-#include "platform/fields.h"
-#include "platform/gui.h"
-#include "platform/log.h"
 #include "platform/render/image_file.h"
-#include "platform/runtime.h"
-#include "platform/scene_loader.h"
 #include "runtime_fixture.h"
 
 namespace sp {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/log.h"
 #include "platform/links.h"
-#include "platform/log.h"
 #include "runtime_fixture.h"
 
 namespace sp {

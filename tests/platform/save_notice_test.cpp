@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/store.h"
+#include "core/log.h"
+#include "core/store.h"
 #include "runtime_fixture.h"
 
 namespace sp {

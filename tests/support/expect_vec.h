@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/math.h"
+#include "core/math.h"
 
 namespace sp::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fields.h"
+#include "core/fields.h"
 
 namespace sp::test {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <random>
 
-#include "platform/statics.h"
+#include "core/statics.h"
 
 namespace sp::test {
 

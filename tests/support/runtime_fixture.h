@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "core/runtime.h"
 #include "platform/input/input.h"
-#include "platform/runtime.h"
 
 namespace sp::test {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/quote.h"
-#include "platform/runtime.h"
+#include "core/game_object.h"
+#include "core/log.h"
+#include "core/quote.h"
+#include "core/runtime.h"
 
 namespace sp {
 

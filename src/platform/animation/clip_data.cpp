@@ -4,9 +4,9 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "core/game_object.h"
+#include "core/quote.h"
 #include "platform/animation/animation.h"
-#include "platform/game_object.h"
-#include "platform/quote.h"
 
 namespace sp {
 

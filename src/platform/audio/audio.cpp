@@ -4,11 +4,11 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/asset_name.h"
+#include "core/asset_name.h"
+#include "core/game_object.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "platform/camera.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "platform/audio/audio.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/runtime.h"
+#include "core/game_object.h"
+#include "core/log.h"
+#include "core/runtime.h"
 
 namespace sp {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/asset_file.h"
-#include "platform/asset_name.h"
+#include "core/asset_file.h"
+#include "core/asset_name.h"
 #include "platform/audio/audio.h"
 
 namespace sp {

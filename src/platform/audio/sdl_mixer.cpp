@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/asset_file.h"
-#include "platform/log.h"
+#include "core/asset_file.h"
+#include "core/log.h"
 
 namespace sp {
 

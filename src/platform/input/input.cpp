@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/game_time.h"
-#include "platform/runtime.h"
+#include "core/game_time.h"
+#include "core/runtime.h"
 
 namespace sp {
 

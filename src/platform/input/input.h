@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/service.h"
+#include "core/math.h"
+#include "core/service.h"
 
 namespace sp {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/game_time.h"
+#include "core/game_time.h"
 #include "platform/input/input.h"
 
 namespace sp {

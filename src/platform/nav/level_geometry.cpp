@@ -5,10 +5,10 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/log.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "platform/nav/nav_internal.h"
 #include "platform/physics/physics.h"
-#include "platform/runtime.h"
 
 namespace sp::nav {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/log.h"
+#include "core/log.h"
 #include "platform/nav/nav_internal.h"
 
 namespace sp::nav {

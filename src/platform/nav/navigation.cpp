@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/log.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "platform/nav/nav_internal.h"
 #include "platform/physics/physics.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/service.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/math.h"
+#include "core/service.h"
 
 namespace sp {
 

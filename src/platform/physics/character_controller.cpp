@@ -16,8 +16,8 @@
 #include <cmath>
 #include <optional>
 
+#include "core/runtime.h"
 #include "platform/physics/bullet_world.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/log.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "platform/physics/bullet_world.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/log.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "platform/physics/bullet_world.h"
 #include "platform/physics/ray_shapes.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

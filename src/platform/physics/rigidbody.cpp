@@ -1,7 +1,7 @@
 // Rigid bodies: mass, drag, velocity, forces and the explosion push.
 
 #include "platform/physics/bullet_world.h"
-#include "platform/runtime.h"
+#include "core/runtime.h"
 
 namespace sp {
 

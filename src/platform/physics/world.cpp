@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "core/runtime.h"
 #include "platform/physics/bullet_world.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

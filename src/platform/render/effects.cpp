@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/game_object.h"
+#include "core/game_object.h"
+#include "core/random.h"
+#include "core/runtime.h"
 #include "platform/physics/physics.h"
-#include "platform/random.h"
-#include "platform/runtime.h"
 
 namespace sp {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/gui.h"
-#include "platform/math.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/gui.h"
+#include "core/math.h"
 
 namespace sp {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/asset_file.h"
+#include "core/asset_file.h"
 
 namespace sp {
 

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/game_object.h"
+#include "core/game_object.h"
 #include "platform/render/effects.h"
 
 namespace sp {

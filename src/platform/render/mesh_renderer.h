@@ -5,10 +5,10 @@
 // Unit shapes, before `size` scales them along the object's axes: a 1 x 1 x 1 box, a sphere
 // 1 across, a capsule and a cylinder 1 across and 2 tall along y, and a 1 x 1 plane facing +y.
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/gui.h"
-#include "platform/math.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/gui.h"
+#include "core/math.h"
 
 namespace sp {
 

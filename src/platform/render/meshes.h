@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/math.h"
+#include "core/math.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace sp {

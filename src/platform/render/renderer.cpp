@@ -14,15 +14,15 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/game_time.h"
+#include "core/gui.h"
+#include "core/log.h"
+#include "core/runtime.h"
 #include "platform/camera.h"
-#include "platform/game_time.h"
-#include "platform/gui.h"
 #include "platform/input/input.h"
-#include "platform/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/effects.h"
 #include "platform/render/meshes.h"
-#include "platform/runtime.h"
 #include "platform/save_notice.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"

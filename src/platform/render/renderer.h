@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/service.h"
 #include "platform/render/image_file.h"
-#include "platform/service.h"
 
 namespace sp {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/runtime.h"
-#include "platform/service.h"
+#include "core/math.h"
+#include "core/runtime.h"
+#include "core/service.h"
 
 namespace sp {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
-#include "platform/runtime.h"
-#include "platform/screen_rect.h"
+#include "core/component.h"
+#include "core/fields.h"
+#include "core/math.h"
+#include "core/runtime.h"
+#include "core/screen_rect.h"
 
 namespace sp {
 

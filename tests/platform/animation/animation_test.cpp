@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/runtime.h"
-#include "platform/scene_loader.h"
-#include "platform/statics.h"
+#include "core/log.h"
+#include "core/runtime.h"
+#include "core/scene_loader.h"
+#include "core/statics.h"
 #include "runtime_fixture.h"
 
 namespace sp {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/log.h"
+#include "core/log.h"
 
 namespace sp {
 namespace {

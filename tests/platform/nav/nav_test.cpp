@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "physics_fixture.h"
-#include "platform/log.h"
 #include "platform/nav/navigation.h"
 
 namespace sp {

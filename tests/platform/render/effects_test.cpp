@@ -7,8 +7,8 @@
 
 #include <cmath>
 
+#include "core/random.h"
 #include "expect_vec.h"
-#include "platform/random.h"
 #include "platform/render/mesh_renderer.h"
 #include "runtime_fixture.h"
 

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
+#include "core/scene_loader.h"
 #include "platform/render/meshes.h"
-#include "platform/scene_loader.h"
 #include "runtime_fixture.h"
 
 namespace sp {

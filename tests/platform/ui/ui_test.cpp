@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/scene_loader.h"
+#include "core/scene_loader.h"
 #include "platform/ui/ui.h"
 #include "runtime_fixture.h"
 

@@ -1,0 +1,211 @@
+#pragma once
+// The runtime: owns the scene's objects, runs the frame loop, and holds the process-wide
+// services the game reaches (clock, random generator, store, scenes, platform services).
+// There is one current runtime at a time; handles and the game's static helpers use it.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/component.h"
+#include "core/game_object.h"
+#include "core/game_time.h"
+#include "core/object_list.h"
+#include "core/random.h"
+#include "core/routine.h"
+#include "core/service.h"
+#include "core/store.h"
+
+namespace sp {
+
+struct RuntimeOptions {
+    uint64_t seed = 0;
+    std::filesystem::path save_dir;   // empty: the user's data folder
+    std::filesystem::path asset_dir;  // empty: default_asset_dir()
+    int screen_width = 1280;          // the screen size while no window reports one
+    int screen_height = 720;
+};
+
+// The folder of scenes and templates: $STRIKEPOINT_ASSETS when set, else the source tree's.
+std::filesystem::path default_asset_dir();
+
+// A component that a headless driver (test or autopilot) can press, such as a UI button.
+class Pressable {
+public:
+    virtual ~Pressable() = default;
+    virtual void press() = 0;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime that handles resolve through (the most recently created one still alive).
+    static Runtime* current();
+
+    GameTime& time() { return time_; }
+    const GameTime& time() const { return time_; }
+    Random& random() { return random_; }
+    Store& store() { return *store_; }
+    RoutineScheduler& routines() { return routines_; }
+    const std::filesystem::path& asset_dir() const { return asset_dir_; }
+    const RuntimeOptions& options() const { return options_; }
+
+    // The screen in pixels: the window's, or the configured size while there is none.
+    int screen_width() const { return screen_width_; }
+    int screen_height() const { return screen_height_; }
+    void set_screen_size(int width, int height);
+
+    // Platform services, found by type.
+    template <class T>
+    T& add_service(std::unique_ptr<T> service);
+    template <class T>
+    T* service() const;
+
+    // Objects.
+    GameObject& create_object(std::string name = "Object", GameObject* parent = nullptr);
+    // An empty template root: an inactive object kept only to be copied.
+    GameObject& create_template(std::string name);
+    // Copies `original` (a template or any object) with its children; references inside the
+    // copied tree point into the copy. Created and enabled callbacks run now, start later.
+    GameObject& spawn(const GameObject& original, Vec3 position, Quat rotation,
+                      GameObject* parent = nullptr);
+    GameObject& spawn(const GameObject& original);  // at the original's own placement
+    // Removes the object and its children at the end of the frame (or after `delay` seconds
+    // of game time, then at the end of that frame).
+    void destroy(GameObject& obj, float delay = 0.f);
+    GameObject* resolve(uint32_t index, uint32_t serial) const {
+        if (index >= slots_.size() || slots_[index].serial != serial) return nullptr;
+        return slots_[index].object;
+    }
+    GameObject* find_with_tag(std::string_view tag) const;
+    std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    int count_with_tag(std::string_view tag) const;
+    GameObject* find_by_name(std::string_view name, bool include_inactive = false) const;
+    // Top-level objects in creation order (templates included).
+    std::vector<GameObject*> roots() const;
+    size_t object_count() const { return object_count_; }
+
+    // Scenes by build index.
+    void register_scene(int build_index, std::filesystem::path file);  // relative to assets
+    void register_scene(int build_index, std::function<void(Runtime&)> build);
+    bool has_scene(int build_index) const { return scenes_.count(build_index) != 0; }
+    // Replaces the scene before the next frame.
+    void load_scene(int build_index);
+    // Replaces the scene now (launch, tests). When the new scene's data has errors they are
+    // logged, the old scene stays and failure() tells what went wrong.
+    bool load_scene_now(int build_index);
+    int scene_index() const { return scene_index_; }
+    bool has_failed() const { return !failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+
+    // Frames.
+    void step_frame(double real_delta);
+    void run_frames(int frames, double frame_time = GameTime::kFrameTime);
+    void run_seconds(double seconds, double frame_time = GameTime::kFrameTime);
+    uint64_t frame_count() const { return time_.frame_count(); }
+
+    // Presses the Pressable component of the first active object with this name; false when
+    // there is none.
+    bool press_button(std::string_view object_name);
+
+    // Called by GameObject and Component as their state changes.
+    void component_attached(Component& c);
+    void component_activated(Component& c);
+    void component_deactivated(Component& c);
+    void component_enabled_changed(Component& c);
+    void tag_changed(GameObject& obj, const std::string& old_tag);
+    void reparent(GameObject& child, GameObject* parent);  // hierarchy lists only
+    void layer_changed(GameObject& obj);
+    void placement_changed() { ++placement_epoch_; }
+    uint64_t next_placement_version() { return ++placement_counter_; }
+    // Grows whenever any placement changes.
+    uint64_t placement_epoch() const { return placement_epoch_; }
+
+private:
+    friend class SceneBuilder;
+    struct Slot {
+        GameObject* object = nullptr;
+        uint32_t serial = 0;
+    };
+    struct SceneSource {
+        std::filesystem::path file;
+        std::function<void(Runtime&)> build;
+    };
+    struct DelayedRemoval {
+        double due;
+        ObjRef object;
+    };
+
+    GameObject& new_object(std::string name, GameObject* parent, bool staged);
+    void make_live(Component& c);
+    void make_dead(Component& c);
+    void queue_start(Component& c);
+    void unqueue_start(Component& c);
+    void run_starts();
+    void mark_removal(GameObject& obj);
+    void destroy_now(GameObject& obj);
+    void detach(GameObject& obj);  // from its parent's children, or from the top level
+    ObjectList& tag_list(const std::string& tag);
+    void discard_staged(GameObject& obj);  // deletes an object that never ran a callback
+    void unstage(GameObject& obj);
+    void flush_removals();
+    void compact_live();
+    void unload_all();
+
+    template <class F>
+    void for_each_live(F&& f);
+
+    RuntimeOptions options_;
+    std::filesystem::path asset_dir_;
+    int screen_width_, screen_height_;
+    GameTime time_;
+    double routine_clock_ = 0;
+    uint64_t routine_frame_ = 0;
+    Random random_;
+    std::unique_ptr<Store> store_;
+    RoutineScheduler routines_;
+    std::vector<std::unique_ptr<Service>> services_;
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_slots_;
+    size_t object_count_ = 0;
+    ObjectList roots_{&GameObject::root_position_};       // top-level objects, creation order
+    std::unordered_map<std::string, ObjectList> by_tag_;  // in the order they took the tag
+
+    std::vector<Component*> live_;  // active and enabled components, in enabling order
+    size_t live_holes_ = 0;
+    std::vector<Component*> start_queue_;
+
+    std::vector<ObjRef> pending_removals_;
+    std::vector<DelayedRemoval> delayed_removals_;
+    std::unordered_map<int, SceneSource> scenes_;
+    int pending_scene_ = -1;
+    int scene_index_ = -1;
+    std::string failure_;
+    uint64_t placement_epoch_ = 0, placement_counter_ = 0;
+};
+
+template <class T>
+T& Runtime::add_service(std::unique_ptr<T> service) {
+    T& ref = *service;
+    services_.push_back(std::move(service));
+    return ref;
+}
+
+template <class T>
+T* Runtime::service() const {
+    for (const auto& s : services_)
+        if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+}
+
+}  // namespace sp
