@@ -53,8 +53,8 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     rt->add_service(std::make_unique<NavigationWorld>(nav));
     // Headless, the recording mixer; the windowed build plugs in real output.
     rt->add_service(std::make_unique<Audio>(*rt));
-    // Headless, links are logged instead of opened; the window opens them in the browser.
-    rt->add_service(std::make_unique<Links>(Links::Mode::record));
+    // Links are logged instead of opened until the window plugs in the browser's opener.
+    rt->add_service(std::make_unique<Links>());
     // The enemy soldiers' hits on the player drain the power bar.
     combat_events::set_player_hit_handler(&match::record_player_hit);
     // Last of the frame's beginnings: a button pressed works on what the others set up.

@@ -23,6 +23,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_mixer.h"
 #include "platform/input/sdl_input.h"
+#include "platform/links.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/ui/pointer.h"
@@ -244,6 +245,9 @@ int main(int argc, char** argv) {
     // Real sound only with a window; headless runs keep the recording mixer.
     if (window)
         if (Audio* audio = Audio::of(*rt)) audio->set_mixer(std::make_unique<SdlMixer>());
+    // Pages open in the browser only for a player: a demo or a scripted run never opens one.
+    if (window && !opt.autopilot)
+        if (Links* links = rt->service<Links>()) links->set_opener(system_link_opener());
     Renderer* renderer = window ? &rt->add_service(std::make_unique<Renderer>(*rt)) : nullptr;
 
     std::unique_ptr<app::Autopilot> pilot;

@@ -9,17 +9,10 @@
 // The trailer is always the last line, so a file cut short anywhere fails to parse or fails
 // the checksum.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -58,8 +51,6 @@ uint32_t crc32(std::string_view bytes) {
     for (unsigned char b : bytes) c = kCrcTable[(c ^ b) & 0xFFu] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
-
-std::string errno_text(int err) { return std::strerror(err); }
 
 // Space, newline and friends would break the line; '%' is the escape itself; bytes outside
 // printable ASCII are escaped so the file stays plain text whatever the key holds.
@@ -141,15 +132,8 @@ struct Loaded {
     State state = State::missing;
     std::string problem;  // what is wrong, when damaged or unreadable
     Values values;
-    struct timespec modified {};
+    int64_t modified_ns = 0;
 };
-
-Loaded unreadable(int err) {
-    Loaded l;
-    l.state = Loaded::State::unreadable;
-    l.problem = errno_text(err);
-    return l;
-}
 
 Loaded damaged(std::string problem) {
     Loaded l;
@@ -234,158 +218,35 @@ Loaded parse_save(std::string_view text) {
     return l;
 }
 
-Loaded load_file(const fs::path& path) {
-    // Non-blocking, so a FIFO in place of the save cannot hang the game; regular files
-    // ignore the flag.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) return {};
-        return unreadable(err);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return unreadable(err);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return damaged("not a regular file");
-    }
-    std::string content;
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return unreadable(err);
+Loaded load_file(SaveFiles& files, const fs::path& path) {
+    FileBytes bytes = files.read(path, kMaxFileSize);
+    switch (bytes.state) {
+        case FileBytes::State::missing:
+            return {};
+        case FileBytes::State::unreadable: {
+            Loaded l;
+            l.state = Loaded::State::unreadable;
+            l.problem = std::move(bytes.problem);
+            return l;
         }
-        if (n == 0) break;
-        content.append(buf, static_cast<size_t>(n));
-        if (content.size() > kMaxFileSize) {
-            ::close(fd);
+        case FileBytes::State::not_regular:
+            return damaged("not a regular file");
+        case FileBytes::State::too_large:
             return damaged("too large to be a save");
-        }
+        case FileBytes::State::read:
+            break;
     }
-    ::close(fd);
-    Loaded l = parse_save(content);
-    l.modified = st.st_mtim;
+    Loaded l = parse_save(bytes.content);
+    l.modified_ns = bytes.modified_ns;
     return l;
 }
 
-bool newer(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+SavePaths save_paths(const fs::path& folder) {
+    return {folder / Store::kFileName, folder / Store::kBackupName, folder / Store::kTempName};
 }
 
-// Renames a damaged file to the first free "<name>.damaged-<N>", never replacing an earlier
-// copy. Returns the new path, or an empty one (logged) when the file could not be moved.
-fs::path move_aside(const fs::path& path) {
-    for (int n = 1; n <= 100000; ++n) {
-        fs::path target = path;
-        target += ".damaged-" + std::to_string(n);
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) == 0) continue;
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-            return target;
-        int err = errno;
-        if (err == EEXIST) continue;
-        if (err == EINVAL || err == ENOSYS) {
-            // File system without no-replace renames; the lstat above checked the name is free.
-            if (::rename(path.c_str(), target.c_str()) == 0) return target;
-            err = errno;
-        }
-        log::error("cannot move damaged file ", path.string(), " to ", target.string(), ": ",
-                   errno_text(err));
-        return {};
-    }
-    log::error("cannot move damaged file ", path.string(), " aside: too many damaged copies");
-    return {};
-}
-
-bool write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-bool save_failed(const char* what, const fs::path& path, int err) {
-    log::error("saving progress failed: cannot ", what, " ", path.string(), ": ", errno_text(err));
-    return false;
-}
-
-bool rename_failed(const fs::path& from, const fs::path& to, int err) {
-    log::error("saving progress failed: cannot rename ", from.string(), " to ", to.string(), ": ",
-               errno_text(err));
-    return false;
-}
-
-bool write_save(const fs::path& folder, const Values& values) {
-    const std::string content = format_save(values);
-    const fs::path save = folder / Store::kFileName;
-    const fs::path backup = folder / Store::kBackupName;
-    const fs::path temp = folder / Store::kTempName;
-
-    // Whatever a crash (or anyone) left under the temporary name goes first, and the new file
-    // is created fresh: never a FIFO that blocks, never a link's target written through.
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return save_failed("remove", temp, errno);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return save_failed("create", temp, errno);
-    if (!write_all(fd, content)) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return save_failed("write", temp, err);
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return save_failed("sync", temp, err);
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return save_failed("close", temp, err);
-    }
-
-    // The current save becomes the backup; a crash right after this leaves only the backup,
-    // which opening falls back to.
-    bool had_save = true;
-    if (::rename(save.c_str(), backup.c_str()) != 0) {
-        const int err = errno;
-        if (err != ENOENT) {
-            ::unlink(temp.c_str());
-            return rename_failed(save, backup, err);
-        }
-        had_save = false;
-    }
-    if (::rename(temp.c_str(), save.c_str()) != 0) {
-        const int err = errno;
-        // Put the old save back so the folder looks as it did before.
-        if (had_save) ::rename(backup.c_str(), save.c_str());
-        ::unlink(temp.c_str());
-        return rename_failed(temp, save, err);
-    }
-
-    const fs::path dir = folder.empty() ? fs::path(".") : folder;
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return save_failed("open folder", dir, errno);
-    if (::fsync(dfd) != 0) {
-        const int err = errno;
-        ::close(dfd);
-        return save_failed("sync folder", dir, err);
-    }
-    ::close(dfd);
-    return true;
+fs::path lock_file(const fs::path& folder) {
+    return (folder.empty() ? fs::path(".") : folder) / Store::kLockName;
 }
 
 bool make_folder(const fs::path& folder, std::string& why) {
@@ -399,33 +260,6 @@ bool make_folder(const fs::path& folder, std::string& why) {
     return false;
 }
 
-// The save folder's lock, held for the life of the store. Advisory, so it stops only other
-// copies of the game, which all take it before touching a file.
-struct Lock {
-    int fd = -1;
-    bool in_use = false;  // another running copy holds it
-    int err = 0;          // the lock file could not be opened
-};
-
-Lock take_lock(const fs::path& folder) {
-    Lock lock;
-    const fs::path path = (folder.empty() ? fs::path(".") : folder) / Store::kLockName;
-    lock.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (lock.fd < 0) {
-        lock.err = errno;
-        return lock;
-    }
-    while (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        lock.err = errno;
-        lock.in_use = errno == EWOULDBLOCK;
-        ::close(lock.fd);
-        lock.fd = -1;
-        break;
-    }
-    return lock;
-}
-
 struct Opened {
     Values values;
     fs::path damaged_copy;
@@ -434,34 +268,34 @@ struct Opened {
 };
 
 // Loads the save, or the backup when the save fails, or the temporary when it is complete and
-// newer than either. A flush
-// writes the temporary, renames the save to the backup and the temporary to the save, so a
-// kill between the steps can leave a complete temporary newer than either. `own` is false for
+// newer than either. A flush writes the temporary, renames the save to the backup and the
+// temporary to the save, so a kill between the steps can leave a complete temporary newer than
+// either. `own` is false for
 // a copy of the game that does not hold the lock: it reads, but moves nothing aside.
-Opened open_save(const fs::path& folder, bool own) {
+Opened open_save(SaveFiles& files, const fs::path& folder, bool own) {
     Opened out;
     const fs::path save = folder / Store::kFileName;
     const fs::path temp = folder / Store::kTempName;
     const fs::path backup = folder / Store::kBackupName;
 
-    Loaded primary = load_file(save);
+    Loaded primary = load_file(files, save);
     if (primary.state == Loaded::State::unreadable) {
         // Left exactly where it is: it may well hold good progress.
         out.unreadable = log::cat("cannot read ", save.string(), ": ", primary.problem);
         log::error(out.unreadable, "; playing without saving so that it is not overwritten");
         return out;
     }
-    Loaded secondary = load_file(backup);
-    Loaded pending = load_file(temp);  // a torn temporary is normal after a crash: no report
+    Loaded secondary = load_file(files, backup);
+    Loaded pending = load_file(files, temp);  // a torn temporary is normal after a crash: no report
 
     if (primary.state == Loaded::State::damaged) {
-        if (own) out.damaged_copy = move_aside(save);
+        if (own) out.damaged_copy = files.move_aside(save);
         log::warn(
             "save file ", save.string(), " is damaged (", primary.problem, ")",
             out.damaged_copy.empty() ? std::string() : "; kept it as " + out.damaged_copy.string());
     }
     if (secondary.state == Loaded::State::damaged) {
-        fs::path copy = own ? move_aside(backup) : fs::path();
+        fs::path copy = own ? files.move_aside(backup) : fs::path();
         log::warn("backup file ", backup.string(), " is damaged (", secondary.problem, ")",
                   copy.empty() ? std::string() : "; kept it as " + copy.string());
         if (out.damaged_copy.empty()) out.damaged_copy = std::move(copy);
@@ -471,7 +305,7 @@ Opened open_save(const fs::path& folder, bool own) {
     // failed; a complete temporary newer than what it would have replaced wins.
     Loaded* best = primary.state == Loaded::State::ok ? &primary : nullptr;
     if (!best && secondary.state == Loaded::State::ok) best = &secondary;
-    if (pending.state == Loaded::State::ok && (!best || newer(pending.modified, best->modified)))
+    if (pending.state == Loaded::State::ok && (!best || pending.modified_ns > best->modified_ns))
         best = &pending;
     if (best == &primary) {
         out.values = std::move(primary.values);
@@ -500,7 +334,8 @@ Opened open_save(const fs::path& folder, bool own) {
 
 }  // namespace
 
-Store::Store(std::filesystem::path folder) {
+Store::Store(std::filesystem::path folder, std::unique_ptr<SaveFiles> files)
+    : files_(files ? std::move(files) : system_save_files()) {
     try {
         folder_ = std::move(folder);
         std::string why;
@@ -511,17 +346,17 @@ Store::Store(std::filesystem::path folder) {
                         log::cat("Progress cannot be saved: no save folder (", why, ")"));
             return;
         }
-        const Lock lock = take_lock(folder_);
-        lock_fd_ = lock.fd;
-        if (lock.in_use) {
+        const FolderLock lock = files_->lock(lock_file(folder_));
+        const bool in_use = lock.state == FolderLock::State::in_use;
+        if (in_use) {
             log::error("the progress in ", folder_.string(),
                        " is in use by another running copy of the game; this one plays "
                        "without saving");
             set_problem(Problem::in_use, kInUseText);
-        } else if (lock.fd < 0) {
-            log::warn("cannot lock the save folder ", folder_.string(), ": ", errno_text(lock.err));
+        } else if (lock.state == FolderLock::State::unavailable) {
+            log::warn("cannot lock the save folder ", folder_.string(), ": ", lock.problem);
         }
-        Opened opened = open_save(folder_, !lock.in_use);
+        Opened opened = open_save(*files_, folder_, !in_use);
         values_ = std::move(opened.values);
         damaged_copy_ = std::move(opened.damaged_copy);
         if (!opened.unreadable.empty() && problem_ == Problem::none)
@@ -540,7 +375,6 @@ Store::Store(std::filesystem::path folder) {
 
 Store::~Store() {
     if (dirty_ && writable()) flush();
-    if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 int32_t Store::read(std::string_view key) const {
@@ -584,7 +418,7 @@ bool Store::flush() {
             return false;
         }
         if (!relock()) return false;
-        if (!write_save(folder_, values_)) {
+        if (!files_->replace(save_paths(folder_), format_save(values_))) {
             set_problem(Problem::write_failed,
                         "Progress could not be saved: see the log; retrying at the next save");
             return false;
@@ -609,16 +443,9 @@ bool Store::flush() {
 // The folder may have been removed and made again since the lock was taken: the lock then
 // sits on a file that no longer exists, so it is taken again on the new folder's lock file.
 bool Store::relock() {
-    const fs::path path = (folder_.empty() ? fs::path(".") : folder_) / kLockName;
-    struct stat held {
-    }, now{};
-    if (lock_fd_ >= 0 && ::fstat(lock_fd_, &held) == 0 && ::lstat(path.c_str(), &now) == 0 &&
-        held.st_dev == now.st_dev && held.st_ino == now.st_ino)
-        return true;
-    if (lock_fd_ >= 0) ::close(lock_fd_);
-    const Lock lock = take_lock(folder_);
-    lock_fd_ = lock.fd;
-    if (lock.in_use) {
+    const fs::path path = lock_file(folder_);
+    if (files_->lock_still_held(path)) return true;
+    if (files_->lock(path).state == FolderLock::State::in_use) {
         log::error("the progress in ", folder_.string(),
                    " was taken by another running copy of the game; this one stops saving");
         set_problem(Problem::in_use, kInUseText);

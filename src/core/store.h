@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "core/save_files.h"
 
 namespace sp {
 
@@ -21,7 +24,8 @@ public:
     // complete temporary left by a crash when it is newer than either. A damaged file is reported
     // in the log and moved aside; a file that cannot be read (permission, I/O error) is left
     // untouched and the store does not save, so it cannot be overwritten. Opening never fails.
-    explicit Store(std::filesystem::path folder);
+    // `files` reaches the file system (the system's own when null).
+    explicit Store(std::filesystem::path folder, std::unique_ptr<SaveFiles> files = nullptr);
     // Writes what was not flushed yet (a clean exit keeps every write).
     ~Store();
     Store(const Store&) = delete;
@@ -74,8 +78,8 @@ private:
     std::filesystem::path folder_;
     std::map<std::string, int32_t, std::less<>> values_;
     std::filesystem::path damaged_copy_;
+    std::unique_ptr<SaveFiles> files_;
     bool dirty_ = false;
-    int lock_fd_ = -1;
     Problem problem_ = Problem::none;
     std::string problem_text_;
     uint32_t problem_changes_ = 0;

@@ -1,16 +1,9 @@
 #include "platform/links.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 
 #include "core/log.h"
 #include "core/runtime.h"
-
-extern char** environ;
 
 namespace sp {
 
@@ -46,39 +39,12 @@ bool Links::open(std::string_view url) {
         return false;
     }
     opened_.emplace_back(url);
-    if (mode_ == Mode::record) {
+    if (!opener_) {
         log::info("link: ", std::string(url));
         return true;
     }
-    // The address is one argument of the opener; no shell ever sees it.
-    std::string address(url);
-    char opener[] = "xdg-open";
-    char* argv[] = {opener, address.data(), nullptr};
-    pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        log::warn("could not start xdg-open for ", address, ": ", std::strerror(rc));
-        return false;
-    }
-    openers_.push_back(pid);
-    reap();
-    return true;
+    return opener_->open(std::string(url));
 }
-
-void Links::reap() {
-    // xdg-open hands the page to the browser and exits; collect it so it leaves no zombie.
-    for (size_t i = 0; i < openers_.size();) {
-        int status = 0;
-        if (::waitpid(openers_[i], &status, WNOHANG) != 0) {
-            openers_[i] = openers_.back();
-            openers_.pop_back();
-        } else {
-            ++i;
-        }
-    }
-}
-
-Links::~Links() { reap(); }
 
 bool open_link(std::string_view url) {
     Runtime* rt = Runtime::current();

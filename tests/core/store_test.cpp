@@ -1009,3 +1009,88 @@ INSTANTIATE_TEST_SUITE_P(
                    "./strikepoint-save"},
         FolderCase{"EmptyHome", "", std::nullopt, std::nullopt, "", "./strikepoint-save"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Another platform's storage: the store reaches files only through its backend.
+class MemorySaveFiles final : public sp::SaveFiles {
+public:
+    struct Disk {
+        std::map<fs::path, std::string> files;
+        bool held_elsewhere = false;
+        int replaces = 0;
+    };
+    explicit MemorySaveFiles(Disk& disk) : disk_(disk) {}
+
+    sp::FileBytes read(const fs::path& file, size_t) override {
+        sp::FileBytes out;
+        if (auto it = disk_.files.find(file); it != disk_.files.end()) {
+            out.state = sp::FileBytes::State::read;
+            out.content = it->second;
+        }
+        return out;
+    }
+    fs::path move_aside(const fs::path& file) override {
+        fs::path target = file;
+        target += ".damaged-1";
+        disk_.files[target] = disk_.files[file];
+        disk_.files.erase(file);
+        return target;
+    }
+    bool replace(const sp::SavePaths& paths, std::string_view content) override {
+        ++disk_.replaces;
+        if (auto it = disk_.files.find(paths.save); it != disk_.files.end())
+            disk_.files[paths.backup] = it->second;
+        disk_.files[paths.save] = std::string(content);
+        return true;
+    }
+    sp::FolderLock lock(const fs::path&) override {
+        sp::FolderLock out;
+        out.state = disk_.held_elsewhere ? sp::FolderLock::State::in_use
+                                         : sp::FolderLock::State::held;
+        return out;
+    }
+    bool lock_still_held(const fs::path&) override { return !disk_.held_elsewhere; }
+
+private:
+    Disk& disk_;
+};
+
+}  // namespace
+
+TEST(StoreBackend, ProgressLivesWhereTheBackendKeepsIt) {
+    TempDir tmp;
+    MemorySaveFiles::Disk disk;
+    {
+        sp::Store s(tmp.path(), std::make_unique<MemorySaveFiles>(disk));
+        s.write("coins", 250);
+        ASSERT_TRUE(s.flush());
+        s.write("coins", 300);
+        ASSERT_TRUE(s.flush());
+    }
+    EXPECT_EQ(disk.replaces, 2);
+    EXPECT_FALSE(fs::exists(tmp.path() / "progress.sav")) << "nothing reaches the real disk";
+    ASSERT_TRUE(disk.files.count(tmp.path() / "progress.sav.bak"));
+
+    sp::Store again(tmp.path(), std::make_unique<MemorySaveFiles>(disk));
+    EXPECT_EQ(again.read("coins"), 300);
+
+    // A damaged save there is moved aside by the backend and the backup (250) is used.
+    disk.files[tmp.path() / "progress.sav"] = "not a save";
+    sp::LogCapture log;
+    sp::Store recovered(tmp.path(), std::make_unique<MemorySaveFiles>(disk));
+    EXPECT_EQ(recovered.read("coins"), 250);
+    EXPECT_EQ(recovered.damaged_copy(), tmp.path() / "progress.sav.damaged-1");
+}
+
+TEST(StoreBackend, ALockHeldElsewhereMeansNothingIsWritten) {
+    TempDir tmp;
+    MemorySaveFiles::Disk disk;
+    disk.held_elsewhere = true;
+    sp::LogCapture log;
+    sp::Store s(tmp.path(), std::make_unique<MemorySaveFiles>(disk));
+    EXPECT_EQ(s.problem(), sp::Store::Problem::in_use);
+    s.write("coins", 1);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(disk.replaces, 0);
+}

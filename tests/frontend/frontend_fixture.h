@@ -52,7 +52,7 @@ protected:
 
     // Services and scenes the front end relies on; again after relaunch().
     void prepare_runtime() {
-        links_ = &rt().add_service(std::make_unique<Links>(Links::Mode::record));
+        links_ = &rt().add_service(std::make_unique<Links>());
         audio_ = &rt().add_service(std::make_unique<Audio>(rt()));
         for (int k = 0; k <= 5; ++k)
             rt().register_scene(k, [](Runtime& r) { r.create_object("dummy scene"); });

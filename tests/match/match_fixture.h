@@ -74,7 +74,7 @@ protected:
 
     // Services and scenes a mission scene relies on; again after relaunch().
     void prepare_runtime() {
-        links_ = &rt().add_service(std::make_unique<Links>(Links::Mode::record));
+        links_ = &rt().add_service(std::make_unique<Links>());
         for (int k = 1; k <= 5; ++k)
             rt().register_scene(k, [](Runtime& r) { r.create_object(kDummySceneObject); });
     }
