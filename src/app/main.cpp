@@ -16,6 +16,7 @@
 #include "app/autopilot_console.h"
 #include "app/component_catalogue.h"
 #include "app/game.h"
+#include "app/install_dirs.h"
 #include "app/options.h"
 #include "app/pause_key.h"
 #include "core/game_time.h"
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
     RuntimeOptions ro;
     ro.seed = opt.seed ? *opt.seed : std::random_device{}();
     ro.save_dir = opt.save_dir;
-    ro.asset_dir = opt.asset_dir;
+    ro.asset_dir = opt.asset_dir.empty() ? app::game_asset_dir() : opt.asset_dir;
     if (window) window->drawable_size(ro.screen_width, ro.screen_height);
     auto rt = app::make_game_runtime(ro);
     if (window)
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
                   "); seed ", ro.seed, "; progress saved in ", rt->store().file().string());
     else
         log::info("headless; seed ", ro.seed, "; progress saved in ", rt->store().file().string());
+    log::info("content from ", rt->asset_dir().string());
     // Real sound only with a window; headless runs keep the recording mixer.
     if (window)
         if (Audio* audio = Audio::of(*rt)) audio->set_mixer(std::make_unique<SdlMixer>());

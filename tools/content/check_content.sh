@@ -9,7 +9,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 python3 "$here/make_content.py" "$out" >/dev/null
 status=0
-for part in scenes templates textures; do
+for part in scenes templates textures icons; do
   if ! diff -r -q "$assets/$part" "$out/$part"; then status=1; fi
 done
 if ((status != 0)); then

@@ -1,0 +1,26 @@
+#include "app/install_dirs.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "core/runtime.h"
+
+namespace sp::app {
+
+std::filesystem::path installed_asset_dir() {
+    std::error_code ec;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || binary.empty()) return {};
+    const std::filesystem::path dir =
+        (binary.parent_path() / STRIKEPOINT_ASSETS_FROM_BIN).lexically_normal();
+    if (!std::filesystem::is_directory(dir / "scenes", ec)) return {};
+    return dir;
+}
+
+std::filesystem::path game_asset_dir() {
+    if (const char* env = std::getenv("STRIKEPOINT_ASSETS"); !env || !*env)
+        if (std::filesystem::path dir = installed_asset_dir(); !dir.empty()) return dir;
+    return default_asset_dir();
+}
+
+}  // namespace sp::app
