@@ -18,16 +18,14 @@
 #include "app/game.h"
 #include "app/install_dirs.h"
 #include "app/options.h"
-#include "app/pause_key.h"
+#include "app/window_loop.h"
 #include "core/game_time.h"
 #include "core/log.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_mixer.h"
-#include "platform/input/sdl_input.h"
 #include "platform/links.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
-#include "platform/ui/pointer.h"
 
 namespace {
 
@@ -58,25 +56,10 @@ int final_save(sp::Runtime& rt) {
     return 1;
 }
 
-// Logs a scene change once per change.
-struct SceneWatch {
-    int last = -1;
-    void check(const sp::Runtime& rt) {
-        if (rt.scene_index() == last) return;
-        last = rt.scene_index();
-        sp::log::info("scene ", last, " started (", sp::app::kSceneFiles[last], ")");
-    }
-};
-
-bool ui_took_pointer(sp::Runtime& rt) {
-    const sp::UiPointer* pointer = sp::UiPointer::of(rt);
-    return pointer && pointer->took_pointer();
-}
-
 // Without a frame count the headless game runs in real time until it is interrupted; with one
 // it runs as fast as it can. The autopilot runs as fast as it can until its plan is done.
 int run_headless(sp::Runtime& rt, const sp::app::Options& opt, sp::app::AutopilotConsole* pilot) {
-    SceneWatch scenes;
+    sp::app::SceneWatch scenes;
     scenes.check(rt);
     auto next = std::chrono::steady_clock::now();
     for (int64_t frame = 0;
@@ -96,87 +79,13 @@ int run_headless(sp::Runtime& rt, const sp::app::Options& opt, sp::app::Autopilo
     return 0;
 }
 
-// Real time: each frame is fed the time the last one really took (the runtime clamps long
-// ones), so the game clock neither drifts nor depends on the display's rate.
 int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
                  const sp::app::Options& opt, sp::app::AutopilotConsole* pilot) {
-    using clock = std::chrono::steady_clock;
-    SceneWatch scenes;
-    scenes.check(rt);
-    double delta = sp::GameTime::kFrameTime;
-    std::vector<double> frame_times;
-    int64_t frame = 0;
-    auto last = clock::now();
-
-    // The window's devices drive the input while it is open.
-    sp::Input* input = sp::Input::of(rt);
-    sp::SdlInput devices(input);
-    devices.set_ui_hit_test([&rt](sp::Vec2 p) { return sp::ui_element_at(rt, p) != nullptr; });
-    window.set_event_handler([&devices](const SDL_Event& e) { devices.handle(e); });
-    // The autopilot plays through the scripted source; the devices then only watch.
-    if (input && !pilot) input->set_source(&devices);
-
-    for (; !g_quit && !window.quit_requested() && (!opt.frames || frame < *opt.frames) &&
-           !(pilot && pilot->pilot().finished());
-         ++frame) {
-        int w = 0, h = 0;
-        window.drawable_size(w, h);
-        devices.set_screen_size(w, h);
-        int ww = 0, wh = 0;
-        window.window_size(ww, wh);
-        devices.set_window_size(ww, wh);
-        window.poll_events();
-        if (w > 0 && h > 0) rt.set_screen_size(w, h);
-        devices.set_frame_time(static_cast<float>(delta));
-        // The joystick and the touch buttons belong to a running mission, not to the menus.
-        devices.set_play_controls(sp::active_game_manager(rt) && rt.time().time_scale() > 0.f);
-        if (pilot) pilot->pilot().drive();
-        rt.step_frame(delta);
-        if (pilot) pilot->after_frame();
-        // Escape or Start pauses or resumes the mission and frees the pointer; the next click
-        // on the game view (not on the UI) of a running mission takes it back. Menus keep a
-        // free cursor, since they are worked by pointing.
-        if (devices.pause_requested()) {
-            sp::toggle_pause(rt);
-            if (input) input->set_cursor_locked(false);
-        } else if (input && !pilot && devices.wants_cursor_lock() && !ui_took_pointer(rt) &&
-                   sp::active_game_manager(rt) && rt.time().time_scale() > 0.f) {
-            input->set_cursor_locked(true);
-        }
-        if (input) window.set_relative_mouse(input->cursor_locked());
-        if (rt.has_failed()) return 1;
-        scenes.check(rt);
-        if (!opt.screenshot.empty() && frame + 1 == *opt.frames) {
-            std::string why;
-            if (!sp::write_png(opt.screenshot, renderer.read_frame(), why)) {
-                sp::log::error("screenshot: ", why);
-                return 1;
-            }
-            sp::log::info("screenshot of frame ", frame + 1, " written to ",
-                          opt.screenshot.string());
-        }
-        window.swap();
-        auto now = clock::now();
-        const double took = std::chrono::duration<double>(now - last).count();
-        last = now;
-        frame_times.push_back(took);
-        // A screenshot run feeds every frame the same length, so a seed gives the same picture
-        // whatever the machine's speed.
-        delta = opt.screenshot.empty() ? took : sp::GameTime::kFrameTime;
+    sp::app::WindowLoop loop(rt, window, renderer, opt, pilot);
+    while (!g_quit && loop.frame()) {
     }
-    if (input) input->set_source(nullptr);
-    window.set_event_handler(nullptr);
-    if (!frame_times.empty()) {
-        std::sort(frame_times.begin(), frame_times.end());
-        const auto at = [&](double share) {
-            return frame_times[static_cast<size_t>(share *
-                                                   static_cast<double>(frame_times.size() - 1))] *
-                   1000.0;
-        };
-        sp::log::info("frame time: median ", at(0.5), " ms, 99th percentile ", at(0.99), " ms, ",
-                      frame_times.size(), " frames");
-    }
-    return 0;
+    loop.report_frame_times();
+    return loop.status();
 }
 
 // What the autopilot plays, from the command line.
