@@ -1,7 +1,5 @@
 #include "platform/render/renderer.h"
 
-#include <backends/imgui_impl_opengl3.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -22,7 +20,9 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/effects.h"
+#include "platform/render/gl.h"
 #include "platform/render/meshes.h"
+#include "platform/render/ui_draw.h"
 #include "platform/save_notice.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
@@ -34,7 +34,7 @@ namespace {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kShapeCount = 5;
 
-const char* const kVertexShader = R"(#version 330 core
+const char* const kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -54,7 +54,7 @@ void main() {
 )";
 
 // One sun, an ambient term and exponential distance fog toward the camera's background.
-const char* const kFragmentShader = R"(#version 330 core
+const char* const kFragmentShader = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
@@ -78,7 +78,7 @@ void main() {
 )";
 
 // Effects are unlit: a flash or a tracer shows its own colour whatever the sun does.
-const char* const kEffectVertexShader = R"(#version 330 core
+const char* const kEffectVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_colour;
@@ -92,7 +92,7 @@ void main() {
 }
 )";
 
-const char* const kEffectFragmentShader = R"(#version 330 core
+const char* const kEffectFragmentShader = R"(
 in vec2 v_uv;
 in vec4 v_colour;
 uniform sampler2D u_texture;
@@ -110,20 +110,6 @@ struct EffectVertex {
     Vec2 uv;
     Vec4 colour;
 };
-
-GLuint compile(GLenum kind, const char* source) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        std::array<char, 1024> text{};
-        glGetShaderInfoLog(s, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        log::error("renderer: shader does not compile: ", text.data());
-    }
-    return s;
-}
 
 ImU32 to_imgui(Vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w)); }
 
@@ -237,27 +223,13 @@ struct Renderer::State {
     std::unordered_map<std::string, GLuint> textures;  // 0: no usable file (reported once)
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
+    std::unique_ptr<UiDraw> ui_draw;  // after the fonts are added
     SaveNotice notice;
 
     explicit State(Runtime& r) : rt(r) {}
 
-    static GLuint link(const char* vertex, const char* fragment, const char* what) {
-        GLuint vs = compile(GL_VERTEX_SHADER, vertex);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
-        GLuint p = glCreateProgram();
-        glAttachShader(p, vs);
-        glAttachShader(p, fs);
-        glLinkProgram(p);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) log::error("renderer: the ", what, " shader does not link");
-        return p;
-    }
-
     void build_effects() {
-        effect_program = link(kEffectVertexShader, kEffectFragmentShader, "effect");
+        effect_program = gl::link_program(kEffectVertexShader, kEffectFragmentShader, "effect");
         ue_view_projection = glGetUniformLocation(effect_program, "u_view_projection");
         ue_texture = glGetUniformLocation(effect_program, "u_texture");
         ue_textured = glGetUniformLocation(effect_program, "u_textured");
@@ -321,7 +293,7 @@ struct Renderer::State {
     }
 
     void build_program() {
-        program = link(kVertexShader, kFragmentShader, "mesh");
+        program = gl::link_program(kVertexShader, kFragmentShader, "mesh");
         auto at = [&](const char* n) { return glGetUniformLocation(program, n); };
         u_model = at("u_model");
         u_view_projection = at("u_view_projection");
@@ -516,7 +488,6 @@ struct Renderer::State {
         io.DisplayFramebufferScale = ImVec2(1.f, 1.f);
         // No ImGui widgets animate; any positive value does.
         io.DeltaTime = static_cast<float>(GameTime::kFrameTime);
-        ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
         ImDrawList* dl = ImGui::GetBackgroundDrawList();
         draw_touch_controls(dl);
@@ -537,7 +508,7 @@ struct Renderer::State {
         notice.update(rt.store(), rt.scene_index(), rt.time().unscaled_delta_time());
         draw_notice(ImGui::GetForegroundDrawList(), notice.text());
         ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        ui_draw->draw(*ImGui::GetDrawData());
     }
 };
 
@@ -579,12 +550,12 @@ Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
         log::warn("renderer: font ", STRIKEPOINT_FONT_FILE, " not found; using ImGui's own");
         s.font = io.Fonts->AddFontDefault();
     }
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    s.ui_draw = std::make_unique<UiDraw>();
 }
 
 Renderer::~Renderer() {
     State& s = *state_;
-    ImGui_ImplOpenGL3_Shutdown();
+    s.ui_draw.reset();
     ImGui::DestroyContext(s.imgui);
     for (auto& [name, t] : s.textures)
         if (t) glDeleteTextures(1, &t);

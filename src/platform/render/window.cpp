@@ -1,9 +1,10 @@
 #include "platform/render/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstdlib>
+
+#include "platform/render/gl.h"
 
 namespace sp {
 
