@@ -10,6 +10,7 @@
 #include "match/progress.h"
 #include "match/records.h"
 #include "platform/input/input.h"
+#include "platform/ui/cover.h"
 #include "platform/ui/ui.h"
 
 namespace sp::app {
@@ -151,6 +152,15 @@ void Autopilot::drive() {
         Fighter::release(in);
         return;
     }
+    // A covered screen (a phone held upright) is waited out, as a person would turn it first.
+    if (const ScreenCover* cover = ScreenCover::of(rt_); cover && cover->shown()) {
+        Fighter::release(in);
+        idle_since_ = rt_.time().unscaled_time();
+        if (!under_cover_) lines_.push_back("waiting: " + cover->title());
+        under_cover_ = true;
+        return;
+    }
+    under_cover_ = false;
     GameManager* manager = active_game_manager(rt_);
     MainMenuController* controller = manager ? nullptr : active_menu(rt_);
     const Component* on_screen = manager ? static_cast<Component*>(manager) : controller;

@@ -100,6 +100,7 @@ private:
     // What is on the screen: a change of scene or controller starts a new visit.
     ObjRef screen_;
     double idle_since_ = 0;  // unscaled time of the last press or screen change
+    bool under_cover_ = false;  // the screen is covered: waiting, said once
     double last_press_ = -1;
     // The menu visit: which steps toward the goal's mission are done.
     bool mode_chosen_ = false, mission_chosen_ = false;

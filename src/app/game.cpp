@@ -3,6 +3,7 @@
 #include "actors/register.h"
 #include "ai/hits.h"
 #include "ai/register.h"
+#include "app/landscape_guard.h"
 #include "combat/register.h"
 #include "frontend/register.h"
 #include "match/records.h"
@@ -15,6 +16,7 @@
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/cover.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
@@ -57,6 +59,9 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     rt->add_service(std::make_unique<Links>());
     // The enemy soldiers' hits on the player drain the power bar.
     combat_events::set_player_hit_handler(&match::record_player_hit);
+    // A screen taller than wide is covered (and a mission paused) before any press lands.
+    rt->add_service(std::make_unique<ScreenCover>());
+    rt->add_service(std::make_unique<LandscapeGuard>());
     // Last of the frame's beginnings: a button pressed works on what the others set up.
     rt->add_service(std::make_unique<UiPointer>());
     register_scenes(*rt);

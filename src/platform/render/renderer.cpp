@@ -24,6 +24,7 @@
 #include "platform/render/meshes.h"
 #include "platform/render/ui_draw.h"
 #include "platform/save_notice.h"
+#include "platform/ui/cover.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
@@ -481,6 +482,46 @@ struct Renderer::State {
                     text.c_str(), nullptr, w * 0.9f);
     }
 
+    // Over everything, dimming the game below: a phone held upright, turning sideways.
+    void draw_cover(ImDrawList* dl, const ScreenCover& cover) {
+        const float w = static_cast<float>(rt.screen_width());
+        const float h = static_cast<float>(rt.screen_height());
+        dl->AddRectFilled(ImVec2(0.f, 0.f), ImVec2(w, h), to_imgui(Vec4(0.02f, 0.03f, 0.05f, 0.92f)));
+        const float unit = std::min(w, h) / 10.f;
+        const ImU32 ink = to_imgui(Vec4(1.f, 1.f, 1.f, 0.9f));
+        const ImU32 accent = to_imgui(Vec4(1.f, 0.62f, 0.2f, 1.f));
+        const float thickness = std::max(2.f, unit * 0.08f);
+        const ImVec2 centre(w * 0.5f, h * 0.36f);
+        // The phone as it is held, and as it should be.
+        const ImVec2 upright(centre.x - unit * 1.6f, centre.y);
+        const ImVec2 sideways(centre.x + unit * 1.6f, centre.y);
+        dl->AddRect(ImVec2(upright.x - unit * 0.5f, upright.y - unit * 0.9f),
+                    ImVec2(upright.x + unit * 0.5f, upright.y + unit * 0.9f), ink, unit * 0.15f, 0,
+                    thickness);
+        dl->AddRect(ImVec2(sideways.x - unit * 0.9f, sideways.y - unit * 0.5f),
+                    ImVec2(sideways.x + unit * 0.9f, sideways.y + unit * 0.5f), accent,
+                    unit * 0.15f, 0, thickness);
+        // A quarter turn between them, clockwise, with its arrow head.
+        const float r = unit * 0.45f;
+        dl->PathArcTo(centre, r, kPi * 1.15f, kPi * 1.85f, 12);
+        dl->PathStroke(ink, 0, thickness);
+        const ImVec2 tip(centre.x + r * std::cos(kPi * 1.85f), centre.y + r * std::sin(kPi * 1.85f));
+        dl->AddTriangleFilled(tip, ImVec2(tip.x - unit * 0.25f, tip.y - unit * 0.05f),
+                              ImVec2(tip.x - unit * 0.02f, tip.y + unit * 0.25f), ink);
+        ImFont* f = font ? font : ImGui::GetFont();
+        const auto centred = [&](const std::string& text, float size, float y, ImU32 colour) {
+            const ImVec2 extent = f->CalcTextSizeA(size, FLT_MAX, w * 0.9f, text.c_str());
+            dl->AddText(f, size, ImVec2((w - extent.x) * 0.5f, y), colour, text.c_str(), nullptr,
+                        w * 0.9f);
+            return extent.y;
+        };
+        const float title = std::max(18.f, unit * 0.55f);
+        const float below = centre.y + unit * 1.5f;
+        const float used = centred(cover.title(), title, below, ink);
+        centred(cover.line(), title * 0.6f, below + used + title * 0.4f,
+                to_imgui(Vec4(1.f, 1.f, 1.f, 0.7f)));
+    }
+
     void draw_ui() {
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize =
@@ -507,6 +548,8 @@ struct Renderer::State {
         }
         notice.update(rt.store(), rt.scene_index(), rt.time().unscaled_delta_time());
         draw_notice(ImGui::GetForegroundDrawList(), notice.text());
+        if (const ScreenCover* cover = ScreenCover::of(rt); cover && cover->shown())
+            draw_cover(ImGui::GetForegroundDrawList(), *cover);
         ImGui::Render();
         ui_draw->draw(*ImGui::GetDrawData());
     }

@@ -1,6 +1,7 @@
 #include "platform/ui/pointer.h"
 
 #include "platform/input/input.h"
+#include "platform/ui/cover.h"
 #include "platform/ui/ui.h"
 
 namespace sp {
@@ -54,6 +55,11 @@ void UiPointer::begin_frame(Runtime& rt) {
     took_pointer_ = false;
     const Input* input = Input::of(rt);
     if (!input) return;
+    // Under a cover every press lands on the cover.
+    if (const ScreenCover* cover = ScreenCover::of(rt); cover && cover->shown()) {
+        took_pointer_ = !input->pointer_presses().empty();
+        return;
+    }
     for (Vec2 p : input->pointer_presses())
         if (press_ui_at(rt, p).element) took_pointer_ = true;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/cover.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 #include "runtime_fixture.h"
@@ -134,6 +135,26 @@ TEST_F(UiPointerTest, TheFramesPointerPressesPressTheUiOnce) {
         EXPECT_EQ(g_presses, c.pressed) << c.presses.size() << " presses";
         EXPECT_EQ(pointer.took_pointer(), c.took) << c.presses.size() << " presses";
     }
+}
+
+// A cover over the screen takes every press; nothing under it is pressed until it goes.
+TEST_F(UiPointerTest, ACoverTakesEveryPressUntilItGoes) {
+    ScreenCover& cover = rt().add_service(std::make_unique<ScreenCover>());
+    UiPointer& pointer = rt().add_service(std::make_unique<UiPointer>());
+    button(element("fire", 100, 100, 200, 200));
+    cover.show("Turn your phone sideways", "");
+    g_presses = 0;
+    script().add_pointer_press(Vec2(150, 150));
+    rt().step_frame(1.0 / 60);
+    EXPECT_EQ(g_presses, 0);
+    EXPECT_TRUE(pointer.took_pointer()) << "the press landed on the cover, not on the game";
+    rt().step_frame(1.0 / 60);
+    EXPECT_FALSE(pointer.took_pointer()) << "no press, nothing taken";
+
+    cover.hide();
+    script().add_pointer_press(Vec2(150, 150));
+    rt().step_frame(1.0 / 60);
+    EXPECT_EQ(g_presses, 1);
 }
 
 }  // namespace
