@@ -24,7 +24,7 @@ void LandscapeGuard::begin_frame(Runtime& rt) {
         log::info("the screen is in portrait (", rt.screen_width(), "x", rt.screen_height(),
                   "): the game waits under a cover until it is turned");
     }
-    if (active_game_manager(rt) && rt.time().time_scale() > 0.f) toggle_pause(rt);
+    pause_running_mission(rt);
 }
 
 }  // namespace sp::app

@@ -18,4 +18,8 @@ bool toggle_pause(Runtime& rt) {
     return true;
 }
 
+bool pause_running_mission(Runtime& rt) {
+    return rt.time().time_scale() > 0.f && toggle_pause(rt);
+}
+
 }  // namespace sp

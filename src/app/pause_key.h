@@ -15,4 +15,8 @@ GameManager* active_game_manager(const Runtime& rt);
 // false (and does nothing) when no mission runs.
 bool toggle_pause(Runtime& rt);
 
+// Pauses the running mission when its clock runs (the game went out of the player's hands);
+// true when it did.
+bool pause_running_mission(Runtime& rt);
+
 }  // namespace sp

@@ -65,6 +65,12 @@ bool WindowLoop::frame() {
     window_.window_size(ww, wh);
     devices_.set_window_size(ww, wh);
     window_.poll_events();
+    // Out of the player's hands (minimised, the focus lost, sent to the background), a
+    // running mission pauses and waits for the player to resume it.
+    if (window_.take_went_away() && pause_running_mission(rt_)) {
+        log::info("the window went out of sight: the mission is paused");
+        if (input_) input_->set_cursor_locked(false);
+    }
     if (w > 0 && h > 0) rt_.set_screen_size(w, h);
     devices_.set_frame_time(static_cast<float>(delta_));
     // The joystick and the touch buttons belong to a running mission, not to the menus.

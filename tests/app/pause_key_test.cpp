@@ -57,5 +57,17 @@ TEST_F(PauseKeyTest, ADisabledManagerIsIgnored) {
     EXPECT_EQ(rt().time().time_scale(), 1.f);
 }
 
+// The game taken out of the player's hands pauses a running mission, and never resumes one.
+TEST_F(PauseKeyTest, GoingAwayPausesARunningMissionOnly) {
+    EXPECT_FALSE(pause_running_mission(rt())) << "no mission";
+    start_mission();
+    ASSERT_TRUE(pause_running_mission(rt()));
+    EXPECT_EQ(rt().time().time_scale(), 0.f);
+    EXPECT_TRUE(scene().pause->active_self());
+    EXPECT_FALSE(pause_running_mission(rt())) << "already paused: it stays paused";
+    EXPECT_EQ(rt().time().time_scale(), 0.f);
+    EXPECT_TRUE(scene().pause->active_self());
+}
+
 }  // namespace
 }  // namespace sp

@@ -67,10 +67,24 @@ Window::~Window() {
     SDL_Quit();
 }
 
+bool Window::takes_player_away(const SDL_Event& e) {
+    if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERBACKGROUND) return true;
+    if (e.type != SDL_WINDOWEVENT) return false;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void Window::poll_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (handler_) handler_(e);
+        if (takes_player_away(e)) went_away_ = true;
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;

@@ -37,6 +37,11 @@ public:
     // Relative mode hides the cursor and reports motion without edges while it is locked.
     void set_relative_mouse(bool on);
     bool quit_requested() const { return quit_; }
+    // True once after the game went out of the player's sight or hands (minimised, hidden,
+    // the focus lost, the app sent to the background), so the caller can pause it.
+    bool take_went_away() { return std::exchange(went_away_, false); }
+    // Whether this event takes the game away from the player.
+    static bool takes_player_away(const SDL_Event& e);
 
     void drawable_size(int& width, int& height) const;
     // In window coordinates, the ones SDL reports mouse positions in (smaller on high-DPI).
@@ -51,6 +56,7 @@ private:
     explicit Window(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
     bool quit_ = false;
+    bool went_away_ = false;
     bool fullscreen_ = false;
     std::function<void(const SDL_Event&)> handler_;
     bool relative_mouse_ = false;
