@@ -12,10 +12,17 @@
 
 namespace sp::gl {
 
+// The context the window asks for, and the first lines of every shader.
 #ifdef STRIKEPOINT_GLES
+inline constexpr bool kEmbedded = true;
+inline constexpr int kMajorVersion = 3, kMinorVersion = 0;
+inline constexpr const char* kName = "OpenGL ES 3.0";
 inline constexpr const char* kShaderHeader =
     "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 #else
+inline constexpr bool kEmbedded = false;
+inline constexpr int kMajorVersion = 3, kMinorVersion = 3;
+inline constexpr const char* kName = "OpenGL 3.3 core";
 inline constexpr const char* kShaderHeader = "#version 330 core\n";
 #endif
 

@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL renderer: every frame it draws the scene's meshes through its cameras, then the
 // UI elements and the frame's GUI draws through Dear ImGui's draw lists. It needs a current
-// GL 3.3 core context (the window's) for its whole life.
+// GL context (the window's, see gl.h) for its whole life.
 
 #include <memory>
 #include <vector>

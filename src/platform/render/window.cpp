@@ -30,9 +30,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
     // Gamepads are optional: without the subsystem there are just no pad events.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kMajorVersion);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kMinorVersion);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gl::kEmbedded ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     auto impl = std::make_unique<Impl>();
@@ -47,7 +48,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        why = std::string("no ") + gl::kName + " context: " + SDL_GetError();
         SDL_DestroyWindow(impl->window);
         SDL_Quit();
         return nullptr;

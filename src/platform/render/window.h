@@ -1,6 +1,6 @@
 #pragma once
-// The game window: SDL2 with an OpenGL 3.3 core context, vsync on. Its drawable size is the
-// screen size; its events are handed to the input source.
+// The game window: SDL2 with an OpenGL context (3.3 core, or ES 3.0 in a GLES build), vsync
+// on. Its drawable size is the screen size; its events are handed to the input source.
 
 #include <functional>
 #include <memory>
@@ -22,7 +22,7 @@ bool display_named();
 
 class Window {
 public:
-    // A new window, or nullptr (with why) when there is no display or no GL 3.3 context.
+    // A new window, or nullptr (with why) when there is no display or no such GL context.
     static std::unique_ptr<Window> open(const WindowOptions& options, std::string& why);
     ~Window();
     Window(const Window&) = delete;
