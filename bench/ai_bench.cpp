@@ -14,6 +14,7 @@
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 #include "runtime_fixture.h"
+#include "soldiers.h"
 
 namespace sp {
 namespace {
@@ -29,19 +30,14 @@ struct Mission {
         rt = bench::make_soldier_runtime(dir.path(), nav);
 
         bench::build_level(*rt, gen);
-        GameObject& player = rt->create_object("Player");
-        player.set_active(false);
-        player.set_tag("Player");
-        auto& cc = player.add_component<CharacterController>();
-        cc.center = Vec3(0, 1, 0);
-        player.set_active(true);
+        test::add_player(*rt, Vec3(0));
         nav->rebuild(*rt);
 
         GameObject& bullet = rt->create_template("Bullet");
         bullet.add_component<EnemyBullet>();
         while (static_cast<int>(soldiers.size()) < count)
             if (auto p = bench::ring_point(*nav, gen))
-                soldiers.push_back(&bench::add_soldier(*rt, *p, bullet));
+                soldiers.push_back(&test::add_soldier(*rt, *p, bullet));
         rt->run_seconds(10.0, GameTime::kFixedStep);  // into the fight
     }
 };

@@ -20,6 +20,7 @@
 #include "platform/nav/navigation.h"
 #include "platform/physics/physics.h"
 #include "runtime_fixture.h"
+#include "soldiers.h"
 
 namespace sp {
 namespace {
@@ -42,26 +43,19 @@ struct Level {
 
         bench::build_level(*rt, gen, kTile);
 
-        player = &rt->create_object("Player");
-        player->set_active(false);
-        player->set_tag("Player");
-        player->set_position(Vec3(0, 0.1f, 0));
-        auto& cc = player->add_component<CharacterController>();
-        cc.radius = 0.5f;
-        cc.height = 2.f;
-        cc.center = Vec3(0, 1, 0);
-        player->add_component<FpsC>();
-        GameObject& camera = rt->create_object("Main Camera", player);
-        camera.set_local_position(Vec3(0, 1.6f, 0));
-        player->add_component<LookControl>().camera = &camera;
-        player->set_active(true);
+        player = &test::add_player(*rt, Vec3(0, 0.1f, 0), [&](GameObject& p) {
+            p.add_component<FpsC>();
+            GameObject& camera = rt->create_object("Main Camera", &p);
+            camera.set_local_position(Vec3(0, 1.6f, 0));
+            p.add_component<LookControl>().camera = &camera;
+        });
         nav->rebuild(*rt);
 
         GameObject& bullet = rt->create_template("Bullet");
         bullet.add_component<EnemyBullet>();
         for (int placed = 0; placed < kSoldiers;)
             if (auto p = bench::ring_point(*nav, gen)) {
-                bench::add_soldier(*rt, *p, bullet);
+                test::add_soldier(*rt, *p, bullet);
                 ++placed;
             }
         for (int i = 0; i < 600; ++i) step();  // ten seconds into the fight

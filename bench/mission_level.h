@@ -1,16 +1,12 @@
 #pragma once
 // The mission-sized test level the benchmarks share: a 120 x 120 m floor in tiles, 60 boxes of
-// cover at seeded places, and enemy soldiers built as the mission templates build them.
+// cover at seeded places, and a quiet runtime for the soldiers that stand on it.
 
 #include <cmath>
 #include <optional>
 #include <random>
 
-#include "ai/cover_finder.h"
 #include "ai/register.h"
-#include "ai/soldier_behaviour.h"
-#include "ai/soldier_gun.h"
-#include "ai/soldier_health.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "platform/nav/navigation.h"
@@ -68,25 +64,6 @@ inline std::optional<Vec3> ring_point(const NavigationWorld& nav, std::mt19937& 
     std::uniform_real_distribution<float> ring(15.f, 45.f), around(0.f, 6.2832f);
     const float r = ring(gen), a = around(gen);
     return nav.nearest_point(Vec3(r * std::cos(a), 0, r * std::sin(a)), 4.f);
-}
-
-// An enemy soldier standing at `at`, shooting copies of `bullet`.
-inline GameObject& add_soldier(Runtime& rt, Vec3 at, const GameObject& bullet) {
-    GameObject& s = rt.create_object("soldier");
-    s.set_active(false);
-    s.set_position(at);
-    auto& c = s.add_component<CapsuleCollider>();
-    c.radius = 0.35f;
-    c.height = 1.8f;
-    c.center = Vec3(0, 0.9f, 0);
-    s.add_component<Rigidbody>().is_kinematic = true;
-    s.add_component<NavAgent>();
-    s.add_component<SoldierBehaviour>();
-    s.add_component<CoverFinder>();
-    s.add_component<SoldierGun>().projectile.root = bullet.ref();
-    s.add_component<SoldierHealth>();
-    s.set_active(true);
-    return s;
 }
 
 }  // namespace sp::bench

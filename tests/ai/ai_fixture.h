@@ -16,6 +16,7 @@
 #include "core/runtime.h"
 #include "physics_fixture.h"
 #include "platform/nav/navigation.h"
+#include "soldiers.h"
 
 namespace sp::test {
 
@@ -54,40 +55,13 @@ protected:
         return box(Vec3(x, size.y * 0.5f, z), size, name);
     }
 
-    // The player: a character controller's capsule, feet at `feet`, 2 m tall.
-    GameObject& player(Vec3 feet) {
-        GameObject& p = rt().create_object("Player");
-        p.set_active(false);
-        p.set_tag("Player");
-        p.set_position(feet);
-        auto& c = p.add_component<CharacterController>();
-        c.radius = 0.5f;
-        c.height = 2.f;
-        c.center = Vec3(0, 1, 0);
-        p.set_active(true);
-        return p;
-    }
+    // The player, feet at `feet`.
+    GameObject& player(Vec3 feet) { return add_player(rt(), feet); }
 
     // A soldier with every part, feet at `feet`, facing -z (toward a player near the origin
     // when placed at positive z).
     GameObject& soldier(Vec3 feet, Side side = Side::enemy, const char* name = "soldier") {
-        GameObject& s = rt().create_object(name);
-        s.set_active(false);
-        s.set_position(feet);
-        s.set_rotation(euler(0, 180, 0));
-        auto& c = s.add_component<CapsuleCollider>();
-        c.radius = 0.35f;
-        c.height = 1.8f;
-        c.center = Vec3(0, 0.9f, 0);
-        s.add_component<Rigidbody>().is_kinematic = true;
-        s.add_component<NavAgent>();
-        s.add_component<SoldierBehaviour>().side = side;
-        s.add_component<CoverFinder>();
-        auto& gun = s.add_component<SoldierGun>();
-        gun.projectile.root = bullet_->ref();
-        s.add_component<SoldierHealth>();
-        s.set_active(true);
-        return s;
+        return add_soldier(rt(), feet, *bullet_, {.side = side, .name = name, .yaw = 180.f});
     }
 
     // Builds the navigation mesh now (the world would on its next step).
