@@ -1,6 +1,6 @@
 // Costs of the runtime core: per-component frame cost, template spawning, waiting routines,
-// and tearing down many objects at once (a scene unloaded, a frame's removals), which must
-// grow linearly with the number of objects.
+// finding a component by type, and tearing down many objects at once (a scene unloaded, a
+// frame's removals), which must grow linearly with the number of objects.
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +86,36 @@ void BM_WaitingRoutines(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WaitingRoutines)->Unit(benchmark::kMicrosecond);
+
+template <int N>
+struct Part : Component {};
+struct Wanted : Component {};
+struct WantedKind : Wanted {};
+
+// An object of eight components, the one looked for last.
+GameObject& eight_components(Runtime& rt) {
+    GameObject& g = rt.create_object("g");
+    g.add_component<Part<0>>();
+    g.add_component<Part<1>>();
+    g.add_component<Part<2>>();
+    g.add_component<Part<3>>();
+    g.add_component<Part<4>>();
+    g.add_component<Part<5>>();
+    g.add_component<Part<6>>();
+    g.add_component<WantedKind>();
+    return g;
+}
+
+// get_component by the component's own type, and by a base class of it.
+template <class T>
+void BM_GetComponentAmongEight(benchmark::State& state) {
+    test::TempDir dir;
+    auto rt = bench_runtime(dir);
+    const GameObject& g = eight_components(*rt);
+    for (auto _ : state) benchmark::DoNotOptimize(g.get_component<T>());
+}
+BENCHMARK_TEMPLATE(BM_GetComponentAmongEight, WantedKind);
+BENCHMARK_TEMPLATE(BM_GetComponentAmongEight, Wanted);
 
 // 10 000, 100 000 and 1 000 000 objects, timed in milliseconds, with the growth fitted.
 void object_counts(benchmark::internal::Benchmark* b) {

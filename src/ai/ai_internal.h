@@ -1,8 +1,6 @@
 #pragma once
 // Shared pieces of the soldier package: looking (ray casts past one's own colliders), where a
-// target's eye and chest are, and the list of soldiers in play.
-
-#include <vector>
+// target's eye and chest are, and which cover spots are taken.
 
 #include "ai/soldier_behaviour.h"
 #include "core/game_object.h"
@@ -89,9 +87,6 @@ TargetPoints points_of(const GameObject& target);
 // Whether an eye sees `point` on `target` within `range`: the first thing the ray meets (past
 // the looker's own colliders) belongs to the target, or nothing is in the way.
 bool can_see(Vec3 eye, const GameObject& target, Vec3 point, float range, const GameObject* looker);
-
-// Soldiers whose objects are in play (any side, switched on or off).
-const std::vector<SoldierBehaviour*>& soldiers();
 
 // Cover spots taken by soldiers other than `self` (where they are or are going).
 bool spot_taken(Vec3 spot, const SoldierBehaviour* self, float radius);

@@ -15,11 +15,6 @@ namespace sp {
 
 namespace {
 
-std::vector<SoldierBehaviour*>& registry() {
-    static std::vector<SoldierBehaviour*> all;
-    return all;
-}
-
 float flat_distance(Vec3 a, Vec3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
@@ -88,12 +83,10 @@ const char* to_string(SoldierState s) {
 
 namespace ai {
 
-const std::vector<SoldierBehaviour*>& soldiers() { return registry(); }
-
 bool spot_taken(Vec3 spot, const SoldierBehaviour* self, float radius) {
-    Runtime* rt = Runtime::current();
-    for (const SoldierBehaviour* s : registry()) {
-        if (s == self || &s->runtime() != rt || !s->object().active_in_hierarchy()) continue;
+    // Frozen soldiers still hold their spots: disabled ones count too.
+    for (const SoldierBehaviour* s : Runtime::current()->active<SoldierBehaviour>()) {
+        if (s == self) continue;
         if (s->cover() && flat_distance(s->cover()->position, spot) < radius) return true;
         if (flat_distance(s->object().position(), spot) < radius * 0.6f) return true;
     }
@@ -103,17 +96,6 @@ bool spot_taken(Vec3 spot, const SoldierBehaviour* self, float radius) {
 }  // namespace ai
 
 // ---- parts and points --------------------------------------------------------------------
-
-SoldierBehaviour::~SoldierBehaviour() {
-    if (!registered_) return;
-    auto& all = registry();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
-
-void SoldierBehaviour::on_create() {
-    registry().push_back(this);
-    registered_ = true;
-}
 
 void SoldierBehaviour::find_parts() const {
     if (parts_found_) return;
@@ -312,8 +294,8 @@ bool SoldierBehaviour::choose_target() {
         if (GameObject* player = rt.find_with_tag("Player"); in_play(player))
             options.push_back({glm::length(player->position() - here), player});
     }
-    for (SoldierBehaviour* s : registry()) {
-        if (s == this || s->side == side || &s->runtime() != &rt) continue;
+    for (SoldierBehaviour* s : rt.active<SoldierBehaviour>()) {
+        if (s == this || s->side == side) continue;
         GameObject& g = s->object();
         if (!in_play(&g)) continue;
         const float d = glm::length(g.position() - here);

@@ -81,10 +81,7 @@ public:
 
     static void describe(TypeBuilder<SoldierBehaviour>& t);
 
-    ~SoldierBehaviour() override;
-
 protected:
-    void on_create() override;
     void on_enable() override;
     void on_disable() override;
     void start() override;
@@ -130,7 +127,6 @@ private:
     bool walking_ = false;
     Vec3 look_at_{0.f};
     bool looking_ = false;
-    bool registered_ = false;
     // The soldier's other parts, found once (components stay for the object's life).
     mutable bool parts_found_ = false;
     mutable NavAgent* agent_ = nullptr;

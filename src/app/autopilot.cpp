@@ -29,12 +29,7 @@ constexpr const char* kMenu = "MainMenuController";
 constexpr const char* kManager = "GameManager";
 
 // The menu's controller, when the menu is on.
-MainMenuController* active_menu(const Runtime& rt) {
-    for (GameObject* root : rt.roots())
-        if (auto* menu = root->get_component_in_children<MainMenuController>())
-            if (menu->enabled()) return menu;
-    return nullptr;
-}
+MainMenuController* active_menu(const Runtime& rt) { return rt.live<MainMenuController>().first(); }
 
 bool shown(const ObjRef& r) {
     const GameObject* g = r.get();

@@ -4,12 +4,7 @@
 
 namespace sp {
 
-GameManager* active_game_manager(const Runtime& rt) {
-    for (GameObject* root : rt.roots())
-        if (GameManager* gm = root->get_component_in_children<GameManager>())
-            if (gm->enabled()) return gm;
-    return nullptr;
-}
+GameManager* active_game_manager(const Runtime& rt) { return rt.live<GameManager>().first(); }
 
 bool toggle_pause(Runtime& rt) {
     GameManager* gm = active_game_manager(rt);

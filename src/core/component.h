@@ -11,8 +11,12 @@
 // A component of an inactive object gets no callbacks.
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "core/component_kind.h"
 #include "core/handle.h"
 #include "core/routine.h"
 
@@ -51,6 +55,8 @@ public:
 
     // The registered type of this component, or nullptr for an unregistered one.
     const TypeInfo* type_info() const { return type_; }
+    // Its concrete type, stamped by make_component.
+    const ComponentKind& kind() const { return *kind_; }
 
 protected:
     virtual void on_create() {}
@@ -69,18 +75,52 @@ private:
     friend class GameObject;
     friend class RoutineScheduler;
     friend struct CallbackAccess;
+    template <class C, class... Args>
+    friend std::unique_ptr<C> make_component(Args&&... args);
 
     GameObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    const ComponentKind* kind_ = nullptr;
     uint32_t slot_ = 0;  // position among the object's components
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
     bool live_ = false;               // currently counted as active and enabled
     int32_t live_index_ = -1;         // position in the runtime's live list
+    int32_t kind_index_ = -1;         // position in the runtime's list of its kind's active ones
     int32_t start_index_ = -1;        // position in the runtime's start queue
     std::vector<uint32_t> routines_;  // scheduler slots of routines it owns
 };
+
+// Every component is made here, so that it knows its kind before it is attached.
+template <class C, class... Args>
+std::unique_ptr<C> make_component(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, C>);
+    auto c = std::make_unique<C>(std::forward<Args>(args)...);
+    c->kind_ = &kind_of<C>();
+    return c;
+}
+
+template <class T>
+T* ComponentKind::as(Component* c) const {
+    using Asked = std::remove_cv_t<T>;
+    const uint32_t asked = type_number<Asked>();
+    if constexpr (std::is_base_of_v<Component, Asked>)
+        if (asked == number_) return static_cast<T*>(c);
+    if (asked >= adjustments_.size()) adjustments_.resize(asked + 1, kUnasked);
+    ptrdiff_t& adjustment = adjustments_[asked];
+    if (adjustment == kUnasked) {
+        Asked* t = dynamic_cast<Asked*>(c);
+        adjustment = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotOne;
+    }
+    if (adjustment == kNotOne) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + adjustment);
+}
+
+template <class T>
+T* component_as(Component* c) {
+    return c->kind().template as<T>(c);
+}
 
 // Lets the platform services (physics contacts, GUI drawing) deliver callbacks.
 struct CallbackAccess {

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/component.h"
 #include "core/handle.h"
 #include "core/math.h"
 
@@ -428,7 +429,7 @@ TypeInfo& TypeRegistry::add(std::string name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->type = typeid(C);
-    info->create = [] { return std::unique_ptr<Component>(new C()); };
+    info->create = [] { return std::unique_ptr<Component>(make_component<C>()); };
     TypeInfo& stored = insert(std::move(info));
     if constexpr (requires(TypeBuilder<C> & b) { C::describe(b); }) {
         TypeBuilder<C> b(stored);

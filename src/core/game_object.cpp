@@ -1,6 +1,7 @@
 #include "core/game_object.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/log.h"
 #include "core/runtime.h"
@@ -177,6 +178,7 @@ uint64_t GameObject::placement_stamp() const {
 
 Component& GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
+    assert(ref.kind_ && "components are made by make_component");
     ref.object_ = this;
     ref.slot_ = static_cast<uint32_t>(components_.size());
     components_.push_back(std::move(c));

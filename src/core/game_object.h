@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "core/handle.h"
@@ -136,14 +135,13 @@ private:
 
 template <class T, class... Args>
 T& GameObject::add_component(Args&&... args) {
-    static_assert(std::is_base_of_v<Component, T>);
-    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
+    return static_cast<T&>(attach(make_component<T>(std::forward<Args>(args)...)));
 }
 
 template <class T>
 T* GameObject::get_component() const {
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = component_as<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -160,7 +158,7 @@ template <class T>
 std::vector<T*> GameObject::get_components() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = component_as<T>(c.get())) out.push_back(t);
     return out;
 }
 

@@ -233,6 +233,7 @@ void Runtime::destroy_now(GameObject& obj) {
         for (auto& c : g->components_) {
             routines_.cancel_owner(c.get());
             unqueue_start(*c);
+            leave_kind_list(*c);
             if (c->live_) make_dead(*c);
         }
     }
@@ -312,12 +313,14 @@ void Runtime::component_activated(Component& c) {
         c.on_create();
         if (!c.object_->active_in_hierarchy_) return;  // it switched its own object off
     }
+    join_kind_list(c);
     if (c.enabled_ && !c.live_) make_live(c);
 }
 
 void Runtime::component_deactivated(Component& c) {
     routines_.cancel_owner(&c);
     unqueue_start(c);
+    leave_kind_list(c);
     if (c.live_) make_dead(c);
 }
 
@@ -344,6 +347,23 @@ void Runtime::make_dead(Component& c) {
     ++live_holes_;
     unqueue_start(c);
     c.on_disable();
+}
+
+void Runtime::join_kind_list(Component& c) {
+    if (c.kind_index_ >= 0) return;
+    const uint32_t number = c.kind_->number();
+    if (number >= active_by_kind_.size()) active_by_kind_.resize(number + 1);
+    KindList& list = active_by_kind_[number];
+    list.kind = c.kind_;
+    c.kind_index_ = static_cast<int32_t>(list.members.size());
+    list.members.push_back(&c);
+}
+
+void Runtime::leave_kind_list(Component& c) {
+    if (c.kind_index_ < 0) return;
+    active_by_kind_[c.kind_->number()].members[c.kind_index_] = nullptr;
+    c.kind_index_ = -1;
+    ++kind_holes_;
 }
 
 void Runtime::queue_start(Component& c) {
@@ -382,16 +402,27 @@ void Runtime::for_each_live(F&& f) {
     }
 }
 
-void Runtime::compact_live() {
-    if (live_holes_ == 0) return;
+namespace {
+
+// Squeezes the holes out of `list`, keeping the order, and tells each member its new place.
+void squeeze(std::vector<Component*>& list, int32_t Component::*place) {
     size_t w = 0;
-    for (Component* c : live_) {
+    for (Component* c : list) {
         if (!c) continue;
-        c->live_index_ = static_cast<int32_t>(w);
-        live_[w++] = c;
+        c->*place = static_cast<int32_t>(w);
+        list[w++] = c;
     }
-    live_.resize(w);
+    list.resize(w);
+}
+
+}  // namespace
+
+void Runtime::compact_live() {
+    if (live_holes_ > 0) squeeze(live_, &Component::live_index_);
     live_holes_ = 0;
+    if (kind_holes_ > 0)
+        for (KindList& list : active_by_kind_) squeeze(list.members, &Component::kind_index_);
+    kind_holes_ = 0;
 }
 
 // ---- frame loop ------------------------------------------------------------------------

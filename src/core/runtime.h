@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/component.h"
+#include "core/components_of_kind.h"
 #include "core/game_object.h"
 #include "core/game_time.h"
 #include "core/object_list.h"
@@ -94,6 +95,19 @@ public:
     std::vector<GameObject*> roots() const;
     size_t object_count() const { return object_count_; }
 
+    // The components of type T (or derived from it) that are active and enabled: a view over
+    // the runtime's lists, nothing is copied. Kind by kind in the order kinds were first
+    // seen, and within a kind in the order they became active.
+    template <class T>
+    ComponentsOfKind<T> live() const {
+        return ComponentsOfKind<T>(active_by_kind_, true);
+    }
+    // The same with disabled ones too: every component of type T on an active object.
+    template <class T>
+    ComponentsOfKind<T> active() const {
+        return ComponentsOfKind<T>(active_by_kind_, false);
+    }
+
     // Scenes by build index.
     void register_scene(int build_index, std::filesystem::path file);  // relative to assets
     void register_scene(int build_index, std::function<void(Runtime&)> build);
@@ -140,6 +154,11 @@ private:
         std::filesystem::path file;
         std::function<void(Runtime&)> build;
     };
+    // The answer to service<T>(), kept by T's type number once asked.
+    struct FoundService {
+        bool asked = false;
+        void* service = nullptr;  // the T* found, or nullptr
+    };
     struct DelayedRemoval {
         double due;
         ObjRef object;
@@ -148,6 +167,8 @@ private:
     GameObject& new_object(std::string name, GameObject* parent, bool staged);
     void make_live(Component& c);
     void make_dead(Component& c);
+    void join_kind_list(Component& c);
+    void leave_kind_list(Component& c);
     void queue_start(Component& c);
     void unqueue_start(Component& c);
     void run_starts();
@@ -174,6 +195,7 @@ private:
     std::unique_ptr<Store> store_;
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<Service>> services_;
+    mutable std::vector<FoundService> services_by_type_;
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_slots_;
@@ -183,6 +205,8 @@ private:
 
     std::vector<Component*> live_;  // active and enabled components, in enabling order
     size_t live_holes_ = 0;
+    std::vector<KindList> active_by_kind_;  // by kind number
+    size_t kind_holes_ = 0;
     std::vector<Component*> start_queue_;
 
     std::vector<ObjRef> pending_removals_;
@@ -198,14 +222,24 @@ template <class T>
 T& Runtime::add_service(std::unique_ptr<T> service) {
     T& ref = *service;
     services_.push_back(std::move(service));
+    services_by_type_.clear();  // an answer of "none" may no longer hold
     return ref;
 }
 
 template <class T>
 T* Runtime::service() const {
-    for (const auto& s : services_)
-        if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+    const uint32_t number = type_number<T>();
+    if (number >= services_by_type_.size()) services_by_type_.resize(number + 1);
+    FoundService& found = services_by_type_[number];
+    if (!found.asked) {
+        found.asked = true;
+        for (const auto& s : services_)
+            if (T* t = dynamic_cast<T*>(s.get())) {
+                found.service = t;
+                break;
+            }
+    }
+    return static_cast<T*>(found.service);
 }
 
 }  // namespace sp

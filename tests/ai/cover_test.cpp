@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/ai_internal.h"
+#include "ai/freeze.h"
 #include "ai_fixture.h"
 
 namespace sp {
@@ -35,6 +37,21 @@ TEST_F(SoldierCoverTest, SoldierHidesBehindABoxFromThePlayer) {
     EXPECT_EQ(blocker(eye, s.position() + kUp * 1.f), &crate) << "the crate hides its head";
     EXPECT_TRUE(b->crouched());
     EXPECT_TRUE(b->cover()->can_peek);
+}
+
+TEST_F(SoldierCoverTest, FrozenSoldiersHoldTheirSpotsAndHiddenOnesDoNot) {
+    floor();
+    GameObject& s = soldier(Vec3(4, 0, 20));
+    GameObject& other = soldier(Vec3(-4, 0, 20), Side::enemy, "other");
+    const SoldierBehaviour* self = other.get_component<SoldierBehaviour>();
+    const Vec3 where(4, 0, 20);
+    EXPECT_TRUE(ai::spot_taken(where, self, 1.f));
+    EXPECT_FALSE(ai::spot_taken(where, s.get_component<SoldierBehaviour>(), 1.f))
+        << "a soldier's own place is not taken from it";
+    freeze_soldier(s);
+    EXPECT_TRUE(ai::spot_taken(where, self, 1.f));
+    s.set_active(false);
+    EXPECT_FALSE(ai::spot_taken(where, self, 1.f));
 }
 
 TEST_F(SoldierCoverTest, SpotsLineTheFacesOfBoxesTallEnoughToHideBehind) {
