@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -11,6 +10,7 @@
 #include "core/component.h"
 #include "core/game_object.h"
 #include "core/log.h"
+#include "core/number_text.h"
 #include "core/quote.h"
 
 namespace sp {
@@ -22,9 +22,7 @@ using json = nlohmann::json;
 std::string format_double(double d) {
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d > 0 ? "infinity" : "-infinity";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, d);
-    return std::string(buf, res.ptr);
+    return shortest_text(d);
 }
 
 // A field's value or bound as the data would give it: whole numbers without a fraction, and
@@ -33,11 +31,7 @@ std::string format_number(double d) {
     if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 1e15)
         return std::to_string(static_cast<int64_t>(d));
     const auto f = static_cast<float>(d);
-    if (static_cast<double>(f) == d) {
-        char buf[64];
-        auto res = std::to_chars(buf, buf + sizeof buf, f);
-        return std::string(buf, res.ptr);
-    }
+    if (static_cast<double>(f) == d) return shortest_text(f);
     return format_double(d);
 }
 

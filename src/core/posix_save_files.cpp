@@ -17,6 +17,17 @@ namespace fs = std::filesystem;
 
 std::string errno_text(int err) { return std::strerror(err); }
 
+// A rename that never replaces a file already at `to`. Where the C library has no such call
+// (the browser's), it fails with ENOSYS like a kernel without one.
+bool rename_no_replace([[maybe_unused]] const fs::path& from, [[maybe_unused]] const fs::path& to) {
+#if defined(RENAME_NOREPLACE)
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+#else
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
 FileBytes unreadable(int err) {
     FileBytes f;
     f.state = FileBytes::State::unreadable;
@@ -102,9 +113,7 @@ public:
             target += ".damaged-" + std::to_string(n);
             struct stat st {};
             if (::lstat(target.c_str(), &st) == 0) continue;
-            if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
-                0)
-                return target;
+            if (rename_no_replace(file, target)) return target;
             int err = errno;
             if (err == EEXIST) continue;
             if (err == EINVAL || err == ENOSYS) {

@@ -8,11 +8,12 @@
 // and ends when that component's object is removed or deactivated; a wait that is over is
 // resumed in the frame's routine phase, after the updates.
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <queue>
 #include <vector>
+
+#include "core/coroutine.h"
 
 namespace sp {
 

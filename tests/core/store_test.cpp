@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "runtime_fixture.h"
 
 namespace fs = std::filesystem;
 using Values = std::map<std::string, int32_t, std::less<>>;
@@ -30,28 +31,9 @@ namespace {
 // Name of the temporary file flush() writes first; tests block it to make a flush fail.
 constexpr const char* kTempName = "progress.sav.tmp";
 
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path_ =
-            fs::temp_directory_path() / ("strikepoint-store-test-" + std::to_string(::getpid()) +
-                                         "-" + std::to_string(++counter));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+// The fixture's temporary folders: their names stay apart across test processes even where
+// every process has the same id (as under node).
+using sp::test::TempDir;
 
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
