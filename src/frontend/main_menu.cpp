@@ -305,6 +305,8 @@ void MainMenuController::GunSelection_clciks(const std::string& s) {
 void MainMenuController::ShopPanl(const std::string& s) {
     if (s != "day1") return;
     auto& store = runtime().store();
+    // A second tap while the panel is still up (it closes after 1.3 s) pays nothing more.
+    if (progress::reward_collected(store)) return;
     progress::add_coins(store, 500, false);
     store.write(progress::kRewardCollected, 1);
     store.flush();

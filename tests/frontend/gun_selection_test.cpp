@@ -185,6 +185,21 @@ TEST_F(GunSelection, TheRewardPaysOnceShowsAtOnceAndClosesAfterOnePointThreeSeco
     EXPECT_FALSE(s.DailyReward->active_self());
 }
 
+// Found in the browser: taps every 0.4 s collected the gift twice before its panel closed.
+TEST_F(GunSelection, TheRewardTappedAgainBeforeItsPanelClosesPaysNothingMore) {
+    MenuScene& s = started_menu();
+    set_coins(40);
+    menu().ShopPanl("day1");
+    run_to_game_time(0.4);
+    menu().ShopPanl("day1");
+    run_to_game_time(0.8);
+    menu().ShopPanl("day1");
+    EXPECT_EQ(coins(), 540);
+    EXPECT_EQ(s.CoinsText->text, "540");
+    run_to_game_time(1.32);
+    EXPECT_FALSE(s.DailyReward->active_self()) << "the first tap's close still stands";
+}
+
 TEST_F(GunSelection, OtherRewardArgumentsDoNothing) {
     started_menu();
     const auto stored = rt().store().values();
