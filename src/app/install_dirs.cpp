@@ -1,9 +1,6 @@
 #include "app/install_dirs.h"
 
-#include <cstdlib>
 #include <system_error>
-
-#include "core/runtime.h"
 
 namespace sp::app {
 
@@ -15,12 +12,6 @@ std::filesystem::path installed_asset_dir() {
         (binary.parent_path() / STRIKEPOINT_ASSETS_FROM_BIN).lexically_normal();
     if (!std::filesystem::is_directory(dir / "scenes", ec)) return {};
     return dir;
-}
-
-std::filesystem::path game_asset_dir() {
-    if (const char* env = std::getenv("STRIKEPOINT_ASSETS"); !env || !*env)
-        if (std::filesystem::path dir = installed_asset_dir(); !dir.empty()) return dir;
-    return default_asset_dir();
 }
 
 }  // namespace sp::app

@@ -144,7 +144,9 @@ int main(int argc, char** argv) {
     RuntimeOptions ro;
     ro.seed = opt.seed ? *opt.seed : std::random_device{}();
     ro.save_dir = opt.save_dir;
-    ro.asset_dir = opt.asset_dir.empty() ? app::game_asset_dir() : opt.asset_dir;
+    // --assets, else $STRIKEPOINT_ASSETS, else the installed content, else the source tree's.
+    ro.asset_dir =
+        opt.asset_dir.empty() ? default_asset_dir(app::installed_asset_dir()) : opt.asset_dir;
     if (window) window->drawable_size(ro.screen_width, ro.screen_height);
     auto rt = app::make_game_runtime(ro);
     if (window)

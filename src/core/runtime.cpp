@@ -34,8 +34,9 @@ uint32_t next_serial() {
 }
 }  // namespace
 
-std::filesystem::path default_asset_dir() {
+std::filesystem::path default_asset_dir(const std::filesystem::path& installed) {
     if (const char* env = std::getenv("STRIKEPOINT_ASSETS"); env && *env) return env;
+    if (!installed.empty()) return installed;
     return STRIKEPOINT_ASSET_DIR;
 }
 

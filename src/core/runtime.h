@@ -32,8 +32,9 @@ struct RuntimeOptions {
     int screen_height = 720;
 };
 
-// The folder of scenes and templates: $STRIKEPOINT_ASSETS when set, else the source tree's.
-std::filesystem::path default_asset_dir();
+// The folder of scenes and templates: $STRIKEPOINT_ASSETS when set, else `installed` (an
+// installed game's content) when given, else the source tree's.
+std::filesystem::path default_asset_dir(const std::filesystem::path& installed = {});
 
 // A component that a headless driver (test or autopilot) can press, such as a UI button.
 class Pressable {

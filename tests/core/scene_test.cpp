@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "core/log.h"
 #include "core/statics.h"
@@ -64,6 +66,23 @@ TEST_F(SceneTest, LoadRequestedInAFrameReplacesTheSceneBeforeTheNextFrame) {
 
     EXPECT_EQ(Record::kills, 2) << "statics survive the load";
     EXPECT_FLOAT_EQ(rt().time().time_scale(), 0.3f) << "so does the time scale";
+}
+
+// Where the content comes from when no folder is given: the variable, then an installed
+// game's content, then the source tree's.
+TEST(AssetDir, TheVariableWinsOverTheInstalledContentWhichWinsOverTheSourceTree) {
+    const char* was = std::getenv("STRIKEPOINT_ASSETS");
+    const std::string saved = was ? was : "";
+    ::unsetenv("STRIKEPOINT_ASSETS");
+    EXPECT_EQ(default_asset_dir("/opt/sp/share/strikepoint/assets"),
+              "/opt/sp/share/strikepoint/assets");
+    EXPECT_FALSE(default_asset_dir().empty()) << "the source tree's";
+    ::setenv("STRIKEPOINT_ASSETS", "/designer/copy", 1);
+    EXPECT_EQ(default_asset_dir("/opt/sp/share/strikepoint/assets"), "/designer/copy");
+    if (was)
+        ::setenv("STRIKEPOINT_ASSETS", saved.c_str(), 1);
+    else
+        ::unsetenv("STRIKEPOINT_ASSETS");
 }
 
 TEST_F(SceneTest, StaticsAreBackAtLaunchValuesForEachTest) { EXPECT_EQ(Record::kills, 0); }

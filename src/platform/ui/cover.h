@@ -19,7 +19,10 @@ public:
         title_ = std::move(title);
         line_ = std::move(line);
     }
-    void hide() { title_.clear(), line_.clear(); }
+    void hide() {
+        title_.clear();
+        line_.clear();
+    }
     bool shown() const { return !title_.empty(); }
     const std::string& title() const { return title_; }
     const std::string& line() const { return line_; }
