@@ -5,21 +5,13 @@
 (function () {
   'use strict';
   var sp = (Module.strikepoint = Module.strikepoint || {});
-  var runtimeReady = false;
   var missionOn = false;
   var pixelRatioLimit = null;  // the game's own choice until the page sets one
 
-  var initialised = Module.onRuntimeInitialized;
-  Module.onRuntimeInitialized = function () {
-    runtimeReady = true;
-    if (pixelRatioLimit !== null) sp.setPixelRatioLimit(pixelRatioLimit);
-    if (initialised) initialised();
-  };
-
-  // Calls an exported function of the game once it runs; a failure is logged, not thrown at the
-  // page's event handlers.
+  // Calls an exported function of the game once its runtime is up (emscripten's
+  // runtimeInitialized and ABORT); a failure is logged, not thrown at the page's event handlers.
   function callGame(what, call) {
-    if (!runtimeReady || ABORT) return undefined;
+    if (!runtimeInitialized || ABORT) return undefined;
     try {
       return call();
     } catch (e) {
@@ -27,10 +19,11 @@
       return undefined;
     }
   }
-
   // What the game published last (see the status fields in the game's web status).
   sp.status = null;
   sp.publish = function (json) {
+    // A limit set before the game ran reaches it with its first frame.
+    if (sp.status === null && pixelRatioLimit !== null) sp.setPixelRatioLimit(pixelRatioLimit);
     try {
       sp.status = JSON.parse(json);
     } catch (e) {

@@ -88,6 +88,10 @@ class Connection {
   }
 }
 
+function finger(x, y) {
+  return {x, y, id: 1, radiusX: 4, radiusY: 4, force: 1};
+}
+
 // A page (tab) the browser shows, reached through its own session.
 class Page {
   constructor(connection, targetId, sessionId) {
@@ -154,16 +158,24 @@ class Page {
     fs.writeFileSync(file, Buffer.from(data, 'base64'));
   }
 
-  // A finger down at (x, y) in CSS pixels, moved through `path` points, then lifted.
-  async touch(x, y, path = [], stepMs = 16) {
-    const point = (px, py) => [{x: px, y: py, id: 1, radiusX: 4, radiusY: 4, force: 1}];
-    await this.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point(x, y)});
-    for (const p of path) {
-      await new Promise(r => setTimeout(r, stepMs));
-      await this.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: point(p.x, p.y)});
-    }
-    await new Promise(r => setTimeout(r, stepMs));
-    await this.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  // One finger on the touch screen, at CSS pixels of the page.
+  fingerDown(x, y) {
+    return this.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [finger(x, y)]});
+  }
+
+  fingerMove(x, y) {
+    return this.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [finger(x, y)]});
+  }
+
+  fingerUp() {
+    return this.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  }
+
+  // A tap: down at (x, y), held for holdMs, lifted.
+  async tap(x, y, holdMs) {
+    await this.fingerDown(x, y);
+    await new Promise(r => setTimeout(r, holdMs));
+    await this.fingerUp();
   }
 }
 

@@ -1,0 +1,350 @@
+#!/usr/bin/env node
+// A phone's journey through the browser build, by touch only, in headless Chromium: the menu,
+// a mission (move, fire), a hidden page, a reload, the portrait cover and offline play, with a
+// screenshot at each step and the load and frame times printed.
+//   node --experimental-websocket web/tests/browser_test.js <output folder> <screenshot folder>
+//        [--chromium PATH]
+// Exits non-zero naming the step that failed.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+
+const {Browser} = require('./cdp.js');
+const {startServer} = require('../serve.js');
+
+const kLandscape = {width: 915, height: 412, screenOrientation: {type: 'landscapePrimary', angle: 90}};
+const kPortrait = {width: 412, height: 915, screenOrientation: {type: 'portraitPrimary', angle: 0}};
+const kPhone = {deviceScaleFactor: 2.625, mobile: true};
+// The menu's way to the first mission of the first mode, as the buttons are labelled.
+const kWayToMission = ['PLAY', 'SINGLE', 'TOWN', '#1', 'SELECT'];
+const kTimedFrames = 300;
+const kHoldMs = 150;  // a finger stays down over a few frames, as a person's tap does
+
+// Put in each document before the game's scripts: counts visibility changes, and times every
+// animation-frame callback (the game's main loop runs in them).
+const kProbe = `(() => {
+  const probe = window.journeyProbe = {visibility: [], busy: [], work: [], recording: false};
+  document.addEventListener('visibilitychange', () => probe.visibility.push(document.visibilityState));
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = callback => request(time => {
+    const start = performance.now();
+    try {
+      callback(time);
+    } finally {
+      if (probe.recording) {
+        probe.busy.push(performance.now() - start);
+        const status = window.Module && Module.strikepoint && Module.strikepoint.status;
+        if (status && typeof status.work_ms === 'number') probe.work.push(status.work_ms);
+      }
+    }
+  });
+})();`;
+
+const kStatus = 'Module.strikepoint && Module.strikepoint.status';
+
+function parseArgs(argv) {
+  const positional = [];
+  let chromium = process.env.CHROMIUM || null;
+  for (let i = 0; i < argv.length; ++i) {
+    if (argv[i] === '--chromium') {
+      if (i + 1 >= argv.length) throw new Error('--chromium needs a path');
+      chromium = argv[++i];
+    } else if (argv[i].startsWith('-')) {
+      throw new Error(`unknown option '${argv[i]}'`);
+    } else {
+      positional.push(argv[i]);
+    }
+  }
+  if (positional.length !== 2) throw new Error('give the output folder and the screenshot folder');
+  return {output: positional[0], shots: positional[1], chromium};
+}
+
+// The chromium to drive: the one given, else the one on PATH.
+function findChromium(given) {
+  if (given) {
+    if (!fs.existsSync(given)) throw new Error(`no chromium at '${given}'`);
+    return given;
+  }
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(dir, 'chromium');
+    try {
+      fs.accessSync(candidate, fs.constants.X_OK);
+      return candidate;
+    } catch {
+      // not in this folder
+    }
+  }
+  throw new Error('chromium is not installed (tools/web/setup installs it)');
+}
+
+function quantile(values, q) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+
+const seconds = ms => `${(ms / 1000).toFixed(1)} s`;
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+
+class Journey {
+  constructor(browser, page, url, shots) {
+    this.browser = browser;
+    this.page = page;
+    this.url = url;
+    this.shots = shots;
+    this.shotCount = 0;
+    this.console = [];
+    this.timings = [];
+  }
+
+  async screenshot(name) {
+    const file = path.join(this.shots, `${String(++this.shotCount).padStart(2, '0')}-${name}.png`);
+    await this.page.screenshot(file);
+  }
+
+  status() {
+    return this.page.evaluate(kStatus);
+  }
+
+  // Waits for the status to meet `condition` (a JS expression over `s`); returns the status.
+  waitForStatus(what, condition, timeoutMs) {
+    return this.page.waitFor(what, `(s => s && (${condition}) && s)(${kStatus})`, timeoutMs);
+  }
+
+  async setPhone(orientation) {
+    await this.page.send('Emulation.setDeviceMetricsOverride', {...kPhone, ...orientation});
+  }
+
+  // Taps the centre of the button labelled `label` once it shows.
+  async tap(label, timeoutMs = 20000) {
+    const point = await this.page.waitFor(`a button '${label}'`,
+                                          `Module.strikepoint.buttonPoint(${JSON.stringify(label)})`,
+                                          timeoutMs);
+    await this.page.tap(point.x, point.y, kHoldMs);
+    return point;
+  }
+
+  async control(name) {
+    const point = await this.page.evaluate(`Module.strikepoint.controlPoint(${JSON.stringify(name)})`);
+    if (!point) throw new Error(`the mission shows no '${name}' control`);
+    return point;
+  }
+
+  async load() {
+    const started = Date.now();
+    await this.page.send('Page.navigate', {url: this.url});
+    await this.waitForStatus('the game to publish its status', 's.frame > 0', 60000);
+    return started;
+  }
+
+  // The menu shows: its first scene after the splash, with PLAY or the reward panel up.
+  async waitForMenu() {
+    await this.waitForStatus('the menu', 's.scene_index === 1', 60000);
+    await this.page.waitFor('PLAY or COLLECT on the menu',
+                            'Module.strikepoint.buttonPoint("PLAY") || Module.strikepoint.buttonPoint("COLLECT")',
+                            30000);
+  }
+}
+
+// Each step: a name for the report, and what it does; the first that throws ends the journey.
+const kSteps = [
+  ['the page loads and the menu follows the splash', async j => {
+    const started = await j.load();
+    await j.screenshot('splash');
+    await j.waitForMenu();
+    j.timings.push(`page load → menu ${seconds(Date.now() - started)}`);
+    j.journeyStarted = started;
+    await j.screenshot('menu');
+  }],
+  ['COLLECT on the reward panel pays the reward', async j => {
+    const reward = await j.page.evaluate('Module.strikepoint.buttonPoint("COLLECT")');
+    if (!reward) {
+      console.log('  (no reward panel: already collected)');
+      return;
+    }
+    const before = (await j.status()).coins;
+    await j.tap('COLLECT');
+    await j.waitForStatus('more coins', `s.coins > ${before}`, 10000);
+    await j.screenshot('reward-collected');
+  }],
+  ['sound runs after a tap', async j => {
+    const state = await j.page.waitFor(
+        'the audio context to run',
+        'Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === "running" && "running"',
+        10000);
+    if (state !== 'running') throw new Error(`the audio context is ${state}`);
+  }],
+  ['the menu leads by taps to a mission', async j => {
+    for (const label of kWayToMission) {
+      await j.page.waitFor(`a button '${label}'`,
+                           `Module.strikepoint.buttonPoint(${JSON.stringify(label)})`, 20000);
+      await j.screenshot(`before-${label.replace('#', 'mission-')}`);
+      await j.tap(label);
+    }
+    await j.waitForStatus('a running mission with a player', 's.mission && s.player && !s.paused', 90000);
+    j.timings.push(`page load → first mission frame ${seconds(Date.now() - j.journeyStarted)}`);
+    await j.screenshot('mission');
+  }],
+  ['a joystick drag moves the player', async j => {
+    const before = (await j.status()).player;
+    const stick = await j.control('joystick');
+    // Up the screen, a step each few frames, then held while the player walks.
+    await j.page.fingerDown(stick.x, stick.y);
+    for (let step = 1; step <= 10; ++step) {
+      await sleep(30);
+      await j.page.fingerMove(stick.x, stick.y - 7 * step);
+    }
+    await sleep(1500);
+    await j.screenshot('walking');
+    await j.page.fingerUp();
+    const after = (await j.status()).player;
+    const metres = Math.hypot(after[0] - before[0], after[2] - before[2]);
+    if (!(metres > 1))
+      throw new Error(`the player moved ${metres.toFixed(2)} m (from ${before} to ${after})`);
+    console.log(`  the player walked ${metres.toFixed(1)} m`);
+  }],
+  ['a FIRE tap fires a round', async j => {
+    const before = (await j.status()).ammo;
+    if (typeof before !== 'number') throw new Error(`the status has no ammo count (${before})`);
+    const fire = await j.control('FIRE');
+    await j.page.tap(fire.x, fire.y, kHoldMs);
+    await j.waitForStatus('fewer rounds', `s.ammo < ${before}`, 10000);
+    await j.screenshot('fired');
+  }],
+  [`frame times over ${kTimedFrames} mission frames`, async j => {
+    await j.page.evaluate('journeyProbe.busy = []; journeyProbe.work = []; journeyProbe.recording = true');
+    const started = Date.now();
+    await j.page.waitFor(`${kTimedFrames} frames`, `journeyProbe.busy.length >= ${kTimedFrames}`, 180000);
+    const elapsed = Date.now() - started;
+    const {busy, work} = await j.page.evaluate(
+        '(journeyProbe.recording = false, {busy: journeyProbe.busy, work: journeyProbe.work})');
+    const ms = v => v.toFixed(1);
+    let line = `main thread per mission frame: median ${ms(quantile(busy, 0.5))} ms, ` +
+               `p95 ${ms(quantile(busy, 0.95))} ms over ${busy.length} frames ` +
+               `(${(busy.length / (elapsed / 1000)).toFixed(1)} frames/s)`;
+    if (work.length)
+      line += `; the game's own work_ms: median ${ms(quantile(work, 0.5))}, p95 ${ms(quantile(work, 0.95))}`;
+    j.timings.push(line);
+  }],
+  ['a hidden page pauses the mission and saves', async j => {
+    const saves = await j.page.evaluate('Module.strikepoint.saves.count');
+    const other = await j.browser.newPage();
+    await j.browser.activate(other);
+    await j.page.waitFor('visibilitychange to hidden', 'journeyProbe.visibility.includes("hidden")', 10000);
+    await j.page.waitFor('a save sync after hiding', `Module.strikepoint.saves.count > ${saves}`, 10000);
+    await j.browser.activate(j.page);
+    await j.browser.closePage(other);
+    await j.page.waitFor('the page to show again', 'document.visibilityState === "visible"', 10000);
+    await j.waitForStatus('the mission paused', 's.paused', 10000);
+    await j.screenshot('paused-after-hidden');
+  }],
+  ['progress is kept after a reload', async j => {
+    const before = (await j.status()).coins;
+    await j.page.send('Page.reload', {});
+    await j.waitForMenu();
+    const after = (await j.status()).coins;
+    if (after !== before) throw new Error(`${before} coins before the reload, ${after} after`);
+    if (await j.page.evaluate('Module.strikepoint.buttonPoint("COLLECT")'))
+      throw new Error('the reward panel shows again after the reload');
+    await j.screenshot('menu-after-reload');
+  }],
+  ['portrait shows the turn-your-phone cover', async j => {
+    await j.setPhone(kPortrait);
+    await j.waitForStatus('the cover', 's.cover', 10000);
+    await j.screenshot('portrait-cover');
+    await j.setPhone(kLandscape);
+    await j.waitForStatus('the cover gone', '!s.cover', 10000);
+  }],
+  ['offline, a reload still plays', async j => {
+    await j.page.waitFor('the service worker to control the page',
+                         'navigator.serviceWorker.controller !== null', 30000);
+    await j.page.send('Network.enable');
+    await j.page.send('Network.emulateNetworkConditions',
+                      {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+    await j.stopServer();  // no request can reach it now, whatever the emulation covers
+    await j.page.send('Page.reload', {});
+    await j.waitForMenu();
+    await j.screenshot('offline-menu');
+  }],
+];
+
+async function main() {
+  let options;
+  try {
+    options = parseArgs(process.argv.slice(2));
+  } catch (e) {
+    console.error(`browser journey: ${e.message}\nusage: node --experimental-websocket web/tests/browser_test.js <output folder> <screenshot folder> [--chromium PATH]`);
+    return 2;
+  }
+  const page = path.join(options.output, 'strikepoint.html');
+  if (!fs.existsSync(page)) {
+    console.error(`browser journey: no ${page}: build the web target 'strikepoint' first`);
+    return 1;
+  }
+  let chromium;
+  try {
+    chromium = findChromium(options.chromium);
+  } catch (e) {
+    console.error(`browser journey: ${e.message}`);
+    return 1;
+  }
+  fs.mkdirSync(options.shots, {recursive: true});
+  for (const f of fs.readdirSync(options.shots))
+    if (/^\d\d-.*\.png$/.test(f)) fs.rmSync(path.join(options.shots, f));
+
+  const server = await startServer({root: options.output});
+  const url = `http://127.0.0.1:${server.address().port}/strikepoint.html`;
+  const browser = await Browser.launch(chromium);
+  let failed = null;
+  let journey = null;
+  try {
+    const tab = await browser.newPage();
+    journey = new Journey(browser, tab, url, options.shots);
+    journey.stopServer = () => {
+      server.closeAllConnections();
+      return new Promise(r => server.close(r));
+    };
+    await tab.send('Page.enable');
+    await tab.send('Runtime.enable');
+    tab.on('Runtime.consoleAPICalled', e => journey.console.push(
+        `${e.type}: ${e.args.map(a => a.value ?? a.description).join(' ')}`));
+    tab.on('Runtime.exceptionThrown', e => journey.console.push(
+        `exception: ${e.exceptionDetails.exception?.description || e.exceptionDetails.text}`));
+    await tab.send('Page.addScriptToEvaluateOnNewDocument', {source: kProbe});
+    await journey.setPhone(kLandscape);
+    await tab.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+
+    for (const [name, run] of kSteps) {
+      const started = Date.now();
+      try {
+        await run(journey);
+      } catch (e) {
+        failed = {name, error: e};
+        break;
+      }
+      console.log(`ok: ${name} (${seconds(Date.now() - started)})`);
+    }
+    if (failed) {
+      await journey.screenshot('failed').catch(() => {});
+      const last = await journey.status().catch(() => null);
+      console.error(`browser journey FAILED at step '${failed.name}': ${failed.error.message}`);
+      console.error(`last status: ${JSON.stringify(last)}`);
+      console.error(`the page's last console lines:\n  ${journey.console.slice(-25).join('\n  ')}`);
+    }
+  } catch (e) {
+    failed = {name: 'setting up the browser', error: e};
+    console.error(`browser journey FAILED while setting up the browser: ${e.message}`);
+  } finally {
+    await browser.close();
+    if (server.listening) server.close();
+  }
+  if (journey) for (const line of journey.timings) console.log(`timing: ${line}`);
+  if (failed) return 1;
+  console.log(`browser journey: all ${kSteps.length} steps passed; screenshots in ${options.shots}`);
+  return 0;
+}
+
+main().then(code => process.exit(code), e => {
+  console.error(`browser journey: ${e.stack || e}`);
+  process.exit(1);
+});
