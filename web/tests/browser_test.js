@@ -184,6 +184,8 @@ const kSteps = [
     await j.waitForStatus('a running mission with a player', 's.mission && s.player && !s.paused', 90000);
     j.timings.push(`page load → first mission frame ${seconds(Date.now() - j.journeyStarted)}`);
     await j.screenshot('mission');
+    await j.page.waitFor('the screen wake lock during the mission',
+                         'Module.strikepoint.screenKeptAwake()', 10000);
   }],
   ['a joystick drag moves the player', async j => {
     const before = (await j.status()).player;
@@ -298,6 +300,10 @@ async function main() {
   let failed = null;
   let journey = null;
   try {
+    // As a person would allow it: the page keeps the screen on during a mission.
+    await browser.connection.send('Browser.setPermission', {
+      permission: {name: 'screen-wake-lock'}, setting: 'granted', origin: new URL(url).origin,
+    });
     const tab = await browser.newPage();
     journey = new Journey(browser, tab, url, options.shots);
     journey.stopServer = () => {
