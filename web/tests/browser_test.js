@@ -97,9 +97,9 @@ class Journey {
     this.timings = [];
   }
 
-  async screenshot(name) {
+  async screenshot(name, page = this.page) {
     const file = path.join(this.shots, `${String(++this.shotCount).padStart(2, '0')}-${name}.png`);
-    await this.page.screenshot(file);
+    await page.screenshot(file);
   }
 
   status() {
@@ -130,13 +130,6 @@ class Journey {
     return point;
   }
 
-  async load() {
-    const started = Date.now();
-    await this.page.send('Page.navigate', {url: this.url});
-    await this.waitForStatus('the game to publish its status', 's.frame > 0', 60000);
-    return started;
-  }
-
   // The menu shows: its first scene after the splash, with PLAY or the reward panel up.
   async waitForMenu() {
     await this.waitForStatus('the menu', 's.scene_index === 1', 60000);
@@ -146,10 +139,36 @@ class Journey {
   }
 }
 
+// Ways the game can fail to load, each in a tab of its own, and what the page must then say.
+const kLoadFailures = [
+  {
+    what: 'no WebGL 2',
+    prepare: tab => tab.send('Page.addScriptToEvaluateOnNewDocument', {source: `(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+      };
+    })();`}),
+    message: /no WebGL 2/,
+  },
+  {
+    what: 'the wasm blocked',
+    prepare: async tab => {
+      await tab.send('Network.enable');
+      await tab.send('Network.setBypassServiceWorker', {bypass: true});
+      await tab.send('Network.setBlockedURLs', {urls: ['*strikepoint.wasm']});
+    },
+    message: /The game could not load: Failed to fetch/,
+  },
+];
+
 // Each step: a name for the report, and what it does; the first that throws ends the journey.
 const kSteps = [
   ['the page loads and the menu follows the splash', async j => {
-    const started = await j.load();
+    const started = Date.now();
+    await j.page.send('Page.navigate', {url: j.url});
+    await j.screenshot('loading');
+    await j.waitForStatus('the game to publish its status', 's.frame > 0', 60000);
     await j.screenshot('splash');
     await j.waitForMenu();
     j.timings.push(`page load → menu ${seconds(Date.now() - started)}`);
@@ -256,6 +275,23 @@ const kSteps = [
     await j.screenshot('portrait-cover');
     await j.setPhone(kLandscape);
     await j.waitForStatus('the cover gone', '!s.cover', 10000);
+  }],
+  ['a page that cannot load the game says why', async j => {
+    for (const {what, prepare, message} of kLoadFailures) {
+      const tab = await j.browser.newPage();
+      try {
+        await tab.send('Page.enable');
+        await prepare(tab);
+        await tab.send('Page.navigate', {url: j.url});
+        const shown = await tab.waitFor(`the error screen (${what})`,
+            '!document.getElementById("error").hidden && document.getElementById("error-text").textContent',
+            30000);
+        if (!message.test(shown)) throw new Error(`${what}: the error screen says '${shown}'`);
+        await j.screenshot(`error-${what.replace(/\W+/g, '-')}`, tab);
+      } finally {
+        await j.browser.closePage(tab);
+      }
+    }
   }],
   ['offline, a reload still plays', async j => {
     await j.page.waitFor('the service worker to control the page',
