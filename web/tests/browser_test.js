@@ -16,8 +16,9 @@ const {startServer} = require('../serve.js');
 const kLandscape = {width: 915, height: 412, screenOrientation: {type: 'landscapePrimary', angle: 90}};
 const kPortrait = {width: 412, height: 915, screenOrientation: {type: 'portraitPrimary', angle: 0}};
 const kPhone = {deviceScaleFactor: 2.625, mobile: true};
-// The menu's way to the first mission of the first mode, as the buttons are labelled.
-const kWayToMission = ['PLAY', 'SINGLE', 'TOWN', '#1', 'SELECT'];
+// The menu's way to the first mission of the first mode, by the labels drawn on the buttons
+// (mission buttons read their number: "1" is the first mission of the town).
+const kWayToMission = ['PLAY', 'SINGLE', 'TOWN', '1', 'SELECT'];
 const kTimedFrames = 300;
 const kHoldMs = 150;  // a finger stays down over a few frames, as a person's tap does
 
@@ -166,7 +167,9 @@ const kLoadFailures = [
 const kSteps = [
   ['the page loads and the menu follows the splash', async j => {
     const started = Date.now();
+    const parsed = j.page.nextEvent('Page.domContentEventFired', 30000);
     await j.page.send('Page.navigate', {url: j.url});
+    await parsed;
     await j.screenshot('loading');
     await j.waitForStatus('the game to publish its status', 's.frame > 0', 60000);
     await j.screenshot('splash');
@@ -197,7 +200,7 @@ const kSteps = [
     for (const label of kWayToMission) {
       await j.page.waitFor(`a button '${label}'`,
                            `Module.strikepoint.buttonPoint(${JSON.stringify(label)})`, 20000);
-      await j.screenshot(`before-${label.replace('#', 'mission-')}`);
+      await j.screenshot(`before-${/^\d+$/.test(label) ? `mission-${label}` : label}`);
       await j.tap(label);
     }
     await j.waitForStatus('a running mission with a player', 's.mission && s.player && !s.paused', 90000);
