@@ -43,6 +43,7 @@ const kProbe = `(() => {
 })();`;
 
 const kStatus = 'Module.strikepoint && Module.strikepoint.status';
+const kSoundState = '(Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "missing")';
 
 function parseArgs(argv) {
   const positional = [];
@@ -177,6 +178,8 @@ const kSteps = [
     j.timings.push(`page load → menu ${seconds(Date.now() - started)}`);
     j.journeyStarted = started;
     await j.screenshot('menu');
+    // The browser holds sound back until a gesture: the first tap is what must start it.
+    j.soundBeforeTap = await j.page.evaluate(kSoundState);
   }],
   ['COLLECT on the reward panel pays the reward', async j => {
     const reward = await j.page.evaluate('Module.strikepoint.buttonPoint("COLLECT")');
@@ -188,13 +191,6 @@ const kSteps = [
     await j.tap('COLLECT');
     await j.waitForStatus('more coins', `s.coins > ${before}`, 10000);
     await j.screenshot('reward-collected');
-  }],
-  ['sound runs after a tap', async j => {
-    const state = await j.page.waitFor(
-        'the audio context to run',
-        'Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === "running" && "running"',
-        10000);
-    if (state !== 'running') throw new Error(`the audio context is ${state}`);
   }],
   ['the menu leads by taps to a mission', async j => {
     for (const label of kWayToMission) {
@@ -208,6 +204,12 @@ const kSteps = [
     await j.screenshot('mission');
     await j.page.waitFor('the screen wake lock during the mission',
                          'Module.strikepoint.screenKeptAwake()', 10000);
+  }],
+  ['the taps started the sound and went fullscreen', async j => {
+    if (j.soundBeforeTap !== 'suspended')
+      throw new Error(`before any tap the audio context was ${j.soundBeforeTap}, not suspended`);
+    await j.page.waitFor('the audio context to run', `${kSoundState} === 'running'`, 10000);
+    await j.page.waitFor('fullscreen', 'document.fullscreenElement !== null', 10000);
   }],
   ['a joystick drag moves the player', async j => {
     const before = (await j.status()).player;

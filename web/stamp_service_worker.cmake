@@ -1,0 +1,31 @@
+# Writes the service worker into the game's output folder with its build stamp: a digest of the
+# files it keeps offline, so a build that changes any of them gets a new cache and the old one is
+# dropped. (Each link changes strikepoint.js: emcc names its data package anew.)
+#   cmake -DSOURCE=web/service_worker.js -DOUTPUT_DIR=<output folder> -P web/stamp_service_worker.cmake
+foreach(var SOURCE OUTPUT_DIR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "stamp_service_worker: -D${var}=... is missing")
+  endif()
+endforeach()
+
+set(kept)
+foreach(name strikepoint.html strikepoint.js strikepoint.wasm strikepoint.data manifest.webmanifest)
+  if(NOT EXISTS "${OUTPUT_DIR}/${name}")
+    message(FATAL_ERROR "stamp_service_worker: no ${name} in ${OUTPUT_DIR}")
+  endif()
+  list(APPEND kept "${OUTPUT_DIR}/${name}")
+endforeach()
+file(GLOB_RECURSE beside RELATIVE "${OUTPUT_DIR}" "${OUTPUT_DIR}/icons/*" "${OUTPUT_DIR}/recast/*")
+list(SORT beside)
+foreach(name IN LISTS beside)
+  list(APPEND kept "${OUTPUT_DIR}/${name}")
+endforeach()
+
+set(digests)
+foreach(file IN LISTS kept)
+  file(SHA256 "${file}" digest)
+  string(APPEND digests "${digest}\n")
+endforeach()
+string(SHA256 digest "${digests}")
+string(SUBSTRING "${digest}" 0 16 STRIKEPOINT_BUILD_STAMP)
+configure_file("${SOURCE}" "${OUTPUT_DIR}/service_worker.js" @ONLY)
