@@ -26,3 +26,7 @@ target_link_options(strikepoint PRIVATE
 )
 set_property(TARGET strikepoint APPEND PROPERTY LINK_DEPENDS
   "${platform_web_dir}/save_storage.js" "${platform_web_dir}/sdl_audio_helpers.js")
+
+# The page around it: shell, pre.js, manifest, icons, index.html and the offline service worker.
+include("${CMAKE_SOURCE_DIR}/web/page.cmake")
+strikepoint_add_page(strikepoint)
