@@ -1,36 +1,18 @@
 // The game's offline copy. Installing keeps every file the game needs in a cache named after
 // the build, requests are answered from it first, and a new build's worker drops the old caches.
-// The build stamp below is filled in when the build copies this file into its output.
+// The build fills in the stamp and the file list (web/stamp_service_worker.cmake).
 'use strict';
 
 const kCache = 'strikepoint-@STRIKEPOINT_BUILD_STAMP@';
-const kPage = 'strikepoint.html';
-const kGameFiles = [
-  './', 'index.html', kPage, 'strikepoint.js', 'strikepoint.wasm', 'strikepoint.data',
-  'manifest.webmanifest', 'icons/strikepoint-192.png', 'icons/strikepoint-256.png',
-  'icons/strikepoint-512.png',
+// Filled in with every file of the build's output the game loads (the page, its script, wasm
+// and data, the manifest, the icons and the navigation module).
+const kGameFiles = ['./',@STRIKEPOINT_OFFLINE_FILES@
 ];
-
-// The modules the page's import map names (the navigation library): the page loads them by
-// name, so they are read from the page rather than listed twice.
-function importMapFiles(pageText) {
-  const block = /<script type="importmap">([\s\S]*?)<\/script>/.exec(pageText);
-  if (!block) return [];
-  const map = JSON.parse(block[1]);
-  const targets = Object.values(map.imports || {});
-  for (const scope of Object.values(map.scopes || {})) targets.push(...Object.values(scope));
-  return targets.filter(t => !t.endsWith('/'));  // a prefix mapping names no file
-}
 
 async function fillCache() {
   const cache = await caches.open(kCache);
   // Past the HTTP cache: the copy must be this build's files.
-  const fresh = url => new Request(url, {cache: 'reload'});
-  const page = await fetch(fresh(kPage));
-  if (!page.ok) throw new Error(`${kPage}: HTTP ${page.status}`);
-  const files = [...kGameFiles.filter(f => f !== kPage), ...importMapFiles(await page.clone().text())];
-  await cache.put(kPage, page);
-  await cache.addAll(files.map(fresh));
+  await cache.addAll(kGameFiles.map(url => new Request(url, {cache: 'reload'})));
 }
 
 self.addEventListener('install', event => {

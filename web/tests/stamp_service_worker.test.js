@@ -20,12 +20,14 @@ function stamp(outputDir) {
   if (run.error) throw run.error;
   if (run.status !== 0) return {error: run.stderr};
   const worker = fs.readFileSync(path.join(outputDir, 'service_worker.js'), 'utf8');
-  return {worker, cache: /const kCache = '([^']*)';/.exec(worker)[1]};
+  const files = /const kGameFiles = \[([^\]]*)\]/.exec(worker)[1];
+  return {worker, cache: /const kCache = '([^']*)';/.exec(worker)[1],
+          files: [...files.matchAll(/'([^']*)'/g)].map(m => m[1])};
 }
 
 function makeOutput() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'strikepoint-stamp-'));
-  for (const name of ['strikepoint.html', 'strikepoint.js', 'strikepoint.wasm', 'strikepoint.data',
+  for (const name of ['index.html', 'strikepoint.html', 'strikepoint.js', 'strikepoint.wasm', 'strikepoint.data',
                       'manifest.webmanifest'])
     fs.writeFileSync(path.join(dir, name), `${name} of build 1`);
   fs.mkdirSync(path.join(dir, 'icons'));
@@ -34,6 +36,17 @@ function makeOutput() {
   fs.writeFileSync(path.join(dir, 'recast', 'core', 'index.mjs'), 'export {};');
   return dir;
 }
+
+test('the worker keeps every file of the output the game loads', t => {
+  const dir = makeOutput();
+  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
+  fs.writeFileSync(path.join(dir, 'strikepoint.html.gz'), 'not loaded by the page');
+  assert.deepEqual(stamp(dir).files, [
+    './', 'index.html', 'strikepoint.html', 'strikepoint.js', 'strikepoint.wasm',
+    'strikepoint.data', 'manifest.webmanifest', 'icons/strikepoint-192.png',
+    'recast/core/index.mjs',
+  ]);
+});
 
 test('the cache name follows the files the worker keeps', t => {
   const dir = makeOutput();
