@@ -89,14 +89,21 @@ const seconds = ms => `${(ms / 1000).toFixed(1)} s`;
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 
 class Journey {
-  constructor(browser, page, url, shots) {
+  constructor(browser, page, server, shots) {
     this.browser = browser;
     this.page = page;
-    this.url = url;
+    this.server = server;
+    this.url = `http://127.0.0.1:${server.address().port}/strikepoint.html`;
     this.shots = shots;
     this.shotCount = 0;
     this.console = [];
     this.timings = [];
+  }
+
+  // Nothing can reach the server after this, whatever the browser's emulation covers.
+  stopServer() {
+    this.server.closeAllConnections();
+    return new Promise(r => this.server.close(r));
   }
 
   async screenshot(name, page = this.page) {
@@ -304,7 +311,7 @@ const kSteps = [
     await j.page.send('Network.enable');
     await j.page.send('Network.emulateNetworkConditions',
                       {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
-    await j.stopServer();  // no request can reach it now, whatever the emulation covers
+    await j.stopServer();
     await j.page.send('Page.reload', {});
     await j.waitForMenu();
     await j.screenshot('offline-menu');
@@ -336,21 +343,17 @@ async function main() {
     if (/^\d\d-.*\.png$/.test(f)) fs.rmSync(path.join(options.shots, f));
 
   const server = await startServer({root: options.output});
-  const url = `http://127.0.0.1:${server.address().port}/strikepoint.html`;
   const browser = await Browser.launch(chromium);
   let failed = null;
   let journey = null;
   try {
     // As a person would allow it: the page keeps the screen on during a mission.
     await browser.connection.send('Browser.setPermission', {
-      permission: {name: 'screen-wake-lock'}, setting: 'granted', origin: new URL(url).origin,
+      permission: {name: 'screen-wake-lock'}, setting: 'granted',
+      origin: `http://127.0.0.1:${server.address().port}`,
     });
     const tab = await browser.newPage();
-    journey = new Journey(browser, tab, url, options.shots);
-    journey.stopServer = () => {
-      server.closeAllConnections();
-      return new Promise(r => server.close(r));
-    };
+    journey = new Journey(browser, tab, server, options.shots);
     await tab.send('Page.enable');
     await tab.send('Runtime.enable');
     tab.on('Runtime.consoleAPICalled', e => journey.console.push(
