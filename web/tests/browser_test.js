@@ -20,6 +20,8 @@ const kPhone = {deviceScaleFactor: 2.625, mobile: true};
 // (mission buttons read their number: "1" is the first mission of the town).
 const kWayToMission = ['PLAY', 'SINGLE', 'TOWN', '1', 'SELECT'];
 const kTimedFrames = 300;
+// What a second running copy of the game logs when the first holds the progress.
+const kInUse = 'is in use by another running copy';
 const kHoldMs = 150;  // a finger stays down over a few frames, as a person's tap does
 
 // Put in each document before the game's scripts: counts visibility changes, and times every
@@ -180,6 +182,7 @@ const kSteps = [
     await parsed;
     await j.screenshot('loading');
     await j.waitForStatus('the game to publish its status', 's.frame > 0', 60000);
+    j.timings.push(`page load → first game frame (splash) ${seconds(Date.now() - started)}`);
     await j.screenshot('splash');
     await j.waitForMenu();
     j.timings.push(`page load → menu ${seconds(Date.now() - started)}`);
@@ -244,6 +247,17 @@ const kSteps = [
     await j.waitForStatus('fewer rounds', `s.ammo < ${before}`, 10000);
     await j.screenshot('fired');
   }],
+  ['the canvas draws at most 2 pixels per CSS pixel, and 1 when limited to it', async j => {
+    const css = await j.page.evaluate('[innerWidth, innerHeight, devicePixelRatio]');
+    const drawable = ratio => `s.drawable && Math.abs(s.drawable[0] - ${css[0] * ratio}) <= 1 && ` +
+                              `Math.abs(s.drawable[1] - ${css[1] * ratio}) <= 1`;
+    const full = Math.min(css[2], 2);
+    await j.waitForStatus(`a drawable of ${css[0] * full}x${css[1] * full}`, drawable(full), 10000);
+    await j.page.evaluate('Module.strikepoint.setPixelRatioLimit(1)');
+    await j.waitForStatus(`a drawable of ${css[0]}x${css[1]} at the limit 1`, drawable(1), 10000);
+    await j.page.evaluate('Module.strikepoint.setPixelRatioLimit(2)');
+    await j.waitForStatus(`a drawable of ${css[0] * full}x${css[1] * full} again`, drawable(full), 10000);
+  }],
   [`frame times over ${kTimedFrames} mission frames`, async j => {
     await j.page.evaluate('journeyProbe.busy = []; journeyProbe.work = []; journeyProbe.recording = true');
     const started = Date.now();
@@ -270,6 +284,26 @@ const kSteps = [
     await j.page.waitFor('the page to show again', 'document.visibilityState === "visible"', 10000);
     await j.waitForStatus('the mission paused', 's.paused', 10000);
     await j.screenshot('paused-after-hidden');
+  }],
+  ['a second tab of the game is told the progress is in use, and the first keeps saving', async j => {
+    const second = await j.browser.newPage();
+    try {
+      await second.send('Runtime.enable');
+      const told = second.nextEvent('Runtime.consoleAPICalled', 60000,
+                                    e => e.args.some(a => String(a.value).includes(kInUse)));
+      await second.send('Page.navigate', {url: j.url});
+      await told;
+      await j.screenshot('second-tab', second);
+    } finally {
+      await j.browser.closePage(second);
+    }
+    await j.browser.activate(j.page);
+    const saves = await j.page.evaluate('Module.strikepoint.saves.count');
+    await j.page.evaluate('Module._strikepoint_flush()');
+    const sync = await j.page.waitFor('a save sync in the first tab',
+                                      `Module.strikepoint.saves.count > ${saves} && Module.strikepoint.saves`,
+                                      10000);
+    if (!sync.ok) throw new Error(`the first tab's save failed: ${sync.message}`);
   }],
   ['progress is kept after a reload', async j => {
     const before = (await j.status()).coins;

@@ -138,14 +138,16 @@ class Page {
     }
   }
 
-  // Resolves with the params of the next event `method`; rejects after timeoutMs.
-  nextEvent(method, timeoutMs) {
+  // Resolves with the params of the next event `method` that `accept` takes; rejects after
+  // timeoutMs.
+  nextEvent(method, timeoutMs, accept = () => true) {
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
         stop();
-        reject(new Error(`no ${method} in ${timeoutMs / 1000} s`));
+        reject(new Error(`no ${method} that was waited for in ${timeoutMs / 1000} s`));
       }, timeoutMs);
       const stop = this.on(method, params => {
+        if (!accept(params)) return;
         clearTimeout(timer);
         stop();
         resolve(params);
