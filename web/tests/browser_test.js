@@ -428,6 +428,8 @@ async function main() {
   return 0;
 }
 
+// Stopped from outside (a timeout): exit, so the browser is ended with this process.
+for (const signal of ['SIGINT', 'SIGTERM']) process.once(signal, () => process.exit(130));
 main().then(code => process.exit(code), e => {
   console.error(`browser journey: ${e.stack || e}`);
   process.exit(1);

@@ -200,6 +200,13 @@ class Browser {
       ...extraArgs, 'about:blank',
     ];
     const child = spawn(executable, args, {stdio: ['ignore', 'ignore', 'pipe']});
+    // However this process ends, its browser ends with it.
+    const killChild = () => {
+      child.kill('SIGKILL');
+      fs.rmSync(profile, {recursive: true, force: true});
+    };
+    process.once('exit', killChild);
+    child.once('exit', () => process.removeListener('exit', killChild));
     const url = await new Promise((resolve, reject) => {
       let err = '';
       const timer = setTimeout(() => reject(new Error(`${executable} gave no DevTools address in 30 s:\n${err}`)), 30000);
