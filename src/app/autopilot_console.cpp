@@ -26,13 +26,24 @@ long status_megabytes(std::string_view key) {
 }  // namespace
 
 // Printed as each mode ends, so a long run shows whether memory stays flat.
+// Where the system keeps no such figures (the browser) there is no line.
 void AutopilotConsole::report_memory(int mode) {
-    std::fprintf(out_, "mode %d: resident %ld MB, peak %ld MB\n", mode, status_megabytes("VmRSS:"),
-                 status_megabytes("VmHWM:"));
+    const long resident = status_megabytes("VmRSS:"), peak = status_megabytes("VmHWM:");
+    if (resident < 0 || peak < 0) return;
+    std::fprintf(out_, "mode %d: resident %ld MB, peak %ld MB\n", mode, resident, peak);
 }
 
+// The browser's console shows each write as a line of its own: no status line rewritten there.
 AutopilotConsole::AutopilotConsole(Autopilot& pilot, std::FILE* out)
-    : pilot_(pilot), out_(out), terminal_(::isatty(::fileno(out)) == 1) {}
+    : pilot_(pilot),
+      out_(out),
+#ifdef __EMSCRIPTEN__
+      terminal_(false) {
+}
+#else
+      terminal_(::isatty(::fileno(out)) == 1) {
+}
+#endif
 
 void AutopilotConsole::clear_status() {
     if (status_width_ == 0) return;
