@@ -119,7 +119,9 @@ std::optional<MeshPlan> plan_mesh(const LevelGeometry& g, const NavSettings& s) 
     p.min_region_area = 8 * 8;      // cells: tiny islands on top of cover boxes go
     p.merge_region_area = 20 * 20;  // small regions join their neighbours
     p.max_verts_per_poly = kVertsPerPolygon;
-    p.detail_sample_dist = p.cs * 6.f < 0.9f ? 0.f : p.cs * 6.f;
+    // Height samples six cells apart, and never closer than 0.9 m: no sampling at all (0) makes
+    // the browser build's Recast overrun its memory.
+    p.detail_sample_dist = std::max(p.cs * 6.f, 0.9f);
     p.detail_sample_max_error = p.ch;
     p.agent_height = s.agent_height;
     p.agent_radius = s.agent_radius;

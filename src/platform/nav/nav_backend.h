@@ -68,8 +68,12 @@ struct MeshPoint {
     Vec3 at{0.f};
 };
 
-// A crowd agent's steering settings. Every update flag (anticipated turns, visibility and
-// topology optimisation, obstacle avoidance, separation) is on, with avoidance quality 0.
+// Detour's crowd update flags, all on: anticipated turns (1), visibility (2) and topology (4)
+// optimisation of the path, obstacle avoidance (8) and separation (16).
+inline constexpr int kSteeringFlags = 1 | 2 | 4 | 8 | 16;
+
+// A crowd agent's steering settings; it steers with every flag in kSteeringFlags, avoiding
+// obstacles at quality 0, and walks every walkable polygon.
 struct AgentParams {
     float radius, height, max_speed, max_acceleration;
     float collision_query_range, path_optimization_range, separation_weight;

@@ -115,8 +115,7 @@ private:
         p.collisionQueryRange = a.collision_query_range;
         p.pathOptimizationRange = a.path_optimization_range;
         p.separationWeight = a.separation_weight;
-        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                        DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        p.updateFlags = kSteeringFlags;
         p.obstacleAvoidanceType = 0;
         p.queryFilterType = 0;
         return p;
@@ -135,6 +134,10 @@ private:
 };
 
 }  // namespace
+
+static_assert(kSteeringFlags == (DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                                 DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                 DT_CROWD_SEPARATION));
 
 std::unique_ptr<NavBackend> make_nav_backend() { return std::make_unique<DetourBackend>(); }
 
