@@ -321,6 +321,37 @@ TEST_F(NavMeshTest, HugeLevelGetsCoarserCellsInsteadOfAHugeGrid) {
     EXPECT_TRUE(nav().find_path(Vec3(0, 0, 0), Vec3(900, 0, 0)).empty()) << "940 m of void";
 }
 
+// Fine cells sample the height detail closely, coarse ones sparsely; either way the floor and
+// the way around a wall come out right.
+TEST_F(NavMeshTest, FineAndCoarseCellsBothGiveTheFloorAndTheWayAroundAWall) {
+    floor();
+    wall(Vec3(0, 0, 0), Vec3(16, 2, 0.5f));
+    struct Case {
+        float cell;
+        const char* logged;
+    };
+    for (const Case& c :
+         {Case{0.1f, "cell 0.1 m"}, Case{0.25f, "cell 0.25 m"}, Case{0.6f, "cell 0.6 m"}}) {
+        SCOPED_TRACE(c.logged);
+        NavSettings settings;
+        settings.cell_size = c.cell;
+        NavigationWorld world(settings);
+        LogCapture log;
+        ASSERT_TRUE(world.rebuild(rt())) << log.joined();
+        EXPECT_TRUE(log.contains(c.logged)) << log.joined();
+        const std::optional<Vec3> p = world.nearest_point(Vec3(5, 0.5f, -7));
+        ASSERT_TRUE(p);
+        EXPECT_NEAR(p->y, 0.f, 0.15f);
+        EXPECT_FALSE(world.nearest_point(Vec3(4, 0, 0), 0.2f)) << "inside the wall";
+        const std::vector<Vec3> path = world.find_path(Vec3(0, 0, -8), Vec3(0, 0, 8));
+        ASSERT_GT(path.size(), 2u);
+        for (size_t i = 0; i + 1 < path.size(); ++i)
+            for (int k = 0; k <= 20; ++k)
+                EXPECT_FALSE(walls_[0].contains(glm::mix(path[i], path[i + 1], k / 20.f)))
+                    << "segment " << i << " crosses the wall";
+    }
+}
+
 // ---- agents ------------------------------------------------------------------------------
 
 using NavAgentTest = NavTest;

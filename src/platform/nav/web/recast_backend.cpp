@@ -107,7 +107,7 @@ public:
         if (sp_recast_ready(reason.data(), static_cast<int>(reason.size())))
             world_ = sp_recast_open();
         else
-            log::error("navigation: ", reason.data());
+            unavailable_ = reason.data();
     }
     ~RecastJsBackend() override {
         if (world_) sp_recast_close(world_);
@@ -117,7 +117,10 @@ public:
 
     BuildResult build(const MeshInput& input, const CrowdSetup& crowd) override {
         clear();
-        if (!world_) return {BuildOutcome::no_recast, 0};
+        if (!world_) {
+            log::error("navigation: ", unavailable_);
+            return {BuildOutcome::no_recast, 0};
+        }
         const Triangles t = with_fill(input);
         const std::string plan = plan_json(input.plan, crowd);
         std::string log(kLogCapacity, '\0');
@@ -184,7 +187,8 @@ public:
     std::span<const AgentState> agents() const override { return states_; }
 
 private:
-    int world_ = 0;  // the bridge's handle; 0 when Recast did not load
+    int world_ = 0;  // the bridge's handle; 0 when Recast did not load, for this reason:
+    std::string unavailable_;
     bool built_ = false;
     std::vector<AgentState> states_;
 };
