@@ -61,13 +61,6 @@ const GameObject& soldier_of(const GameObject& zone) {
     return *g;
 }
 
-// The walking player: the object tagged "Player" that carries the movement controller.
-GameObject* find_player(const Runtime& rt) {
-    for (GameObject* g : rt.find_all_with_tag("Player"))
-        if (g->get_component<FpsC>()) return g;
-    return nullptr;
-}
-
 Vec3 flat(Vec3 v) { return normalized_or_zero(Vec3(v.x, 0.f, v.z)); }
 
 float degrees(float radians) { return radians * 180.f / 3.14159265f; }
@@ -77,6 +70,12 @@ float elevation(Vec3 unit) { return degrees(std::asin(std::clamp(unit.y, -1.f, 1
 float wrap_degrees(float a) { return std::remainder(a, 360.f); }
 
 }  // namespace
+
+GameObject* find_player(const Runtime& rt) {
+    for (GameObject* g : rt.find_all_with_tag("Player"))
+        if (g->get_component<FpsC>()) return g;
+    return nullptr;
+}
 
 void Fighter::release(ScriptedInput& in) {
     in.set_axis("Horizontal", 0.f);

@@ -20,6 +20,10 @@ class GameObject;
 
 namespace sp::app {
 
+// The walking player: the object tagged "Player" that carries the movement controller, or
+// nullptr outside a mission.
+GameObject* find_player(const Runtime& rt);
+
 class Fighter {
 public:
     explicit Fighter(Runtime& rt) : rt_(rt) {}

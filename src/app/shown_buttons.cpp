@@ -33,6 +33,31 @@ bool makes_call(const Button& button, const ButtonCall& call) {
                        [&](const ButtonBinding& b) { return binding_matches(b, call); });
 }
 
+bool reads(const GameObject& obj, std::string_view label) {
+    for (const Text* t : obj.get_components<Text>())
+        if (t->enabled() && t->text == label) return true;
+    return std::any_of(obj.children().begin(), obj.children().end(), [&](const GameObject* c) {
+        return c->active_in_hierarchy() && reads(*c, label);
+    });
+}
+
+bool takes_number(const Button& button, int32_t number) {
+    return std::any_of(button.on_click.begin(), button.on_click.end(), [&](const ButtonBinding& b) {
+        return b.arg.kind == HandlerArg::Kind::integer && b.arg.integer == number;
+    });
+}
+
+// "#12" is the number 12; anything else is not a number label.
+std::optional<int32_t> number_label(std::string_view label) {
+    if (label.size() < 2 || label.front() != '#' || label.size() > 10) return std::nullopt;
+    int32_t n = 0;
+    for (char c : label.substr(1)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 }  // namespace
 
 ButtonCall ButtonCall::with_text(std::string component, std::string handler, std::string arg) {
@@ -66,6 +91,16 @@ std::optional<Vec2> ShownButtons::free_point(const Button& button) const {
             if (p.x < 0.f || p.y < 0.f || p.x >= w || p.y >= h) continue;
             if (ui_element_at(rt_, p) == &button.object()) return p;
         }
+    return std::nullopt;
+}
+
+std::optional<Vec2> ShownButtons::point_of(std::string_view label) const {
+    const std::optional<int32_t> number = number_label(label);
+    for (const Button* b : buttons_) {
+        const bool named = number ? takes_number(*b, *number) : reads(b->object(), label);
+        if (!named) continue;
+        if (std::optional<Vec2> p = free_point(*b)) return p;
+    }
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/math.h"
@@ -37,6 +38,11 @@ public:
     // Presses a shown button that makes this call, at a point where nothing covers it; false
     // when there is none.
     bool press(const ButtonCall& call) const;
+
+    // Where a finger would press the shown button that reads `label` (its own text or a
+    // child's, as drawn), or for "#N" the one whose handler takes the number N (a mission
+    // tile); in screen pixels. None when no such button can be pressed now.
+    std::optional<Vec2> point_of(std::string_view label) const;
 
 private:
     std::optional<Vec2> free_point(const Button& button) const;

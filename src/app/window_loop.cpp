@@ -72,6 +72,8 @@ bool WindowLoop::frame() {
         if (input_) input_->set_cursor_locked(false);
     }
     if (w > 0 && h > 0) rt_.set_screen_size(w, h);
+    rt_.set_safe_insets(safe_insets_);
+    devices_.set_safe_insets(safe_insets_);
     devices_.set_frame_time(static_cast<float>(delta_));
     // The joystick and the touch buttons belong to a running mission, not to the menus.
     devices_.set_play_controls(active_game_manager(rt_) && rt_.time().time_scale() > 0.f);

@@ -33,6 +33,8 @@ public:
     // autopilot's plan done, a failure). status() then tells how it ended.
     bool frame();
     int status() const { return status_; }
+    // What a notch takes from the screen's edges (the page tells), in screen pixels.
+    void set_safe_insets(const SafeInsets& insets) { safe_insets_ = insets; }
     // Logs the frame times seen so far (median and 99th percentile).
     void report_frame_times();
 
@@ -47,6 +49,7 @@ private:
     Input* input_;
     SdlInput devices_;
     SceneWatch scenes_;
+    SafeInsets safe_insets_;
     double delta_;
     std::vector<double> frame_times_;
     int64_t frame_ = 0;

@@ -234,6 +234,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SaveFiles> system_save_files() { return std::make_unique<PosixSaveFiles>(); }
+std::unique_ptr<SaveFiles> posix_save_files() { return std::make_unique<PosixSaveFiles>(); }
 
 }  // namespace sp

@@ -46,7 +46,8 @@ Runtime::Runtime(RuntimeOptions options)
       screen_width_(std::max(1, options_.screen_width)),
       screen_height_(std::max(1, options_.screen_height)),
       random_(options_.seed),
-      store_(std::make_unique<Store>(Store::default_folder(options_.save_dir))) {
+      store_(std::make_unique<Store>(Store::default_folder(options_.save_dir),
+                                     options_.save_files ? options_.save_files() : nullptr)) {
     alive().push_back(this);
     routines_.set_clock(&routine_clock_, &routine_frame_);
     // Every runtime has the GUI draw list: on_gui is a callback of every component.

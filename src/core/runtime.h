@@ -19,6 +19,7 @@
 #include "core/object_list.h"
 #include "core/random.h"
 #include "core/routine.h"
+#include "core/safe_insets.h"
 #include "core/service.h"
 #include "core/store.h"
 
@@ -30,6 +31,8 @@ struct RuntimeOptions {
     std::filesystem::path asset_dir;  // empty: default_asset_dir()
     int screen_width = 1280;          // the screen size while no window reports one
     int screen_height = 720;
+    // Makes the store's file backend; empty: POSIX files.
+    std::function<std::unique_ptr<SaveFiles>()> save_files;
 };
 
 // The folder of scenes and templates: $STRIKEPOINT_ASSETS when set, else `installed` (an
@@ -57,6 +60,7 @@ public:
     const GameTime& time() const { return time_; }
     Random& random() { return random_; }
     Store& store() { return *store_; }
+    const Store& store() const { return *store_; }
     RoutineScheduler& routines() { return routines_; }
     const std::filesystem::path& asset_dir() const { return asset_dir_; }
     const RuntimeOptions& options() const { return options_; }
@@ -65,6 +69,9 @@ public:
     int screen_width() const { return screen_width_; }
     int screen_height() const { return screen_height_; }
     void set_screen_size(int width, int height);
+    // The UI keeps inside these (the 3D view still fills the screen).
+    const SafeInsets& safe_insets() const { return safe_insets_; }
+    void set_safe_insets(const SafeInsets& insets) { safe_insets_ = insets; }
 
     // Platform services, found by type.
     template <class T>
@@ -189,6 +196,7 @@ private:
     RuntimeOptions options_;
     std::filesystem::path asset_dir_;
     int screen_width_, screen_height_;
+    SafeInsets safe_insets_;
     GameTime time_;
     double routine_clock_ = 0;
     uint64_t routine_frame_ = 0;

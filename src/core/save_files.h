@@ -59,7 +59,8 @@ public:
     virtual bool lock_still_held(const std::filesystem::path& lock_file) = 0;
 };
 
-// The system's own backend: POSIX files on the desktop.
-std::unique_ptr<SaveFiles> system_save_files();
+// POSIX files: the desktop's backend, and under the browser's one (its files live in memory
+// until they are synced to the page's storage).
+std::unique_ptr<SaveFiles> posix_save_files();
 
 }  // namespace sp

@@ -335,7 +335,7 @@ Opened open_save(SaveFiles& files, const fs::path& folder, bool own) {
 }  // namespace
 
 Store::Store(std::filesystem::path folder, std::unique_ptr<SaveFiles> files)
-    : files_(files ? std::move(files) : system_save_files()) {
+    : files_(files ? std::move(files) : posix_save_files()) {
     try {
         folder_ = std::move(folder);
         std::string why;

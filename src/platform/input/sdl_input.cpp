@@ -82,7 +82,9 @@ float SdlInput::touch_scale() const {
 }
 
 Vec2 SdlInput::button_centre(const TouchButtonPlace& b) const {
-    return Vec2(b.x * static_cast<float>(width_), b.y * static_cast<float>(height_));
+    const float w = static_cast<float>(width_) - safe_.left - safe_.right;
+    const float h = static_cast<float>(height_) - safe_.top - safe_.bottom;
+    return Vec2(safe_.left + b.x * w, safe_.top + b.y * h);
 }
 
 std::optional<SdlInput::TouchButton> SdlInput::button_at(Vec2 top_left) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/game_time.h"
+#include "core/safe_insets.h"
 #include "platform/input/input.h"
 
 namespace sp {
@@ -54,6 +55,8 @@ public:
 
     // Screen size in drawable pixels; finger coordinates are scaled by it.
     void set_screen_size(int width, int height);
+    // The touch buttons keep inside the screen's safe area (clear of a notch).
+    void set_safe_insets(const SafeInsets& insets) { safe_ = insets; }
     // The length of the frame about to be sampled; the right stick looks at a speed.
     void set_frame_time(float seconds) { frame_time_ = seconds; }
     // The window in the coordinates SDL reports mouse positions in; they are scaled to the
@@ -120,6 +123,7 @@ private:
 
     const Input* input_;
     int width_ = 1, height_ = 1;
+    SafeInsets safe_;
     int window_width_ = 0, window_height_ = 0;  // 0: same as the screen
     float frame_time_ = static_cast<float>(GameTime::kFrameTime);
     std::function<bool(Vec2)> ui_hit_;

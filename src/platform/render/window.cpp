@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include "platform/render/gl.h"
 
 namespace sp {
@@ -14,9 +18,13 @@ struct Window::Impl {
 };
 
 bool display_named() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#else
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(name); v && *v) return true;
     return false;
+#endif
 }
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& why) {
@@ -37,7 +45,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     auto impl = std::make_unique<Impl>();
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas's pixels itself, with the device's pixel ratio capped.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+#else
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
@@ -54,7 +67,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
-    SDL_GL_SetSwapInterval(1);
+#ifndef __EMSCRIPTEN__
+    SDL_GL_SetSwapInterval(1);  // the browser paces its frames itself
+#endif
     std::unique_ptr<Window> w(new Window(std::move(impl)));
     w->fullscreen_ = options.fullscreen;
     return w;
@@ -103,7 +118,12 @@ void Window::poll_events() {
 }
 
 void Window::drawable_size(int& width, int& height) const {
+#ifdef __EMSCRIPTEN__
+    // SDL would say the window's size times its own idea of the ratio.
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+#else
     SDL_GL_GetDrawableSize(impl_->window, &width, &height);
+#endif
 }
 
 void Window::window_size(int& width, int& height) const {

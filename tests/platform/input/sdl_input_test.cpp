@@ -634,6 +634,26 @@ TEST_F(SdlInputTest, TouchButtonsSitAtTheirSharesAndScaleWithTheHeightUpToTheCap
     }
 }
 
+TEST_F(SdlInputTest, TouchButtonsKeepClearOfANotch) {
+    source.set_screen_size(2400, 1080);
+    const Vec2 plain = source.touch_controls().buttons[0].centre;
+    // A phone held with its notch on the right: 132 px off that edge, 60 off the bottom.
+    source.set_safe_insets({0.f, 132.f, 60.f, 0.f});
+    const TouchControls shown = source.touch_controls();
+    EXPECT_NEAR(shown.buttons[0].centre.x, 0.86f * (2400.f - 132.f), 1e-2f);
+    EXPECT_NEAR(shown.buttons[0].centre.y, 0.68f * (1080.f - 60.f), 1e-2f);
+    EXPECT_LT(shown.buttons[0].centre.x, plain.x);
+    for (const TouchControls::Button& b : shown.buttons) {
+        EXPECT_LT(b.centre.x + b.radius, 2400.f - 132.f) << b.label;
+        EXPECT_LT(b.centre.y + b.radius, 1080.f - 60.f) << b.label;
+    }
+    // A finger lands on FIRE where it is drawn now.
+    const Vec2 at = shown.buttons[0].centre;
+    source.handle(finger(SDL_FINGERDOWN, 1, at.x / 2400.f, at.y / 1080.f));
+    frame();
+    EXPECT_EQ(driven(input), only(TouchButton::fire));
+}
+
 TEST_F(SdlInputTest, TheJoystickIsShownWhereItLandedWithItsKnobWithinTheRim) {
     EXPECT_FALSE(source.touch_controls().joystick_held);
     // Lands at (200, 250) px from the top left; the rim is 60 px out.

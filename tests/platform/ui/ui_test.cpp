@@ -59,6 +59,12 @@ TEST_F(UiTest, RectanglesFollowTheirAnchorsOnAnyScreen) {
     rt().set_screen_size(2400, 1080);  // a phone held sideways: offsets scale with the height
     expect_rect(r.screen_rect(), 15, 0, 2370, 60);
     expect_rect(c.screen_rect(), 2355, 30, 30, 30);
+
+    // A notch on the left and rounded corners below: the top-level bar keeps inside what is
+    // left, and its child follows.
+    rt().set_safe_insets({0.f, 0.f, 20.f, 100.f});
+    expect_rect(r.screen_rect(), 115, 0, 2270, 60);
+    expect_rect(c.screen_rect(), 2355, 30, 30, 30);
 }
 
 TEST_F(UiTest, FillAmountStaysWithinZeroAndOne) {

@@ -1,0 +1,36 @@
+#include "app/page_status.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/fighter.h"
+#include "app/pause_key.h"
+#include "combat/weapon.h"
+#include "core/runtime.h"
+#include "match/progress.h"
+#include "platform/ui/cover.h"
+
+namespace sp::app {
+
+std::string page_status_json(const Runtime& rt) {
+    nlohmann::json s;
+    s["scene_index"] = rt.scene_index();
+    s["frame"] = rt.frame_count();
+    s["drawable"] = {rt.screen_width(), rt.screen_height()};
+    const bool mission = active_game_manager(rt) != nullptr;
+    s["mission"] = mission;
+    s["paused"] = mission && rt.time().time_scale() <= 0.f;
+    const ScreenCover* cover = ScreenCover::of(rt);
+    s["cover"] = cover && cover->shown();
+    s["coins"] = progress::coins(rt.store());
+    s["player"] = nullptr;
+    if (const GameObject* player = find_player(rt)) {
+        const Vec3 p = player->position();
+        s["player"] = {p.x, p.y, p.z};
+    }
+    // The held gun is the one enabled Weapon (the soldiers' guns are another kind).
+    s["ammo"] = nullptr;
+    if (const Weapon* gun = rt.live<Weapon>().first()) s["ammo"] = gun->bulletcounter;
+    return s.dump();
+}
+
+}  // namespace sp::app

@@ -1,0 +1,171 @@
+// strikepoint in the browser: the page's canvas is the window, and the browser calls each
+// frame (no blocking loop). Progress lives in the page's IndexedDB; the page's script reads
+// the game's status and finds its buttons through the functions exported below.
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "app/game.h"
+#include "app/options.h"
+#include "app/page_status.h"
+#include "app/pause_key.h"
+#include "app/shown_buttons.h"
+#include "app/window_loop.h"
+#include "core/log.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sdl_mixer.h"
+#include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/links.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+#include "platform/web/page.h"
+#include "platform/web/page_save_files.h"
+
+namespace {
+
+// Where the page's package puts the content (see web_game.cmake).
+constexpr const char* kAssets = "/assets";
+constexpr const char* kSounds = "/sounds";
+// Phones past this ratio draw many more pixels for little to see.
+constexpr float kMaxPixelRatio = 2.f;
+
+struct WebGame {
+    sp::app::Options options;
+    std::unique_ptr<sp::Window> window;
+    std::unique_ptr<sp::Runtime> rt;
+    sp::Renderer* renderer = nullptr;
+    std::unique_ptr<sp::app::WindowLoop> loop;
+    float pixel_ratio_limit = kMaxPixelRatio;
+    bool mission_running = false;
+    double work_ms = 0.0;  // the main thread's time in the last frame
+};
+
+WebGame* g_game = nullptr;
+
+void flush_progress(sp::Runtime& rt) {
+    if (!rt.store().flush())
+        sp::log::error("progress could not be saved: ", rt.store().problem_text());
+}
+
+void frame() {
+    WebGame& g = *g_game;
+    const double started = emscripten_get_now();
+    sp::web::fit_canvas(g.pixel_ratio_limit);
+    const sp::web::SafeArea area = sp::web::safe_area();
+    const float ratio = sp::web::canvas_pixel_ratio();
+    g.loop->set_safe_insets(
+        {area.top * ratio, area.right * ratio, area.bottom * ratio, area.left * ratio});
+    if (!g.loop->frame()) {
+        // The game failed; what the player earned so far is kept.
+        emscripten_cancel_main_loop();
+        flush_progress(*g.rt);
+        sp::log::error("the game stopped: ", g.rt->failure());
+        return;
+    }
+    const bool running = sp::active_game_manager(*g.rt) && g.rt->time().time_scale() > 0.f;
+    if (running != g.mission_running) {
+        g.mission_running = running;
+        sp::web::mission_running(running);
+    }
+    std::string status = sp::app::page_status_json(*g.rt);
+    status.pop_back();  // the main thread's share of the frame goes in too
+    status += ",\"work_ms\":" + std::to_string(g.work_ms) + "}";
+    sp::web::publish_status(status);
+    g.work_ms = emscripten_get_now() - started;
+}
+
+// A point in screen pixels as the page's CSS pixels.
+int write_page_point(sp::Vec2 p, float* xy) {
+    const float ratio = sp::web::canvas_pixel_ratio();
+    xy[0] = p.x / ratio;
+    xy[1] = p.y / ratio;
+    return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Writes and syncs the progress now (the page is being hidden or closed).
+EMSCRIPTEN_KEEPALIVE void strikepoint_flush() {
+    if (!g_game) return;
+    flush_progress(*g_game->rt);
+    sp::web::sync_saves_to_page();
+}
+
+// The centre of the shown button that reads `label` ("#N": the one of number N), in CSS
+// pixels; 0 when there is none.
+EMSCRIPTEN_KEEPALIVE int strikepoint_button_point(const char* label, float* xy) {
+    if (!g_game) return 0;
+    const std::optional<sp::Vec2> p = sp::app::ShownButtons(*g_game->rt).point_of(label);
+    return p ? write_page_point(*p, xy) : 0;
+}
+
+// The centre of a touch control shown now ("FIRE", "ZOOM", "JUMP"), or for "joystick" a
+// point in the joystick's zone; CSS pixels, 0 when it is not there.
+EMSCRIPTEN_KEEPALIVE int strikepoint_control_point(const char* name, float* xy) {
+    if (!g_game) return 0;
+    sp::Runtime& rt = *g_game->rt;
+    if (std::string_view(name) == "joystick") {
+        const float w = static_cast<float>(rt.screen_width());
+        const float h = static_cast<float>(rt.screen_height());
+        return write_page_point({w * sp::SdlInput::kJoystickZone * 0.5f, h * 0.7f}, xy);
+    }
+    const sp::Input* input = sp::Input::of(rt);
+    if (!input || !input->touch_controls().visible) return 0;
+    for (const sp::TouchControls::Button& b : input->touch_controls().buttons)
+        if (b.label == name) return write_page_point(b.centre, xy);
+    return 0;
+}
+
+// The player's setting: the canvas's pixels per CSS pixel, at most (and at most 2).
+EMSCRIPTEN_KEEPALIVE void strikepoint_set_pixel_ratio_limit(float limit) {
+    if (!g_game) return;
+    g_game->pixel_ratio_limit = std::clamp(limit, 0.5f, kMaxPixelRatio);
+}
+
+}  // extern "C"
+
+int main() {
+    using namespace sp;
+    ::setenv("STRIKEPOINT_SOUNDS", kSounds, 1);
+    auto game = std::make_unique<WebGame>();
+    web::fit_canvas(game->pixel_ratio_limit);
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+    std::string why;
+    game->window = Window::open({w, h, false}, why);
+    if (!game->window) {
+        log::error("no WebGL 2: ", why);
+        return 1;
+    }
+
+    RuntimeOptions ro;
+    ro.seed = std::random_device{}();
+    ro.save_dir = web::kSaveFolder;
+    ro.asset_dir = kAssets;
+    ro.save_files = web::page_save_files;
+    game->window->drawable_size(ro.screen_width, ro.screen_height);
+    game->rt = app::make_game_runtime(ro);
+    Runtime& rt = *game->rt;
+    log::info("canvas ", ro.screen_width, "x", ro.screen_height, " (",
+              game->window->gl_description(), "); seed ", ro.seed);
+    if (Audio* audio = Audio::of(rt)) audio->set_mixer(std::make_unique<SdlMixer>());
+    if (Links* links = rt.service<Links>()) links->set_opener(system_link_opener());
+    game->renderer = &rt.add_service(std::make_unique<Renderer>(rt));
+    if (!rt.load_scene_now(0)) return 1;
+    game->loop = std::make_unique<app::WindowLoop>(rt, *game->window, *game->renderer,
+                                                   game->options, nullptr);
+    g_game = game.release();  // lives as long as the page
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
