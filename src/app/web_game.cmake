@@ -26,3 +26,5 @@ target_link_options(strikepoint PRIVATE
 )
 set_property(TARGET strikepoint APPEND PROPERTY LINK_DEPENDS
   "${platform_web_dir}/save_storage.js" "${platform_web_dir}/sdl_audio_helpers.js")
+# The Recast module the navigation imports before main, beside the page (recast/).
+strikepoint_copy_recast(strikepoint)
