@@ -1,5 +1,7 @@
 // The desktop build's navigation backend: Debian's Detour mesh queries and DetourCrowd.
 
+#include <algorithm>
+
 #include "platform/nav/native/recast_mesh.h"
 
 namespace sp::nav {
@@ -39,6 +41,7 @@ public:
         query_.reset();
         mesh_.reset();
         states_.clear();
+        slots_in_use_ = 0;
     }
 
     bool has_mesh() const override { return mesh_ != nullptr; }
@@ -80,6 +83,7 @@ public:
         const dtCrowdAgentParams p = detour_params(params);
         const int slot = crowd_->addAgent(ptr(at), &p);
         if (slot < 0) return std::nullopt;
+        slots_in_use_ = std::max(slots_in_use_, slot + 1);
         read(slot);
         return slot;
     }
@@ -99,7 +103,7 @@ public:
 
     void step(float dt) override {
         crowd_->update(dt, nullptr);
-        for (int i = 0; i < crowd_->getAgentCount(); ++i)
+        for (int i = 0; i < slots_in_use_; ++i)
             if (crowd_->getAgent(i)->active) read(i);
     }
 
@@ -131,13 +135,14 @@ private:
     CrowdPtr crowd_;
     dtQueryFilter filter_;
     std::vector<AgentState> states_;
+    int slots_in_use_ = 0;  // one past the highest slot an agent took since the build
 };
 
 }  // namespace
 
-static_assert(kSteeringFlags == (DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
-                                 DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
-                                 DT_CROWD_SEPARATION));
+static_assert(kSteeringFlags ==
+              (DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+               DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION));
 
 std::unique_ptr<NavBackend> make_nav_backend() { return std::make_unique<DetourBackend>(); }
 
