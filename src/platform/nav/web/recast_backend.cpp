@@ -18,6 +18,7 @@ namespace sp::nav {
 
 namespace {
 
+static_assert(sizeof(Vec3) == 3 * sizeof(float));  // path corners cross as a float array
 static_assert(std::is_standard_layout_v<AgentParams> && sizeof(AgentParams) == 7 * sizeof(float));
 static_assert(std::is_standard_layout_v<AgentState> && sizeof(AgentState) == 6 * sizeof(float));
 
