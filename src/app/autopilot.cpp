@@ -401,4 +401,14 @@ std::string format_summary(const std::vector<MissionReport>& reports) {
     return s;
 }
 
+AutopilotPlan autopilot_plan(const Options& opt) {
+    AutopilotPlan plan;
+    if (opt.mode) plan.modes = {*opt.mode};
+    if (opt.missions) {
+        plan.first_mission = opt.missions->first;
+        plan.last_mission = opt.missions->second;
+    }
+    return plan;
+}
+
 }  // namespace sp::app

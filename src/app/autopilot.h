@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/fighter.h"
+#include "app/options.h"
 #include "core/handle.h"
 #include "core/runtime.h"
 
@@ -52,6 +53,9 @@ struct AutopilotPlan {
     // tests of losing); menus as usual.
     bool passive = false;
 };
+
+// What the command line (--mode, --missions) asks the autopilot to play.
+AutopilotPlan autopilot_plan(const Options& opt);
 
 class Autopilot {
 public:

@@ -23,16 +23,29 @@ long status_megabytes(std::string_view key) {
         if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size())) / 1024;
     return -1;
 }
+
+// A terminal takes a status line rewritten in place; the browser's console shows each write
+// as a line of its own, so there is none there.
+bool rewrites_lines(std::FILE* out) {
+#ifdef __EMSCRIPTEN__
+    (void)out;
+    return false;
+#else
+    return ::isatty(::fileno(out)) == 1;
+#endif
+}
 }  // namespace
 
 // Printed as each mode ends, so a long run shows whether memory stays flat.
+// Where the system keeps no such figures (the browser) there is no line.
 void AutopilotConsole::report_memory(int mode) {
-    std::fprintf(out_, "mode %d: resident %ld MB, peak %ld MB\n", mode, status_megabytes("VmRSS:"),
-                 status_megabytes("VmHWM:"));
+    const long resident = status_megabytes("VmRSS:"), peak = status_megabytes("VmHWM:");
+    if (resident < 0 || peak < 0) return;
+    std::fprintf(out_, "mode %d: resident %ld MB, peak %ld MB\n", mode, resident, peak);
 }
 
 AutopilotConsole::AutopilotConsole(Autopilot& pilot, std::FILE* out)
-    : pilot_(pilot), out_(out), terminal_(::isatty(::fileno(out)) == 1) {}
+    : pilot_(pilot), out_(out), terminal_(rewrites_lines(out)) {}
 
 void AutopilotConsole::clear_status() {
     if (status_width_ == 0) return;

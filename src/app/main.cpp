@@ -88,17 +88,6 @@ int run_windowed(sp::Runtime& rt, sp::Window& window, sp::Renderer& renderer,
     return loop.status();
 }
 
-// What the autopilot plays, from the command line.
-sp::app::AutopilotPlan autopilot_plan(const sp::app::Options& opt) {
-    sp::app::AutopilotPlan plan;
-    if (opt.mode) plan.modes = {*opt.mode};
-    if (opt.missions) {
-        plan.first_mission = opt.missions->first;
-        plan.last_mission = opt.missions->second;
-    }
-    return plan;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +155,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::Autopilot> pilot;
     std::unique_ptr<app::AutopilotConsole> console;
     if (opt.autopilot) {
-        const app::AutopilotPlan plan = autopilot_plan(opt);
+        const app::AutopilotPlan plan = app::autopilot_plan(opt);
         log::info("autopilot: modes ", opt.mode ? std::to_string(*opt.mode) : "1 to 4",
                   ", missions ", plan.first_mission, " to ", plan.last_mission);
         pilot = std::make_unique<app::Autopilot>(*rt, plan);

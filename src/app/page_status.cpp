@@ -7,6 +7,7 @@
 #include "combat/weapon.h"
 #include "core/runtime.h"
 #include "match/progress.h"
+#include "match/records.h"
 #include "platform/ui/cover.h"
 
 namespace sp::app {
@@ -22,6 +23,15 @@ std::string page_status_json(const Runtime& rt) {
     const ScreenCover* cover = ScreenCover::of(rt);
     s["cover"] = cover && cover->shown();
     s["coins"] = progress::coins(rt.store());
+    // Missions cleared in each mode: what a reload must keep.
+    nlohmann::json cleared = nlohmann::json::array();
+    for (int m = 0; m < kModeCount; ++m) {
+        int n = 0;
+        for (int32_t k = 0; k < kMissionsPerMode; ++k)
+            n += progress::mission_cleared(rt.store(), game_mode(m).unlock_prefix, k) ? 1 : 0;
+        cleared.push_back(n);
+    }
+    s["cleared"] = cleared;
     s["player"] = nullptr;
     if (const GameObject* player = find_player(rt)) {
         const Vec3 p = player->position();

@@ -1,7 +1,7 @@
 #pragma once
 // What the page around the browser build shows and checks of the game, once per frame: the
 // scene, whether a mission runs and is paused, the turn-the-phone cover, the player's place,
-// the rounds left in the held gun and the coins. One line of JSON.
+// the rounds left in the held gun, the coins and the missions cleared. One line of JSON.
 
 #include <string>
 

@@ -49,6 +49,10 @@ TEST_F(PageStatusTest, TheMenuHasNoMissionAndItsButtonsAreFoundByLabel) {
     EXPECT_TRUE(s["player"].is_null());
     EXPECT_TRUE(s["ammo"].is_null());
     EXPECT_TRUE(s["coins"].is_number_integer());
+    EXPECT_EQ(s["cleared"], nlohmann::json({0, 0, 0, 0}));
+    // Two town missions and the first shipyard one cleared, as the clear screen saves them.
+    for (const char* key : {"Unlock0", "Unlock1", "Unlock20"}) rt->store().write(key, 1);
+    EXPECT_EQ(status()["cleared"], nlohmann::json({2, 1, 0, 0}));
     EXPECT_EQ(s["drawable"], nlohmann::json({rt->screen_width(), rt->screen_height()}));
 
     const ShownButtons shown(*rt);

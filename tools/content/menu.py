@@ -153,6 +153,7 @@ def toggle(name, placement, caption, arg, id, active=True):
 
 def settings():
     look = "look_settings"
+    resolution = "resolution_setting"
     return panel("Settings", full(), DARK, [
         label("Title", at(.5, .15, 600, 70), "SETTINGS", 56),
         toggle("Sound on", at(.5, .32, 320, 66), "SOUND: ON", "Soundon", "sound_on"),
@@ -171,7 +172,15 @@ def settings():
         button("Invert", at(.5, .7, 320, 60), "", [binding(look, "LookSettingsPanel", "Look",
                                                            "invert")], size=24,
                children=[label("Invert label", full(), "Invert Y: off", 24, id="invert_label")]),
-        back_home(at(.5, .85, 200, 56)),
+        # Shown only where the build can draw fewer pixels (the browser's).
+        group("Resolution", at(.5, .785, 320, 60), id=resolution, extra=[
+            comp("ResolutionPanel", label="resolution_label")], children=[
+            button("Resolution toggle", full(), "", [binding(resolution, "ResolutionPanel",
+                                                             "Resolution", "toggle")], size=24,
+                   children=[label("Resolution label", full(), "RESOLUTION: SHARP", 24,
+                                   id="resolution_label")]),
+        ]),
+        back_home(at(.5, .9, 200, 56)),
     ], id="settings", active=False)
 
 
