@@ -1,12 +1,12 @@
 # The browser build of the game: strikepoint.html with its .js, .wasm and .data (the content,
-# the synthesised sounds and the font, loaded with a progress bar before the game starts).
+# the synthesised sounds and the font, loaded with a progress bar before the game starts), and
+# beside it the page's manifest, icons and service worker (web/page.cmake).
 add_executable(strikepoint web_main.cpp window_loop.cpp)
 set_target_properties(strikepoint PROPERTIES SUFFIX ".html")
 target_link_libraries(strikepoint PRIVATE strikepoint_app strikepoint_sdl_audio strikepoint_sdl_input
                                           strikepoint_web)
 add_dependencies(strikepoint generated_sounds)
 
-set(web_dir "${CMAKE_SOURCE_DIR}/web")
 set(platform_web_dir "${CMAKE_SOURCE_DIR}/src/platform/web")
 set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 target_link_options(strikepoint PRIVATE
@@ -26,7 +26,25 @@ target_link_options(strikepoint PRIVATE
 )
 set_property(TARGET strikepoint APPEND PROPERTY LINK_DEPENDS
   "${platform_web_dir}/save_storage.js" "${platform_web_dir}/sdl_audio_helpers.js")
-
-# The page around it: shell, pre.js, manifest, icons, index.html and the offline service worker.
-include("${CMAKE_SOURCE_DIR}/web/page.cmake")
+# The Recast module the navigation imports before main, beside the page (recast/); then the
+# page around it, whose offline copy lists those files too.
+strikepoint_copy_recast(strikepoint)
+include(${CMAKE_SOURCE_DIR}/web/page.cmake)
 strikepoint_add_page(strikepoint)
+# Compressed twins of the three big files, which web/serve.js sends to browsers that take gzip
+# instead of compressing them at every request.
+add_custom_command(TARGET strikepoint POST_BUILD
+  COMMAND gzip -9 -k -f strikepoint.wasm strikepoint.data strikepoint.js
+  WORKING_DIRECTORY "$<TARGET_FILE_DIR:strikepoint>"
+  VERBATIM)
+
+# The same game as the desktop's binary, headless under node: the wasm build's speed against
+# the native one on the same missions (node build/web/src/app/strikepoint_node.js --headless
+# --autopilot ...). Not part of the page.
+add_executable(strikepoint_node main.cpp window_loop.cpp)
+target_link_libraries(strikepoint_node PRIVATE strikepoint_app strikepoint_sdl_audio
+                                               strikepoint_sdl_input)
+target_link_options(strikepoint_node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+                    -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0
+                    "SHELL:--pre-js ${STRIKEPOINT_RECAST_UNDER_NODE}")
+add_dependencies(strikepoint_node generated_sounds)

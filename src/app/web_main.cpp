@@ -5,7 +5,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -13,8 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "actors/resolution_setting.h"
+#include "app/autopilot.h"
+#include "app/autopilot_console.h"
 #include "app/game.h"
 #include "app/options.h"
+#include "app/page_arguments.h"
 #include "app/page_status.h"
 #include "app/pause_key.h"
 #include "app/shown_buttons.h"
@@ -30,21 +33,30 @@
 #include "platform/web/page.h"
 #include "platform/web/page_save_files.h"
 
+// clang-format off
+EM_JS(char*, strikepoint_page_query, (), {
+  const query = location.search;
+  const size = lengthBytesUTF8(query) + 1;
+  const text = _malloc(size);
+  stringToUTF8(query, text, size);
+  return text;
+});
+// clang-format on
+
 namespace {
 
 // Where the page's package puts the content (see web_game.cmake).
 constexpr const char* kAssets = "/assets";
 constexpr const char* kSounds = "/sounds";
-// Phones past this ratio draw many more pixels for little to see.
-constexpr float kMaxPixelRatio = 2.f;
 
 struct WebGame {
     sp::app::Options options;
+    std::unique_ptr<sp::app::Autopilot> pilot;  // with ?autopilot: the built-in player
+    std::unique_ptr<sp::app::AutopilotConsole> console;
     std::unique_ptr<sp::Window> window;
     std::unique_ptr<sp::Runtime> rt;
     sp::Renderer* renderer = nullptr;
     std::unique_ptr<sp::app::WindowLoop> loop;
-    float pixel_ratio_limit = kMaxPixelRatio;
     bool mission_running = false;
     double work_ms = 0.0;  // the main thread's time in the last frame
 };
@@ -59,16 +71,20 @@ void flush_progress(sp::Runtime& rt) {
 void frame() {
     WebGame& g = *g_game;
     const double started = emscripten_get_now();
-    sp::web::fit_canvas(g.pixel_ratio_limit);
+    // The player's resolution setting (at most 2: phones past that draw many more pixels for
+    // little to see).
+    sp::web::fit_canvas(
+        static_cast<float>(sp::ResolutionSetting::pixel_ratio_limit(g.rt->store())));
     const sp::web::SafeArea area = sp::web::safe_area();
     const float ratio = sp::web::canvas_pixel_ratio();
     g.loop->set_safe_insets(
         {area.top * ratio, area.right * ratio, area.bottom * ratio, area.left * ratio});
     if (!g.loop->frame()) {
-        // The game failed; what the player earned so far is kept.
+        // The autopilot's plan is done, or the game failed; what was earned is kept.
         emscripten_cancel_main_loop();
+        if (g.console) g.console->finish();
         flush_progress(*g.rt);
-        sp::log::error("the game stopped: ", g.rt->failure());
+        if (g.rt->has_failed()) sp::log::error("the game stopped: ", g.rt->failure());
         return;
     }
     const bool running = sp::active_game_manager(*g.rt) && g.rt->time().time_scale() > 0.f;
@@ -127,19 +143,44 @@ EMSCRIPTEN_KEEPALIVE int strikepoint_control_point(const char* name, float* xy) 
     return 0;
 }
 
-// The player's setting: the canvas's pixels per CSS pixel, at most (and at most 2).
+// The resolution setting from the page: below 2 canvas pixels per CSS pixel it draws one.
 EMSCRIPTEN_KEEPALIVE void strikepoint_set_pixel_ratio_limit(float limit) {
     if (!g_game) return;
-    g_game->pixel_ratio_limit = std::clamp(limit, 0.5f, kMaxPixelRatio);
+    sp::Store& store = g_game->rt->store();
+    sp::ResolutionSetting::set_pixel_ratio_limit(
+        store, limit < 2.f ? sp::ResolutionSetting::kFast : sp::ResolutionSetting::kSharp);
+    store.flush();
 }
 
 }  // extern "C"
+
+// The page address's options (see page_arguments.h); those of the desktop's window and files
+// mean nothing here and are said to be left unused.
+bool read_page_options(sp::app::Options& opt) {
+    const char* query = strikepoint_page_query();
+    const sp::app::ParseResult parsed =
+        sp::app::parse_options(sp::app::arguments_from_query(query ? query : ""));
+    std::free(const_cast<char*>(query));
+    if (!parsed.error.empty()) {
+        sp::log::error("the page address: ", parsed.error);
+        return false;
+    }
+    opt = parsed.options;
+    if (opt.headless || opt.frames || !opt.screenshot.empty() || !opt.save_dir.empty() ||
+        !opt.asset_dir.empty() || opt.scene != 0 || opt.fullscreen || opt.help || opt.components)
+        sp::log::warn("the page address: only autopilot, mode, missions and seed are used in the "
+                      "browser");
+    opt = sp::app::Options{.seed = opt.seed, .autopilot = opt.autopilot, .mode = opt.mode,
+                           .missions = opt.missions};
+    return true;
+}
 
 int main() {
     using namespace sp;
     ::setenv("STRIKEPOINT_SOUNDS", kSounds, 1);
     auto game = std::make_unique<WebGame>();
-    web::fit_canvas(game->pixel_ratio_limit);
+    if (!read_page_options(game->options)) return 1;
+    web::fit_canvas(static_cast<float>(ResolutionSetting::kSharp));
     int w = 0, h = 0;
     emscripten_get_canvas_element_size("#canvas", &w, &h);
     std::string why;
@@ -150,7 +191,7 @@ int main() {
     }
 
     RuntimeOptions ro;
-    ro.seed = std::random_device{}();
+    ro.seed = game->options.seed ? *game->options.seed : std::random_device{}();
     ro.save_dir = web::kSaveFolder;
     ro.asset_dir = kAssets;
     ro.save_files = web::page_save_files;
@@ -160,11 +201,17 @@ int main() {
     log::info("canvas ", ro.screen_width, "x", ro.screen_height, " (",
               game->window->gl_description(), "); seed ", ro.seed);
     if (Audio* audio = Audio::of(rt)) audio->set_mixer(std::make_unique<SdlMixer>());
-    if (Links* links = rt.service<Links>()) links->set_opener(system_link_opener());
+    // A demo never opens pages.
+    if (!game->options.autopilot)
+        if (Links* links = rt.service<Links>()) links->set_opener(system_link_opener());
     game->renderer = &rt.add_service(std::make_unique<Renderer>(rt));
+    if (game->options.autopilot) {
+        game->pilot = std::make_unique<app::Autopilot>(rt, app::autopilot_plan(game->options));
+        game->console = std::make_unique<app::AutopilotConsole>(*game->pilot, stdout);
+    }
     if (!rt.load_scene_now(0)) return 1;
     game->loop = std::make_unique<app::WindowLoop>(rt, *game->window, *game->renderer,
-                                                   game->options, nullptr);
+                                                   game->options, game->console.get());
     g_game = game.release();  // lives as long as the page
     emscripten_set_main_loop(frame, 0, false);
     return 0;

@@ -315,6 +315,21 @@ const kSteps = [
       throw new Error('the reward panel shows again after the reload');
     await j.screenshot('menu-after-reload');
   }],
+  ['the built-in player clears a mission in the page, and a reload keeps it', async j => {
+    // The page's address is its command line: the autopilot plays the town's first mission.
+    await j.page.send('Page.navigate', {url: `${j.url}?autopilot&mode=1&missions=1&seed=3`});
+    await j.waitForStatus('mission 1 cleared', 's.cleared[0] >= 1', 240000);
+    await j.screenshot('autopilot-cleared');
+    await j.page.send('Page.navigate', {url: j.url});
+    await j.waitForMenu();
+    const cleared = (await j.status()).cleared[0];
+    if (cleared !== 1) throw new Error(`after the reload ${cleared} town missions are cleared, not 1`);
+    // By touch: the next mission is open now.
+    for (const label of ['PLAY', 'SINGLE', 'TOWN']) await j.tap(label);
+    await j.tap('2');
+    await j.page.waitFor('the gun selection of mission 2', 'Module.strikepoint.buttonPoint("SELECT")', 20000);
+    await j.screenshot('mission-2-open');
+  }],
   ['portrait shows the turn-your-phone cover', async j => {
     await j.setPhone(kPortrait);
     await j.waitForStatus('the cover', 's.cover', 10000);

@@ -7,7 +7,7 @@
 
 #include "core/log.h"
 #include "core/runtime.h"
-#include "platform/nav/nav_internal.h"
+#include "platform/nav/level_geometry.h"
 #include "platform/physics/physics.h"
 
 namespace sp::nav {

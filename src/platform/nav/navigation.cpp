@@ -9,7 +9,7 @@
 
 #include "core/log.h"
 #include "core/runtime.h"
-#include "platform/nav/nav_internal.h"
+#include "platform/nav/nav_backend.h"
 #include "platform/physics/physics.h"
 
 namespace sp {
@@ -17,12 +17,9 @@ namespace sp {
 namespace {
 
 // How far from the mesh a destination may be and still snap onto it.
-constexpr float kDestinationReach[3] = {2.f, 4.f, 2.f};
+constexpr Vec3 kDestinationReach{2.f, 4.f, 2.f};
 // How far off the mesh an agent's object may stand and still join the crowd.
-constexpr float kPlacementReach[3] = {3.f, 4.f, 3.f};
-constexpr int kQueryNodes = 4096;
-constexpr int kMaxPathPolys = 1024;
-constexpr int kMaxPathCorners = 256;
+constexpr Vec3 kPlacementReach{3.f, 4.f, 3.f};
 // An agent's object found farther than this from where navigation left it was moved by game
 // code (a respawn, a teleport): the agent joins again from there.
 constexpr float kMovedTolerance = 0.05f;
@@ -38,13 +35,6 @@ float sane(float v, float low, float fallback) {
     return std::isfinite(v) ? std::max(v, low) : fallback;
 }
 
-bool same_params(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
-    return a.radius == b.radius && a.height == b.height && a.maxSpeed == b.maxSpeed &&
-           a.maxAcceleration == b.maxAcceleration;
-}
-
-const float* ptr(const Vec3& v) { return &v.x; }
-
 }  // namespace
 
 struct NavAgent::Impl {
@@ -53,16 +43,13 @@ struct NavAgent::Impl {
     Vec3 target{0.f};                  // as asked; snapped again after a rebuild
     Vec3 written{0.f};                 // the crowd position last written to the object
     Vec3 placed{0.f};                  // the object's position as navigation left it
-    dtCrowdAgentParams params{};       // as last given to the crowd
+    nav::AgentParams params{};         // as last given to the crowd
     bool warned = false;               // its trouble joining was reported
 };
 
 struct NavigationWorld::Impl {
     NavSettings settings;
-    nav::NavMeshPtr mesh;  // declared first: the query and crowd point into it
-    nav::QueryPtr query;
-    nav::CrowdPtr crowd;
-    dtQueryFilter filter;
+    std::unique_ptr<nav::NavBackend> backend = nav::make_nav_backend();
     std::vector<NavAgent*> agents;  // enabled agents, in joining order
     nav::AgentObjects agent_objects;
     int builds = 0;
@@ -77,9 +64,7 @@ struct NavigationWorld::Impl {
 
     void drop_mesh() {
         for (NavAgent* a : agents) a->impl()->crowd_index = -1;
-        crowd.reset();
-        query.reset();
-        mesh.reset();
+        backend->clear();
     }
 
     uint64_t membership(Runtime& rt) const {
@@ -123,93 +108,69 @@ struct NavigationWorld::Impl {
             return false;
         }
         const nav::LevelGeometry level = nav::collect_level_geometry(*physics, agent_objects);
-        nav::BuildStats stats;
-        nav::NavMeshPtr m = nav::build_nav_mesh(level, settings, stats);
-        if (!m) return false;
-        nav::QueryPtr q(dtAllocNavMeshQuery());
-        if (!q || dtStatusFailed(q->init(m.get(), kQueryNodes))) {
-            log::error("navigation: no memory for mesh queries; no navigation mesh");
-            return false;
-        }
         float max_radius = settings.agent_radius;
         for (const NavAgent* a : agents) max_radius = std::max(max_radius, sane(a->radius, 0, 0));
-        nav::CrowdPtr c(dtAllocCrowd());
-        if (!c || !c->init(std::max(1, settings.max_agents), std::max(max_radius, 0.1f), m.get())) {
-            log::error("navigation: no memory for a crowd of ", settings.max_agents,
-                       " agents; no navigation mesh");
-            return false;
-        }
         // Medium-quality velocity sampling: smooth enough for a squad, cheap enough for many.
-        dtObstacleAvoidanceParams avoid = *c->getObstacleAvoidanceParams(0);
-        avoid.velBias = 0.5f;
-        avoid.adaptiveDivs = 5;
-        avoid.adaptiveRings = 2;
-        avoid.adaptiveDepth = 2;
-        c->setObstacleAvoidanceParams(0, &avoid);
-        mesh = std::move(m);
-        query = std::move(q);
-        crowd = std::move(c);
+        const nav::CrowdSetup crowd{.max_agents = std::max(1, settings.max_agents),
+                                    .max_agent_radius = std::max(max_radius, 0.1f),
+                                    .avoidance_velocity_bias = 0.5f,
+                                    .avoidance_divisions = 5,
+                                    .avoidance_rings = 2,
+                                    .avoidance_depth = 2};
+        const std::optional<nav::BuiltMesh> built =
+            nav::build_mesh(*backend, level, settings, crowd);
+        if (!built) return false;
         ++builds;
         for (NavAgent* a : agents) place(*a);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
-        log::info("navigation: mesh built from ", stats.triangles, " triangles of ",
-                  level.colliders, " colliders: ", stats.polygons, " polygons, cell ",
-                  stats.cell_size, " m, in ", ms, " ms");
+        log::info("navigation: mesh built from ", level.triangle_count(), " triangles of ",
+                  level.colliders, " colliders: ", built->polygons, " polygons, cell ",
+                  built->cell_size, " m, in ", ms, " ms");
         return true;
     }
 
-    bool snap(Vec3 p, const float* reach, dtPolyRef& ref, Vec3& out) const {
-        ref = 0;
-        if (!query || !usable(p)) return false;
-        float nearest[3];
-        if (dtStatusFailed(query->findNearestPoly(ptr(p), reach, &filter, &ref, nearest)) || !ref)
-            return false;
-        out = Vec3(nearest[0], nearest[1], nearest[2]);
+    std::optional<nav::MeshPoint> snap(Vec3 p, Vec3 reach) const {
+        if (!usable(p)) return std::nullopt;
+        const std::optional<nav::MeshPoint> hit = backend->nearest(p, reach);
         // Detour picks among polygons whose bounds touch the box; the point itself may lie
         // outside it.
-        const Vec3 d = glm::abs(out - p);
-        return d.x <= reach[0] && d.y <= reach[1] && d.z <= reach[2];
+        if (!hit || !glm::all(glm::lessThanEqual(glm::abs(hit->at - p), reach)))
+            return std::nullopt;
+        return hit;
     }
 
-    dtCrowdAgentParams params_for(NavAgent& a) const {
-        dtCrowdAgentParams p{};
+    nav::AgentParams params_for(NavAgent& a) const {
+        nav::AgentParams p{};
         p.radius = sane(a.radius, 0.01f, settings.agent_radius);
         p.height = sane(a.height, 0.1f, settings.agent_height);
-        p.maxSpeed = sane(a.speed, 0.f, 0.f);
-        p.maxAcceleration = sane(a.acceleration, 0.f, 0.f);
-        p.collisionQueryRange = p.radius * 12.f;
-        p.pathOptimizationRange = p.radius * 30.f;
-        p.separationWeight = 2.f;
-        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                        DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-        p.obstacleAvoidanceType = 0;
-        p.queryFilterType = 0;
-        p.userData = &a;
+        p.max_speed = sane(a.speed, 0.f, 0.f);
+        p.max_acceleration = sane(a.acceleration, 0.f, 0.f);
+        p.collision_query_range = p.radius * 12.f;
+        p.path_optimization_range = p.radius * 30.f;
+        p.separation_weight = 2.f;
         return p;
     }
 
     // Snaps the agent's asked-for target and, when it is in the crowd, walks it there.
     bool request_target(NavAgent& a) {
         NavAgent::Impl& ai = *a.impl();
-        dtPolyRef ref;
-        Vec3 at;
-        if (!snap(ai.target, kDestinationReach, ref, at)) return false;
+        const std::optional<nav::MeshPoint> at = snap(ai.target, kDestinationReach);
+        if (!at) return false;
         a.has_destination_ = true;
-        a.destination_ = at;
-        if (ai.crowd_index >= 0) crowd->requestMoveTarget(ai.crowd_index, ref, ptr(at));
+        a.destination_ = at->at;
+        if (ai.crowd_index >= 0) backend->request_move(ai.crowd_index, *at);
         return true;
     }
 
     // Puts the agent in the crowd at its object's position, snapped to the mesh.
     bool place(NavAgent& a) {
         NavAgent::Impl& ai = *a.impl();
-        if (!crowd || ai.crowd_index >= 0) return ai.crowd_index >= 0;
+        if (!backend->has_mesh() || ai.crowd_index >= 0) return ai.crowd_index >= 0;
         const Vec3 p = a.object().position();
-        dtPolyRef ref;
-        Vec3 at;
-        if (!snap(p, kPlacementReach, ref, at)) {
+        const std::optional<nav::MeshPoint> at = snap(p, kPlacementReach);
+        if (!at) {
             if (!ai.warned)
                 log::warn("navigation: \"", a.object().name(), "\" stands off the mesh at (", p.x,
                           ", ", p.y, ", ", p.z, "); it waits until it is near walkable ground");
@@ -217,15 +178,15 @@ struct NavigationWorld::Impl {
             return false;
         }
         ai.params = params_for(a);
-        const int index = crowd->addAgent(ptr(at), &ai.params);
-        if (index < 0) {
+        const std::optional<int> slot = backend->add_agent(at->at, ai.params);
+        if (!slot) {
             if (!ai.warned)
                 log::warn("navigation: the crowd is full (", settings.max_agents, " agents); \"",
                           a.object().name(), "\" waits for a place");
             ai.warned = true;
             return false;
         }
-        ai.crowd_index = index;
+        ai.crowd_index = *slot;
         ai.warned = false;
         ai.placed = p;
         ai.written = p;
@@ -235,13 +196,14 @@ struct NavigationWorld::Impl {
 
     void leave_crowd(NavAgent& a) {
         NavAgent::Impl& ai = *a.impl();
-        if (ai.crowd_index >= 0 && crowd) crowd->removeAgent(ai.crowd_index);
+        if (ai.crowd_index >= 0 && backend->has_mesh()) backend->remove_agent(ai.crowd_index);
         ai.crowd_index = -1;
     }
 
-    const dtCrowdAgent* crowd_agent(const NavAgent& a) const {
+    // The agent's crowd state, when it is in the crowd.
+    const nav::AgentState* crowd_state(const NavAgent& a) const {
         const int i = a.impl()->crowd_index;
-        return i >= 0 && crowd ? crowd->getAgent(i) : nullptr;
+        return i >= 0 ? &backend->agents()[static_cast<size_t>(i)] : nullptr;
     }
 };
 
@@ -262,48 +224,28 @@ NavigationWorld* NavigationWorld::of(Runtime& rt) { return rt.service<Navigation
 
 bool NavigationWorld::rebuild(Runtime& rt) { return impl_->build(rt); }
 
-bool NavigationWorld::has_mesh() const { return impl_->mesh != nullptr; }
+bool NavigationWorld::has_mesh() const { return impl_->backend->has_mesh(); }
 
 int NavigationWorld::builds() const { return impl_->builds; }
 
 std::optional<Vec3> NavigationWorld::nearest_point(Vec3 p, float reach) const {
     if (!(reach > 0.f) || !(reach <= kMaxCoordinate)) return std::nullopt;
-    const float extents[3] = {reach, reach, reach};
-    dtPolyRef ref;
-    Vec3 at;
-    if (!impl_->snap(p, extents, ref, at)) return std::nullopt;
-    return at;
+    const std::optional<nav::MeshPoint> at = impl_->snap(p, Vec3(reach));
+    if (!at) return std::nullopt;
+    return at->at;
 }
 
 std::vector<Vec3> NavigationWorld::find_path(Vec3 from, Vec3 to) const {
-    const Impl& w = *impl_;
-    dtPolyRef start, end;
-    Vec3 a, b;
-    if (!w.snap(from, kDestinationReach, start, a) || !w.snap(to, kDestinationReach, end, b))
-        return {};
-    std::vector<dtPolyRef> polys(kMaxPathPolys);
-    int n = 0;
-    const dtStatus status =
-        w.query->findPath(start, end, ptr(a), ptr(b), &w.filter, polys.data(), &n, kMaxPathPolys);
-    // A partial path ends somewhere short of the goal: the goal cannot be reached.
-    if (dtStatusFailed(status) || n == 0 || polys[n - 1] != end || (status & DT_PARTIAL_RESULT))
-        return {};
-    std::vector<float> corners(3 * kMaxPathCorners);
-    int count = 0;
-    if (dtStatusFailed(w.query->findStraightPath(ptr(a), ptr(b), polys.data(), n, corners.data(),
-                                                 nullptr, nullptr, &count, kMaxPathCorners)))
-        return {};
-    std::vector<Vec3> out;
-    out.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        out.emplace_back(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
-    return out;
+    const std::optional<nav::MeshPoint> a = impl_->snap(from, kDestinationReach);
+    const std::optional<nav::MeshPoint> b = a ? impl_->snap(to, kDestinationReach) : std::nullopt;
+    if (!b) return {};
+    return impl_->backend->find_path(*a, *b);
 }
 
 void NavigationWorld::fixed_step(Runtime& rt, float step) {
     Impl& w = *impl_;
     w.refresh(rt);
-    if (!w.crowd) return;
+    if (!w.backend->has_mesh()) return;
     for (NavAgent* a : w.agents) {
         NavAgent::Impl& ai = *a->impl();
         if (ai.crowd_index < 0) {
@@ -315,22 +257,22 @@ void NavigationWorld::fixed_step(Runtime& rt, float step) {
             w.place(*a);
             continue;
         }
-        const dtCrowdAgentParams wanted = w.params_for(*a);
-        if (!same_params(wanted, ai.params)) {
+        const nav::AgentParams wanted = w.params_for(*a);
+        if (wanted != ai.params) {
             ai.params = wanted;
-            w.crowd->updateAgentParameters(ai.crowd_index, &wanted);
+            w.backend->set_agent_params(ai.crowd_index, wanted);
         }
     }
-    w.crowd->update(step, nullptr);
+    w.backend->step(step);
 
     // Moving the agents is no change of the level: when nothing else had moved before, the
     // stamps seen stay current.
     const bool current = w.watching && w.seen_epoch == rt.placement_epoch();
     for (NavAgent* a : w.agents) {
-        const dtCrowdAgent* ag = w.crowd_agent(*a);
-        if (!ag) continue;
+        const nav::AgentState* state = w.crowd_state(*a);
+        if (!state) continue;
         NavAgent::Impl& ai = *a->impl();
-        const Vec3 p(ag->npos[0], ag->npos[1], ag->npos[2]);
+        const Vec3 p = state->position;
         if (p == ai.written) continue;
         a->object().set_position(p);
         ai.written = p;
@@ -412,13 +354,13 @@ bool NavAgent::set_destination(Vec3 target) {
 void NavAgent::stop() {
     has_destination_ = false;
     if (impl_->world && impl_->crowd_index >= 0)
-        impl_->world->impl_->crowd->resetMoveTarget(impl_->crowd_index);
+        impl_->world->impl_->backend->stop_move(impl_->crowd_index);
 }
 
 bool NavAgent::arrived() const {
     if (!has_destination_) return true;
-    const dtCrowdAgent* ag = impl_->world ? impl_->world->impl_->crowd_agent(*this) : nullptr;
-    const Vec3 p = ag ? Vec3(ag->npos[0], ag->npos[1], ag->npos[2]) : object().position();
+    const nav::AgentState* state = impl_->world ? impl_->world->impl_->crowd_state(*this) : nullptr;
+    const Vec3 p = state ? state->position : object().position();
     const Vec3 d = destination_ - p;
     // Horizontal distance; the vertical check only tells floors of a building apart.
     return std::sqrt(d.x * d.x + d.z * d.z) <= stopping_distance &&
@@ -426,8 +368,8 @@ bool NavAgent::arrived() const {
 }
 
 Vec3 NavAgent::velocity() const {
-    const dtCrowdAgent* ag = impl_->world ? impl_->world->impl_->crowd_agent(*this) : nullptr;
-    return ag ? Vec3(ag->vel[0], ag->vel[1], ag->vel[2]) : Vec3(0.f);
+    const nav::AgentState* state = impl_->world ? impl_->world->impl_->crowd_state(*this) : nullptr;
+    return state ? state->velocity : Vec3(0.f);
 }
 
 bool NavAgent::on_mesh() const { return impl_->crowd_index >= 0; }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,37 @@ TEST_F(NavMeshTest, HugeLevelGetsCoarserCellsInsteadOfAHugeGrid) {
     EXPECT_TRUE(nav().find_path(Vec3(0, 0, 0), Vec3(900, 0, 0)).empty()) << "940 m of void";
 }
 
+// Fine cells sample the height detail closely, coarse ones sparsely; either way the floor and
+// the way around a wall come out right.
+TEST_F(NavMeshTest, FineAndCoarseCellsBothGiveTheFloorAndTheWayAroundAWall) {
+    floor();
+    wall(Vec3(0, 0, 0), Vec3(16, 2, 0.5f));
+    struct Case {
+        float cell;
+        const char* logged;
+    };
+    for (const Case& c :
+         {Case{0.1f, "cell 0.1 m"}, Case{0.25f, "cell 0.25 m"}, Case{0.6f, "cell 0.6 m"}}) {
+        SCOPED_TRACE(c.logged);
+        NavSettings settings;
+        settings.cell_size = c.cell;
+        NavigationWorld world(settings);
+        LogCapture log;
+        ASSERT_TRUE(world.rebuild(rt())) << log.joined();
+        EXPECT_TRUE(log.contains(c.logged)) << log.joined();
+        const std::optional<Vec3> p = world.nearest_point(Vec3(5, 0.5f, -7));
+        ASSERT_TRUE(p);
+        EXPECT_NEAR(p->y, 0.f, 0.15f);
+        EXPECT_FALSE(world.nearest_point(Vec3(4, 0, 0), 0.2f)) << "inside the wall";
+        const std::vector<Vec3> path = world.find_path(Vec3(0, 0, -8), Vec3(0, 0, 8));
+        ASSERT_GT(path.size(), 2u);
+        for (size_t i = 0; i + 1 < path.size(); ++i)
+            for (int k = 0; k <= 20; ++k)
+                EXPECT_FALSE(walls_[0].contains(glm::mix(path[i], path[i + 1], k / 20.f)))
+                    << "segment " << i << " crosses the wall";
+    }
+}
+
 // ---- agents ------------------------------------------------------------------------------
 
 using NavAgentTest = NavTest;
@@ -482,6 +514,68 @@ TEST_F(NavAgentTest, MovedByGameCodeItRejoinsWhereItWasPut) {
     step();
     EXPECT_LT(horizontal(a.object().position(), Vec3(10, 0, 0)), 0.2f);
     EXPECT_LT(walk({&a}, 800), 800) << "still heads for its destination";
+}
+
+// A field of cover as a mission has it: 30 boxes of every size and turn, some taller than a
+// soldier and wide enough to hide a floor inside (filled solid), between a squad and its goals
+// on the far side. Each box's footprint
+// is cut out, and no soldier steps into one on the way across.
+TEST_F(NavAgentTest, ASquadCrossesAFieldOfTurnedCoverBoxesWithoutEnteringAny) {
+    struct Cover {
+        const GameObject* box;
+        Vec3 size;
+        bool contains(Vec3 p) const {
+            const Vec3 local = box->inverse_transform_point(p);
+            return std::abs(local.x) < size.x / 2 && std::abs(local.z) < size.z / 2;
+        }
+    };
+    floor();
+    // The raw Mersenne Twister draws the same numbers with every standard library.
+    std::mt19937 gen(7);
+    auto uniform = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(static_cast<double>(gen()) / 4294967296.0);
+    };
+    std::vector<Cover> field;
+    for (int i = 0; i < 30; ++i) {
+        // One draw per statement: the order of a call's arguments differs between compilers.
+        const float width = uniform(1.5f, 5.5f), height = uniform(1, 3),
+                    depth = uniform(1.5f, 5.5f);
+        const float x = uniform(-13, 13), z = uniform(-13, 13), yaw = uniform(0, 180);
+        const Vec3 size(width, height, depth);
+        GameObject& b = rt().create_object("cover");
+        b.set_active(false);
+        b.set_position(Vec3(x, height / 2, z));
+        b.set_euler_angles(Vec3(0, yaw, 0));
+        b.add_component<BoxCollider>().size = size;
+        b.set_active(true);
+        field.push_back({&b, size});
+    }
+    ASSERT_TRUE(nav().rebuild(rt()));
+    for (const Cover& c : field)
+        EXPECT_FALSE(nav().nearest_point(c.box->position() - Vec3(0, c.size.y / 2, 0), 0.3f))
+            << "the footprint at (" << c.box->position().x << ", " << c.box->position().z
+            << ") is cut out";
+
+    std::vector<NavAgent*> squad;
+    for (int i = 0; i < 8; ++i) {
+        NavAgent& a =
+            agent(Vec3(-7.f + 2.f * i, 0, -18.5f), ("soldier " + std::to_string(i)).c_str());
+        ASSERT_TRUE(a.set_destination(Vec3(7.f - 2.f * i, 0, 18.5f)));
+        squad.push_back(&a);
+    }
+    int steps = 0;
+    bool all = false;
+    for (; steps < 1500 && !all; ++steps) {
+        step();
+        all = true;
+        for (NavAgent* a : squad) {
+            all &= a->arrived();
+            for (const Cover& c : field)
+                ASSERT_FALSE(c.contains(a->object().position()))
+                    << a->object().name() << " inside a box at step " << steps;
+        }
+    }
+    EXPECT_TRUE(all) << "the squad crossed within " << steps << " steps";
 }
 
 // ---- the mesh following the level ----------------------------------------------------------

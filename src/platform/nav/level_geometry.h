@@ -1,13 +1,8 @@
 #pragma once
-// Inside navigation: the level's triangles as Recast wants them, the Recast/Detour objects
-// owned through unique_ptr, and the mesh build. Only the navigation library includes this.
-
-#include <DetourCrowd.h>
-#include <DetourNavMesh.h>
-#include <DetourNavMeshQuery.h>
+// Inside navigation: the level's triangles as Recast wants them, read from the physics world,
+// and the cheap watch that tells when they changed. Only the navigation library includes this.
 
 #include <cstdint>
-#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -20,15 +15,6 @@ class GameObject;
 class PhysicsWorld;
 
 namespace nav {
-
-struct DetourDeleter {
-    void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
-    void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
-    void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
-};
-using NavMeshPtr = std::unique_ptr<dtNavMesh, DetourDeleter>;
-using QueryPtr = std::unique_ptr<dtNavMeshQuery, DetourDeleter>;
-using CrowdPtr = std::unique_ptr<dtCrowd, DetourDeleter>;
 
 // World-space triangles of the placed solid colliders. A triangle whose normal
 // (v1 - v0) x (v2 - v0) points up within the slope limit is walkable, as Recast has it.
@@ -75,18 +61,6 @@ private:
     };
     std::vector<Entry> entries_;
 };
-
-struct BuildStats {
-    int triangles = 0;
-    int polygons = 0;
-    float cell_size = 0.f;
-    double milliseconds = 0.0;
-};
-
-// A solo navigation mesh over the geometry's bounds; nullptr (logged) when there is nothing
-// to walk on or the data cannot make a mesh.
-NavMeshPtr build_nav_mesh(const LevelGeometry& geometry, const NavSettings& settings,
-                          BuildStats& stats);
 
 }  // namespace nav
 }  // namespace sp
