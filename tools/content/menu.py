@@ -156,11 +156,11 @@ def settings():
     resolution = "resolution_setting"
     return panel("Settings", full(), DARK, [
         label("Title", at(.5, .15, 600, 70), "SETTINGS", 56),
-        toggle("Sound on", at(.5, .32, 320, 66), "SOUND: ON", "Soundon", "sound_on"),
-        toggle("Sound off", at(.5, .32, 320, 66), "SOUND: OFF", "SoundOFF", "sound_off", False),
-        toggle("Music on", at(.5, .44, 320, 66), "MUSIC: ON", "Musicon", "music_on"),
-        toggle("Music off", at(.5, .44, 320, 66), "MUSIC: OFF", "Musicoff", "music_off", False),
-        group("Look", at(.5, .58, 600, 66), id=look, extra=[
+        toggle("Sound on", at(.5, .30, 320, 66), "SOUND: ON", "Soundon", "sound_on"),
+        toggle("Sound off", at(.5, .30, 320, 66), "SOUND: OFF", "SoundOFF", "sound_off", False),
+        toggle("Music on", at(.5, .41, 320, 66), "MUSIC: ON", "Musicon", "music_on"),
+        toggle("Music off", at(.5, .41, 320, 66), "MUSIC: OFF", "Musicoff", "music_off", False),
+        group("Look", at(.5, .53, 600, 66), id=look, extra=[
             comp("LookSettingsPanel", label="look_label", invertLabel="invert_label")],
               children=[
             button("Slower", at(0, .5, 70, 60, 40), "-", [binding(look, "LookSettingsPanel",
@@ -169,18 +169,18 @@ def settings():
             button("Faster", at(1, .5, 70, 60, -40), "+", [binding(look, "LookSettingsPanel",
                                                                    "Look", "faster")], size=36),
         ]),
-        button("Invert", at(.5, .7, 320, 60), "", [binding(look, "LookSettingsPanel", "Look",
+        button("Invert", at(.5, .64, 320, 60), "", [binding(look, "LookSettingsPanel", "Look",
                                                            "invert")], size=24,
                children=[label("Invert label", full(), "Invert Y: off", 24, id="invert_label")]),
         # Shown only where the build can draw fewer pixels (the browser's).
-        group("Resolution", at(.5, .785, 320, 60), id=resolution, extra=[
+        group("Resolution", at(.5, .75, 320, 60), id=resolution, extra=[
             comp("ResolutionPanel", label="resolution_label")], children=[
             button("Resolution toggle", full(), "", [binding(resolution, "ResolutionPanel",
                                                              "Resolution", "toggle")], size=24,
                    children=[label("Resolution label", full(), "RESOLUTION: SHARP", 24,
                                    id="resolution_label")]),
         ]),
-        back_home(at(.5, .9, 200, 56)),
+        back_home(at(.5, .88, 200, 56)),
     ], id="settings", active=False)
 
 
