@@ -24,8 +24,12 @@ target_link_options(strikepoint PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,stringToUTF8,lengthBytesUTF8
 )
+# The package is made at link time: a changed scene or texture links the page again.
+file(GLOB_RECURSE packaged_content CONFIGURE_DEPENDS ${STRIKEPOINT_ASSET_DIR}/scenes/*
+     ${STRIKEPOINT_ASSET_DIR}/templates/* ${STRIKEPOINT_ASSET_DIR}/textures/*)
 set_property(TARGET strikepoint APPEND PROPERTY LINK_DEPENDS
-  "${platform_web_dir}/save_storage.js" "${platform_web_dir}/sdl_audio_helpers.js")
+  "${platform_web_dir}/save_storage.js" "${platform_web_dir}/sdl_audio_helpers.js"
+  ${packaged_content})
 # The Recast module the navigation imports before main, beside the page (recast/); then the
 # page around it, whose offline copy lists those files too.
 strikepoint_copy_recast(strikepoint)
