@@ -9,27 +9,15 @@
 #include "app/game.h"
 #include "app/pause_key.h"
 #include "core/log.h"
-#include "core/statics.h"
 #include "match/game_manager.h"
 #include "platform/ui/cover.h"
-#include "runtime_fixture.h"
+#include "game_fixture.h"
 
 namespace sp::app {
 namespace {
 
-class LandscapeTest : public ::testing::Test {
+class LandscapeTest : public GameFixture {
 protected:
-    LandscapeTest() {
-        reset_statics();
-        RuntimeOptions o;
-        o.seed = 5;
-        o.save_dir = save.path();
-        rt = make_game_runtime(o);
-    }
-    ~LandscapeTest() override {
-        rt.reset();
-        reset_statics();
-    }
     const ScreenCover& cover() const { return *ScreenCover::of(*rt); }
     // Runs frames until a mission's clock runs, at most `limit` seconds of frames.
     bool play_until_a_mission_runs(Autopilot& pilot, double limit) {
@@ -40,9 +28,6 @@ protected:
         }
         return false;
     }
-
-    test::TempDir save{"strikepoint-landscape"};
-    std::unique_ptr<Runtime> rt;
 };
 
 TEST_F(LandscapeTest, UprightTheMenuIsCoveredAndTheAutopilotWaits) {

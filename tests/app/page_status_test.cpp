@@ -12,30 +12,15 @@
 #include "app/game.h"
 #include "app/pause_key.h"
 #include "app/shown_buttons.h"
-#include "core/statics.h"
 #include "platform/ui/pointer.h"
-#include "runtime_fixture.h"
+#include "game_fixture.h"
 
 namespace sp::app {
 namespace {
 
-class PageStatusTest : public ::testing::Test {
+class PageStatusTest : public GameFixture {
 protected:
-    PageStatusTest() {
-        reset_statics();
-        RuntimeOptions o;
-        o.seed = 5;
-        o.save_dir = save.path();
-        rt = make_game_runtime(o);
-    }
-    ~PageStatusTest() override {
-        rt.reset();
-        reset_statics();
-    }
     nlohmann::json status() const { return nlohmann::json::parse(page_status_json(*rt)); }
-
-    test::TempDir save{"strikepoint-page-status"};
-    std::unique_ptr<Runtime> rt;
 };
 
 TEST_F(PageStatusTest, TheMenuHasNoMissionAndItsButtonsAreFoundByLabel) {
