@@ -23,8 +23,8 @@ void ResolutionPanel::start() {
 
 void ResolutionPanel::Resolution(const std::string& s) {
     if (s != "toggle") {
-        log::warn("ResolutionPanel on \"", object().name(), "\": Resolution has no argument \"",
-                  s, "\" (toggle)");
+        log::warn("ResolutionPanel on \"", object().name(), "\": Resolution has no argument \"", s,
+                  "\" (toggle)");
         return;
     }
     Store& store = runtime().store();
@@ -37,9 +37,10 @@ void ResolutionPanel::Resolution(const std::string& s) {
 
 void ResolutionPanel::show() {
     if (Text* t = label.get())
-        t->text = ResolutionSetting::pixel_ratio_limit(runtime().store()) == ResolutionSetting::kFast
-                      ? "RESOLUTION: FAST"
-                      : "RESOLUTION: SHARP";
+        t->text =
+            ResolutionSetting::pixel_ratio_limit(runtime().store()) == ResolutionSetting::kFast
+                ? "RESOLUTION: FAST"
+                : "RESOLUTION: SHARP";
 }
 
 void ResolutionPanel::describe(TypeBuilder<ResolutionPanel>& t) {

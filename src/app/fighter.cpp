@@ -231,8 +231,7 @@ bool Fighter::final_shot_ready() const {
 void Fighter::fire(ScriptedInput& in, const GameObject& player) {
     const Weapon* gun = player.get_component_in_children<Weapon>();
     // The last enemy is left to the final shot, which its own button fires.
-    const std::optional<Aim> aim =
-        gun && match::enemies_left() > 0 ? aimed_enemy() : std::nullopt;
+    const std::optional<Aim> aim = gun && match::enemies_left() > 0 ? aimed_enemy() : std::nullopt;
     if (!aim) {
         clicked_ = false;
     } else if (gun->automatic) {

@@ -168,10 +168,11 @@ bool read_page_options(sp::app::Options& opt) {
     opt = parsed.options;
     if (opt.headless || opt.frames || !opt.screenshot.empty() || !opt.save_dir.empty() ||
         !opt.asset_dir.empty() || opt.scene != 0 || opt.fullscreen || opt.help || opt.components)
-        sp::log::warn("the page address: only autopilot, mode, missions and seed are used in the "
-                      "browser");
-    opt = sp::app::Options{.seed = opt.seed, .autopilot = opt.autopilot, .mode = opt.mode,
-                           .missions = opt.missions};
+        sp::log::warn(
+            "the page address: only autopilot, mode, missions and seed are used in the "
+            "browser");
+    opt = sp::app::Options{
+        .seed = opt.seed, .autopilot = opt.autopilot, .mode = opt.mode, .missions = opt.missions};
     return true;
 }
 

@@ -18,7 +18,7 @@ struct FileBytes {
     enum class State { missing, read, unreadable, not_regular, too_large };
     State state = State::missing;
     std::string content;
-    std::string problem;       // why, when unreadable
+    std::string problem;      // why, when unreadable
     int64_t modified_ns = 0;  // last change, in nanoseconds of the system clock
 };
 

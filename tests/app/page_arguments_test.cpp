@@ -24,7 +24,7 @@ TEST(PageArguments, AQueryReadsAsOptions) {
                   {"--autopilot", "--mode", "1", "--missions", "1-3"}},
              Case{"?seed=42&&autopilot&", {"--seed", "42", "--autopilot"}},
              Case{"?missions=1%2D2&x=a+b", {"--missions", "1-2", "--x", "a b"}},
-             Case{"?mode=%4", {"--mode", "%4"}},   // a broken escape stays as written
+             Case{"?mode=%4", {"--mode", "%4"}},  // a broken escape stays as written
              Case{"?mode=%zz1", {"--mode", "%zz1"}},
              Case{"?mode=", {"--mode", ""}},
          }) {

@@ -12,8 +12,8 @@
 #include "app/game.h"
 #include "app/pause_key.h"
 #include "app/shown_buttons.h"
-#include "platform/ui/pointer.h"
 #include "game_fixture.h"
+#include "platform/ui/pointer.h"
 
 namespace sp::app {
 namespace {

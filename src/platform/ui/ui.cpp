@@ -13,9 +13,10 @@ float canvas_scale(const Runtime& rt) {
 ScreenRect UiRect::screen_rect() const {
     // A top-level element sits in the screen's safe area, clear of a notch.
     const SafeInsets& safe = runtime().safe_insets();
-    ScreenRect parent{safe.left, safe.top,
-                      std::max(0.f, static_cast<float>(runtime().screen_width()) - safe.left - safe.right),
-                      std::max(0.f, static_cast<float>(runtime().screen_height()) - safe.top - safe.bottom)};
+    ScreenRect parent{
+        safe.left, safe.top,
+        std::max(0.f, static_cast<float>(runtime().screen_width()) - safe.left - safe.right),
+        std::max(0.f, static_cast<float>(runtime().screen_height()) - safe.top - safe.bottom)};
     for (GameObject* p = object().parent(); p; p = p->parent()) {
         if (UiRect* r = p->get_component<UiRect>()) {
             parent = r->screen_rect();

@@ -37,8 +37,12 @@ public:
     FolderLock lock(const std::filesystem::path&) override {
         FolderLock out;
         switch (strikepoint_save_lock_state()) {
-            case kHeld: out.state = FolderLock::State::held; break;
-            case kInUse: out.state = FolderLock::State::in_use; break;
+            case kHeld:
+                out.state = FolderLock::State::held;
+                break;
+            case kInUse:
+                out.state = FolderLock::State::in_use;
+                break;
             default:
                 out.problem = "this browser has no Web Locks";
                 out.state = FolderLock::State::unavailable;

@@ -26,6 +26,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<LinkOpener> system_link_opener() { return std::make_unique<WindowOpenLinkOpener>(); }
+std::unique_ptr<LinkOpener> system_link_opener() {
+    return std::make_unique<WindowOpenLinkOpener>();
+}
 
 }  // namespace sp
