@@ -3,7 +3,7 @@
 // (heading) and its camera, a child object, about the camera's horizontal axis (pitch), kept
 // within the pitch limit. The input layer fills the look movement from whatever the player
 // uses (mouse while the cursor is locked, a finger on the right half of the screen, the right
-// stick); this only reads it. At start the player's look settings in the store, when there
+// stick); this only reads it. While the view is zoomed in it turns slower, in proportion. At start the player's look settings in the store, when there
 // are any, replace the sensitivity and may invert up and down.
 
 #include "core/component.h"
@@ -20,12 +20,17 @@ public:
 
     // The camera's pitch in degrees, -180 to 180 (positive looks down), or 0 without one.
     float pitch() const;
+    // Degrees per pixel now: the sensitivity, less while the view is zoomed in.
+    float zoomed_sensitivity() const;
 
     static void describe(TypeBuilder<LookControl>& t);
 
 protected:
     void start() override;
     void update() override;
+
+private:
+    float view_degrees_ = 0.f;  // the camera's field of view at start, unzoomed
 };
 
 }  // namespace sp
