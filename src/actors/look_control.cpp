@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actors/aim_assist.h"
 #include "actors/look_settings.h"
 
 #include "core/runtime.h"
@@ -23,6 +24,7 @@ void LookControl::start() {
     const LookSettings s = LookSettings::read(runtime().store());
     sensitivity = s.sensitivity_or(sensitivity);
     invertY = s.invert_y;
+    assist_ = AimAssist::enabled(runtime().store());
     const Camera* view = camera.get() ? camera.get()->get_component<Camera>() : nullptr;
     view_degrees_ = view ? view->field_of_view : 0.f;
 }
@@ -41,9 +43,12 @@ void LookControl::update() {
     if (runtime().time().time_scale() <= 0.f) return;
     const Input* in = Input::of(runtime());
     if (!in) return;
-    const Vec2 look = in->look_delta();
+    Vec2 look = in->look_delta();
     if (look == Vec2(0.f)) return;
     const float degrees_per_pixel = zoomed_sensitivity();
+    if (assist_ && camera.get())
+        look = assisted_look(*camera.get(), look, in->thumb_look_delta(), assistTags,
+                             degrees_per_pixel, invertY, runtime().time().delta_time());
 
     // Heading about the world vertical, so a pitched camera never tilts the player.
     if (look.x != 0.f) object().rotate_world(angle_axis(look.x * degrees_per_pixel, kUp));

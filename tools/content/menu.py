@@ -151,36 +151,47 @@ def toggle(name, placement, caption, arg, id, active=True):
     return button(name, placement, caption, [press(arg)], id=id, active=active, size=28)
 
 
+def setting_switch(name, y, id, caption, key, on_text="ON", off_text="OFF", on_value=0,
+                   off_value=1, browser_only=False):
+    """A settings row switching one stored setting between two values ("CAPTION: ON")."""
+    label_id = id + "_label"
+    return group(name, at(.5, y, 320, 56), id=id, extra=[
+        comp("SettingSwitch", key=key, onValue=on_value, offValue=off_value, caption=caption,
+             onText=on_text, offText=off_text, browserOnly=browser_only, label=label_id)],
+        children=[
+            button(name + " toggle", full(), "", [binding(id, "SettingSwitch", "Switch", "toggle")],
+                   size=24, children=[label(name + " label", full(), caption + ": " + on_text,
+                                            24, id=label_id)]),
+        ])
+
+
 def settings():
     look = "look_settings"
-    resolution = "resolution_setting"
     return panel("Settings", full(), DARK, [
-        label("Title", at(.5, .15, 600, 70), "SETTINGS", 56),
-        toggle("Sound on", at(.5, .30, 320, 66), "SOUND: ON", "Soundon", "sound_on"),
-        toggle("Sound off", at(.5, .30, 320, 66), "SOUND: OFF", "SoundOFF", "sound_off", False),
-        toggle("Music on", at(.5, .41, 320, 66), "MUSIC: ON", "Musicon", "music_on"),
-        toggle("Music off", at(.5, .41, 320, 66), "MUSIC: OFF", "Musicoff", "music_off", False),
-        group("Look", at(.5, .53, 600, 66), id=look, extra=[
+        label("Title", at(.5, .13, 600, 70), "SETTINGS", 56),
+        toggle("Sound on", at(.5, .27, 320, 56), "SOUND: ON", "Soundon", "sound_on"),
+        toggle("Sound off", at(.5, .27, 320, 56), "SOUND: OFF", "SoundOFF", "sound_off", False),
+        toggle("Music on", at(.5, .37, 320, 56), "MUSIC: ON", "Musicon", "music_on"),
+        toggle("Music off", at(.5, .37, 320, 56), "MUSIC: OFF", "Musicoff", "music_off", False),
+        group("Look", at(.5, .47, 600, 56), id=look, extra=[
             comp("LookSettingsPanel", label="look_label", invertLabel="invert_label")],
               children=[
-            button("Slower", at(0, .5, 70, 60, 40), "-", [binding(look, "LookSettingsPanel",
+            button("Slower", at(0, .5, 70, 56, 40), "-", [binding(look, "LookSettingsPanel",
                                                                   "Look", "slower")], size=36),
             label("Sensitivity", at(.5, .5, 300, 50), "Look 1.0x", 28, id="look_label"),
-            button("Faster", at(1, .5, 70, 60, -40), "+", [binding(look, "LookSettingsPanel",
+            button("Faster", at(1, .5, 70, 56, -40), "+", [binding(look, "LookSettingsPanel",
                                                                    "Look", "faster")], size=36),
         ]),
-        button("Invert", at(.5, .64, 320, 60), "", [binding(look, "LookSettingsPanel", "Look",
+        button("Invert", at(.5, .57, 320, 56), "", [binding(look, "LookSettingsPanel", "Look",
                                                            "invert")], size=24,
                children=[label("Invert label", full(), "Invert Y: off", 24, id="invert_label")]),
+        # For thumbs only: a mouse aims on its own.
+        setting_switch("Aim assist", .67, "aim_assist_setting", "AIM ASSIST", "aim_assist_off"),
         # Shown only where the build can draw fewer pixels (the browser's).
-        group("Resolution", at(.5, .75, 320, 60), id=resolution, extra=[
-            comp("ResolutionPanel", label="resolution_label")], children=[
-            button("Resolution toggle", full(), "", [binding(resolution, "ResolutionPanel",
-                                                             "Resolution", "toggle")], size=24,
-                   children=[label("Resolution label", full(), "RESOLUTION: SHARP", 24,
-                                   id="resolution_label")]),
-        ]),
-        back_home(at(.5, .88, 200, 56)),
+        setting_switch("Resolution", .77, "resolution_setting", "RESOLUTION",
+                       "render_pixel_ratio_limit", "SHARP", "FAST", on_value=2, off_value=1,
+                       browser_only=True),
+        back_home(at(.5, .89, 200, 56)),
     ], id="settings", active=False)
 
 

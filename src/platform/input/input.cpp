@@ -27,6 +27,7 @@ void ScriptedInput::sample(InputFrame& frame) {
     frame = pending_;
     pending_.touches.clear();
     pending_.look = Vec2(0.f);
+    pending_.thumb_look = Vec2(0.f);
     pending_.pointer_presses.clear();
 }
 

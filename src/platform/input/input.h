@@ -57,6 +57,9 @@ struct InputFrame {
     std::array<bool, 3> mouse{false, false, false};
     std::vector<Touch> touches;
     Vec2 look{0.f};  // look movement this frame, in pixels of pointer travel
+    // The part of `look` that came from a thumb (a finger, a stick), which aim assist may help;
+    // a mouse aims on its own.
+    Vec2 thumb_look{0.f};
     TouchControls touch_controls;
     // Where the pointer pressed since the last frame (left clicks, fingers landing), pixels
     // from the top left, for the UI to work what they land on.
@@ -78,6 +81,11 @@ public:
     void set_mouse_button(int button, bool held);
     void add_touch(const Touch& t);
     void add_look(Vec2 delta) { pending_.look += delta; }
+    // Look movement as a finger or a stick gives it.
+    void add_thumb_look(Vec2 delta) {
+        pending_.look += delta;
+        pending_.thumb_look += delta;
+    }
     void add_pointer_press(Vec2 top_left) { pending_.pointer_presses.push_back(top_left); }
     void clear();
     void sample(InputFrame& frame) override;
@@ -106,6 +114,7 @@ public:
     int touch_count() const { return static_cast<int>(now_.touches.size()); }
     const Touch& touch(int i) const { return now_.touches.at(static_cast<size_t>(i)); }
     Vec2 look_delta() const { return now_.look; }
+    Vec2 thumb_look_delta() const { return now_.thumb_look; }
     const TouchControls& touch_controls() const { return now_.touch_controls; }
     const std::vector<Vec2>& pointer_presses() const { return now_.pointer_presses; }
 

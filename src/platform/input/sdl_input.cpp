@@ -217,7 +217,10 @@ void SdlInput::handle_finger(const SDL_TouchFingerEvent& e) {
     const Vec2 p = finger_point(e.x, e.y);
     // The fire button turns the view as it is dragged, so one thumb aims and shoots.
     const bool fire = f.role == Role::button && f.button == TouchButton::fire;
-    if (f.role == Role::look || fire) look_ += p - f.position;
+    if (f.role == Role::look || fire) {
+        look_ += p - f.position;
+        thumb_look_ += p - f.position;
+    }
     f.position = p;
     if (e.type == SDL_FINGERUP) f.ended = true;
 }
@@ -332,6 +335,7 @@ void SdlInput::sample(InputFrame& frame) {
     for (size_t i = 0; i < 3; ++i) frame.mouse[i] = mouse_[i] || mouse_tapped_[i];
     frame.mouse[0] = frame.mouse[0] || pad_fire || button_held(TouchButton::fire);
     frame.mouse[1] = frame.mouse[1] || pad_zoom || button_held(TouchButton::zoom);
+    frame.thumb_look = thumb_look_ + pad_look * (kStickLookSpeed * frame_time_);
     frame.look = look_ + pad_look * (kStickLookSpeed * frame_time_);
     // Before the fingers below move on, so a quick tap shows as pressed for its frame.
     frame.touch_controls = touch_controls();
@@ -359,7 +363,7 @@ void SdlInput::sample(InputFrame& frame) {
 
     jump_tapped_ = pad_a_tapped_ = false;
     mouse_tapped_ = {false, false, false};
-    look_ = Vec2(0.f);
+    look_ = thumb_look_ = Vec2(0.f);
     pause_requested_ = std::exchange(pause_pending_, false);
     wants_cursor_lock_ = std::exchange(lock_pending_, false);
 }

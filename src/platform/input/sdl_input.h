@@ -134,6 +134,7 @@ private:
     std::array<bool, 3> mouse_{false, false, false};
     std::array<bool, 3> mouse_tapped_{false, false, false};
     Vec2 look_{0.f};
+    Vec2 thumb_look_{0.f};  // the part of look_ from fingers
     std::vector<Vec2> pointer_presses_;
     std::map<SDL_FingerID, Finger> fingers_;
     int next_finger_id_ = 0;

@@ -156,6 +156,23 @@ TEST_F(SdlInputTest, MouseMotionLooksOnlyWhileLocked) {
     EXPECT_EQ(sample().look, Vec2(0.f));
 }
 
+TEST_F(SdlInputTest, OnlyAThumbsLookIsThumbLook) {
+    // A mouse aims on its own: none of its look is for aim assist.
+    input.set_cursor_locked(true);
+    source.handle(mouse_motion(10, 4));
+    InputFrame f = sample();
+    EXPECT_EQ(f.look, Vec2(10.f, -4.f));
+    EXPECT_EQ(f.thumb_look, Vec2(0.f));
+    input.set_cursor_locked(false);
+    // A finger dragged on the look side: all of it.
+    source.handle(finger(SDL_FINGERDOWN, 1, 0.6f, 0.3f));
+    sample();
+    source.handle(finger(SDL_FINGERMOTION, 1, 0.62f, 0.3f));
+    f = sample();
+    EXPECT_NE(f.look, Vec2(0.f));
+    EXPECT_EQ(f.thumb_look, f.look);
+}
+
 TEST_F(SdlInputTest, ClickOnFreeCursorAsksForLockForOneFrame) {
     input.set_cursor_locked(true);
     source.handle(mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
