@@ -134,11 +134,14 @@ def failure_screen(mode):
         comp("RewardConuter", Myobjects=["failed_tip"], my_val=0.8, lvlno="failed_number")])
 
 
-def pause_panel():
+def pause_panel(mode):
+    """Resume, start the mission again, change the gun, leave for the menu, or the promotion."""
     return panel("Paused", full(), rgba(0, 0, 0, .6), [
-        label("Title", at(.5, .25, 600, 70), "PAUSED", 56),
-        gm_button("Resume", at(.5, .45, 260, 64), "RESUME", "resume", size=30),
-        gm_button("Weapons", at(.5, .57, 260, 64), "WEAPONS", "lodge", size=30),
-        gm_button("More games", at(.5, .69, 260, 56), "MORE GAMES", "promo1", size=24,
+        label("Title", at(.5, .17, 600, 70), "PAUSED", 56),
+        gm_button("Resume", at(.5, .33, 260, 60), "RESUME", "resume", size=30),
+        gm_button("Restart", at(.5, .44, 260, 60), "RESTART", "replay%d" % mode, size=28),
+        gm_button("Weapons", at(.5, .55, 260, 60), "WEAPONS", "lodge", size=28),
+        gm_button("Menu", at(.5, .66, 260, 60), "MENU", "menu", size=28),
+        gm_button("More games", at(.5, .78, 260, 52), "MORE GAMES", "promo1", size=24,
                   colour=(.3, .3, .3, .9)),
     ], id="pause_panel", active=False)

@@ -342,7 +342,7 @@ def scene(mode):
         player(theme["sky"]), action_camera(theme["sky"]), team(mode), manager,
         obj("HUD", [full()], [
             H.crosshairs(), H.status("power_bar")]),
-        H.controls("player"), H.clear_screen(mode), H.failure_screen(mode), H.pause_panel(),
+        H.controls("player"), H.clear_screen(mode), H.failure_screen(mode), H.pause_panel(mode),
     ]
     return objects
 
