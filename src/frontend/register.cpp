@@ -1,9 +1,10 @@
 #include "frontend/register.h"
 
+#include "core/fields.h"
 #include "frontend/main_menu.h"
 #include "frontend/result_panels.h"
 #include "frontend/showcase.h"
-#include "core/fields.h"
+#include "frontend/stinger.h"
 
 namespace sp {
 
@@ -15,6 +16,7 @@ void register_frontend_components() {
     r.add<SplashLoader>("SplashLoader");
     r.add<autorotate>("autorotate");
     r.add<TouchRotation>("TouchRotation");
+    r.add<Stinger>("Stinger");
 }
 
 }  // namespace sp

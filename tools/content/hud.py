@@ -1,7 +1,7 @@
 """The in-mission screen: controls, crosshair, health bars, indicators and result panels."""
 
 from scene import (at, binding, button, comp, full, group, image, label, obj, panel, rect,
-                   rgba)
+                   rgba, sound)
 
 GM = "game_manager"
 
@@ -96,6 +96,15 @@ def promo_panels(owner_type, owner_id):
             for i in range(3)]
 
 
+# The mission's music loop; a result screen's stinger cuts it off.
+MUSIC = "mission_music"
+
+
+def stinger(name, clip):
+    """Played when its result screen shows, with the mission's music stopped."""
+    return obj(name, [sound(clip, .8, music=True), comp("Stinger", silences=[MUSIC])])
+
+
 def clear_screen(mode):
     stat = lambda name, y, id: [label(name, at(.5, y, 300, 36, -120), name, 26, align="left"),
                                 label(name + " value", at(.5, y, 200, 36, 150), "0", 26,
@@ -115,6 +124,7 @@ def clear_screen(mode):
         gm_button("Replay", at(.5, .78, 220, 64), "REPLAY", "replay%d" % mode, size=30),
         gm_button("Weapons", at(.5, .78, 220, 64, -250), "WEAPONS", "lodge", size=30),
         *promo_panels("active", "clear_screen"),
+        stinger("Victory stinger", "victory_stinger"),
     ], id="clear_screen", active=False, extra=[
         comp("active", Myobjects=["clear_star0", "clear_star1", "clear_star2"], my_val=0.4,
              kills="clear_kills", Bodyshot="clear_body", headshot="clear_heads",
@@ -130,6 +140,7 @@ def failure_screen(mode):
               20, id="failed_tip", active=False),
         gm_button("Replay", at(.5, .7, 240, 64, 140), "REPLAY", "replay%d" % mode, size=30),
         gm_button("Weapons", at(.5, .7, 240, 64, -140), "WEAPONS", "lodge", size=30),
+        stinger("Defeat stinger", "defeat_stinger"),
     ], id="failed_screen", active=False, extra=[
         comp("RewardConuter", Myobjects=["failed_tip"], my_val=0.8, lvlno="failed_number")])
 

@@ -343,6 +343,8 @@ def scene(mode):
         obj("HUD", [full()], [
             H.crosshairs(), H.status("power_bar")]),
         H.controls("player"), H.clear_screen(mode), H.failure_screen(mode), H.pause_panel(mode),
+        obj("Mission music", [sound("mission_music", .35, loop=True, play_on_enable=True,
+                                    music=True)], id=H.MUSIC),
     ]
     return objects
 
