@@ -1,9 +1,10 @@
 #include "frontend/register.h"
 
+#include "core/fields.h"
+#include "frontend/locked_mission.h"
 #include "frontend/main_menu.h"
 #include "frontend/result_panels.h"
 #include "frontend/showcase.h"
-#include "core/fields.h"
 
 namespace sp {
 
@@ -13,6 +14,7 @@ void register_frontend_components() {
     r.add<active>("active");
     r.add<RewardConuter>("RewardConuter");
     r.add<SplashLoader>("SplashLoader");
+    r.add<LockedMission>("LockedMission");
     r.add<autorotate>("autorotate");
     r.add<TouchRotation>("TouchRotation");
 }

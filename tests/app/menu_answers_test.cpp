@@ -1,14 +1,19 @@
 // The shipped menu answers the player: the back key closes the panel on top and then goes back
-// a screen.
+// a screen, and a tapped locked mission says what opens it and shakes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/pause_key.h"
 #include "app/shown_buttons.h"
+#include "frontend/locked_mission.h"
 #include "game_fixture.h"
 #include "match/progress.h"
+#include "platform/ui/pointer.h"
+#include "platform/ui/ui.h"
 
 namespace sp::app {
 namespace {
@@ -36,6 +41,18 @@ protected:
     void back() {
         ASSERT_TRUE(press_back_key(*rt));
         rt->run_frames(1);
+    }
+    // Lock `k` of the town map (over mission k + 2), as shown.
+    GameObject& town_lock(int k) const {
+        GameObject* map = rt->find_by_name("Map Town", true);
+        EXPECT_NE(map, nullptr);
+        for (GameObject* child : map->children())
+            if (child->name() == "Lock " + std::to_string(k + 1)) return *child;
+        ADD_FAILURE() << "no lock " << k;
+        return *map;
+    }
+    std::string lock_message() const {
+        return rt->find_by_name("Lock message", true)->get_component<Text>()->text;
     }
 };
 
@@ -72,6 +89,53 @@ TEST_F(MenuAnswersTest, BackClosesThePanelOnTopThenGoesBackAScreen) {
     back();
     EXPECT_FALSE(shown("Mission selection"));
     EXPECT_TRUE(shown("Home"));
+}
+
+TEST_F(MenuAnswersTest, ATappedLockedMissionSaysWhyAndShakes) {
+    open_menu();
+    press("ButtonPress", "Play");
+    press("ButtonPress", "single");
+    GameObject& lock = town_lock(1);  // over mission 3
+    ASSERT_TRUE(lock.active_in_hierarchy());
+    const auto reads = [](const GameObject& g, const std::string& text) {
+        for (const GameObject* c : g.children())
+            if (const Text* t = c->get_component<Text>(); t && t->text == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(reads(lock, "3")) << "the number shows through the lock";
+    EXPECT_TRUE(reads(lock, "LOCKED"));
+    EXPECT_EQ(lock_message(), "");
+
+    const Vec2 rest = lock.get_component<UiRect>()->offset_min;
+    const ScreenRect r = lock.get_component<UiRect>()->screen_rect();
+    const PointerHit hit = press_ui_at(*rt, Vec2(r.x + r.width / 2, r.y + r.height / 2));
+    EXPECT_EQ(hit.element, &lock);
+    EXPECT_TRUE(hit.pressed);
+    EXPECT_EQ(lock_message(), "CLEAR MISSION 2 FIRST");
+    EXPECT_TRUE(shown("Mission selection")) << "the locked mission is not picked";
+    EXPECT_FALSE(shown("Weapons selection"));
+
+    float furthest = 0.f;
+    for (int i = 0; i < 20; ++i) {
+        rt->run_frames(1);
+        furthest =
+            std::max(furthest, std::abs(lock.get_component<UiRect>()->offset_min.x - rest.x));
+    }
+    EXPECT_GT(furthest, 2.f) << "it shakes";
+    EXPECT_LE(furthest, LockedMission::kShakePixels);
+    rt->run_seconds(3.0);
+    EXPECT_EQ(lock.get_component<UiRect>()->offset_min, rest) << "back in its place";
+    EXPECT_EQ(lock_message(), "") << "the message goes after a while";
+
+    // The first lock sits over mission 2, opened by mission 1.
+    lock.get_component<LockedMission>()->Tapped();
+    town_lock(0).get_component<LockedMission>()->Tapped();
+    EXPECT_EQ(lock_message(), "CLEAR MISSION 1 FIRST") << "the latest tap speaks";
+    // Leaving the map puts the tiles back and takes the message away.
+    rt->run_frames(3);
+    back();
+    EXPECT_EQ(lock.get_component<UiRect>()->offset_min, rest);
+    EXPECT_EQ(lock_message(), "");
 }
 
 }  // namespace

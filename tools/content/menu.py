@@ -76,11 +76,16 @@ def mission_map(m):
                               colour=MODE_COLOURS[m]))
     for k in range(15):
         if k < 14:
+            # The lock hides the tile but shows its number; a tap says what opens it.
             x, y = ((k + 1) % 5 - 2) * 170, ((k + 1) // 5) * 110
-            locks.append(panel("Lock %d" % (k + 1), at(.5, .33, 140, 90, x, y),
-                               (.05, .05, .05, .85),
-                               [label("Locked", full(), "LOCKED", 20, (1, 1, 1, .7))],
-                               id="lock%d_%d" % (m, k)))
+            lock_id = "lock%d_%d" % (m, k)
+            locks.append(panel(
+                "Lock %d" % (k + 1), at(.5, .33, 140, 90, x, y), (.09, .09, .1, 1),
+                [label("Number", at(.5, .4, 140, 50), str(k + 2), 34, (1, 1, 1, .45)),
+                 label("Locked", at(.5, .82, 140, 24), "LOCKED", 16, (1, 1, 1, .7))],
+                id=lock_id,
+                extra=[comp("Button", on_click=[binding(lock_id, "LockedMission", "Tapped")]),
+                       comp("LockedMission", opened_by=k + 1, message="lock_message")]))
         else:
             # Clearing the last mission opens nothing; this lock covers no button.
             locks.append(group("Lock 15", at(.5, .33, 1, 1), id="lock%d_%d" % (m, k)))
@@ -95,6 +100,7 @@ def mission_selection():
             for m in range(4)]
     return panel("Mission selection", full(), DARK, [
         *tabs, *[mission_map(m) for m in range(4)],
+        label("Lock message", at(.5, .8, 900, 40), "", 28, (1, .75, .3, 1), id="lock_message"),
         back_home(at(0, 1, 180, 56, 110, -50))], id="mission_panel", active=False)
 
 
