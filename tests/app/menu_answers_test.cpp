@@ -1,5 +1,5 @@
 // The shipped menu answers the player: the back key closes the panel on top and then goes back
-// a screen, and a tapped locked mission says what opens it and shakes.
+// a screen, a tapped locked mission says what opens it and shakes, and a tap skips the splash.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "frontend/locked_mission.h"
 #include "game_fixture.h"
 #include "match/progress.h"
+#include "platform/input/input.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
@@ -136,6 +137,15 @@ TEST_F(MenuAnswersTest, ATappedLockedMissionSaysWhyAndShakes) {
     back();
     EXPECT_EQ(lock.get_component<UiRect>()->offset_min, rest);
     EXPECT_EQ(lock_message(), "");
+}
+
+TEST_F(MenuAnswersTest, ATapSkipsTheSplash) {
+    ASSERT_TRUE(rt->load_scene_now(0)) << rt->failure();
+    rt->run_frames(30);
+    ASSERT_EQ(rt->scene_index(), 0);
+    Input::of(*rt)->scripted().add_pointer_press(Vec2(100.f, 100.f));
+    rt->run_frames(2);
+    EXPECT_EQ(rt->scene_index(), 1) << "the menu follows at once, not after the splash's wait";
 }
 
 }  // namespace
