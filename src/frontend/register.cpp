@@ -1,6 +1,7 @@
 #include "frontend/register.h"
 
 #include "core/fields.h"
+#include "frontend/locked_mission.h"
 #include "frontend/main_menu.h"
 #include "frontend/result_panels.h"
 #include "frontend/showcase.h"
@@ -14,6 +15,7 @@ void register_frontend_components() {
     r.add<active>("active");
     r.add<RewardConuter>("RewardConuter");
     r.add<SplashLoader>("SplashLoader");
+    r.add<LockedMission>("LockedMission");
     r.add<autorotate>("autorotate");
     r.add<TouchRotation>("TouchRotation");
     r.add<Stinger>("Stinger");

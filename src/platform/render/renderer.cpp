@@ -397,10 +397,10 @@ struct Renderer::State {
         glBindVertexArray(0);
     }
 
-    void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r) {
+    void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r, ButtonLook look) {
         GLuint tex = texture(image.texture);
         ImTextureID id = tex ? reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)) : nullptr;
-        const ImU32 col = to_imgui(image.colour);
+        const ImU32 col = to_imgui(button_colour(image.colour, look));
         ImVec2 p0(r.x, r.y), p1(r.x + r.width, r.y + r.height), uv1(1.f, 1.f);
         switch (image.fill_method) {
             case FillMethod::radial:
@@ -486,7 +486,8 @@ struct Renderer::State {
     void draw_cover(ImDrawList* dl, const ScreenCover& cover) {
         const float w = static_cast<float>(rt.screen_width());
         const float h = static_cast<float>(rt.screen_height());
-        dl->AddRectFilled(ImVec2(0.f, 0.f), ImVec2(w, h), to_imgui(Vec4(0.02f, 0.03f, 0.05f, 0.92f)));
+        dl->AddRectFilled(ImVec2(0.f, 0.f), ImVec2(w, h),
+                          to_imgui(Vec4(0.02f, 0.03f, 0.05f, 0.92f)));
         const float unit = std::min(w, h) / 10.f;
         const ImU32 ink = to_imgui(Vec4(1.f, 1.f, 1.f, 0.9f));
         const ImU32 accent = to_imgui(Vec4(1.f, 0.62f, 0.2f, 1.f));
@@ -505,7 +506,8 @@ struct Renderer::State {
         const float r = unit * 0.45f;
         dl->PathArcTo(centre, r, kPi * 1.15f, kPi * 1.85f, 12);
         dl->PathStroke(ink, 0, thickness);
-        const ImVec2 tip(centre.x + r * std::cos(kPi * 1.85f), centre.y + r * std::sin(kPi * 1.85f));
+        const ImVec2 tip(centre.x + r * std::cos(kPi * 1.85f),
+                         centre.y + r * std::sin(kPi * 1.85f));
         dl->AddTriangleFilled(tip, ImVec2(tip.x - unit * 0.25f, tip.y - unit * 0.05f),
                               ImVec2(tip.x - unit * 0.02f, tip.y + unit * 0.25f), ink);
         ImFont* f = font ? font : ImGui::GetFont();
@@ -532,10 +534,12 @@ struct Renderer::State {
         ImGui::NewFrame();
         ImDrawList* dl = ImGui::GetBackgroundDrawList();
         draw_touch_controls(dl);
+        const UiPointer* pointer = UiPointer::of(rt);
         for (GameObject* obj : ui_elements(rt)) {
             const ScreenRect r = obj->get_component<UiRect>()->screen_rect();
+            const ButtonLook look = pointer ? pointer->look_of(*obj) : ButtonLook::normal;
             if (auto* image = obj->get_component<Image>(); image && image->enabled())
-                draw_image(dl, *image, r);
+                draw_image(dl, *image, r, look);
             if (auto* text = obj->get_component<Text>(); text && text->enabled())
                 draw_text(dl, *text, r);
         }
