@@ -23,9 +23,10 @@ struct Expected {
     float length;  // seconds
 };
 const Expected kClips[] = {
-    {"rifle_shot", 0.40f}, {"pistol_shot", 0.30f}, {"shotgun_shot", 0.60f}, {"explosion", 2.00f},
-    {"click", 0.04f},      {"footstep", 0.18f},    {"jump", 0.25f},         {"enemy_shot", 0.35f},
-    {"music_loop", 8.00f}, {"coin", 0.30f},        {"groan", 0.80f},
+    {"rifle_shot", 0.40f},   {"pistol_shot", 0.30f}, {"shotgun_shot", 0.60f}, {"explosion", 2.00f},
+    {"click", 0.04f},        {"footstep", 0.18f},    {"jump", 0.25f},         {"enemy_shot", 0.35f},
+    {"music_loop", 8.00f},   {"coin", 0.30f},        {"groan", 0.80f},        {"hit_tick", 0.06f},
+    {"kill_confirm", 0.40f}, {"heartbeat", 0.90f},
 };
 
 int run_tool(const fs::path& out) {
@@ -75,10 +76,13 @@ TEST(MakeSounds, SameBytesOnEveryRun) {
     }
 }
 
-TEST(MakeSounds, MusicLoopStartsAndEndsNearSilenceSoItLoopsWithoutAClick) {
+// The clips the game loops: the music, and the heartbeat of low health.
+class LoopedClip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LoopedClip, StartsAndEndsNearSilenceSoItLoopsWithoutAClick) {
     test::TempDir dir{"strikepoint-sounds"};
     ASSERT_EQ(run_tool(dir.path()), 0);
-    const std::string bytes = read_all(dir.path() / "music_loop.wav");
+    const std::string bytes = read_all(dir.path() / (std::string(GetParam()) + ".wav"));
     ASSERT_GT(bytes.size(), 48u);
     auto sample = [&](size_t i) {
         const auto lo = static_cast<unsigned char>(bytes[44 + 2 * i]);
@@ -90,6 +94,11 @@ TEST(MakeSounds, MusicLoopStartsAndEndsNearSilenceSoItLoopsWithoutAClick) {
     EXPECT_LT(std::abs(sample(count - 1)), 200);
     EXPECT_LT(std::abs(sample(count - 1) - sample(0)), 200) << "the wrap is smooth";
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, LoopedClip, ::testing::Values("music_loop", "heartbeat"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param);
+                         });
 
 TEST(MakeSounds, FailsWithoutAnOutputFolder) {
     const std::string cmd = std::string("\"") + MAKE_SOUNDS_BINARY + "\" 2>/dev/null";
