@@ -24,7 +24,7 @@ constexpr float kArrowAlpha = 0.9f;
 constexpr float kHitMarkerSeconds = 0.25f;
 constexpr float kKillMarkerSeconds = 0.5f;
 constexpr float kHeartbeatSeconds = 0.9f;  // the heartbeat clip's length: the edge pulses with it
-constexpr float kLowEdgeAlpha = 0.75f;
+constexpr float kLowEdgeAlpha = 0.95f;
 
 const Vec4 kGreen{0.2f, 0.85f, 0.3f, 1.f}, kYellow{0.95f, 0.85f, 0.15f, 1.f},
     kRed{0.9f, 0.12f, 0.08f, 1.f};
@@ -166,7 +166,7 @@ void HitFeedback::show_health() {
         beat_phase_ =
             std::fmod(beat_phase_ + runtime().time().unscaled_delta_time(), kHeartbeatSeconds);
         // Darkest on the beat, easing off until the next.
-        set_alpha(low_health_edge, kLowEdgeAlpha * (0.6f + 0.4f * std::exp(-beat_phase_ / 0.25f)));
+        set_alpha(low_health_edge, kLowEdgeAlpha * (0.7f + 0.3f * std::exp(-beat_phase_ / 0.25f)));
         if (!heartbeat.empty() && !audio_->is_playing()) audio_->play();
     } else {
         beat_phase_ = 0.f;

@@ -56,7 +56,7 @@ def hit_feedback(power_bar_id):
     """Under the rest of the HUD: the edges that flash on a hit taken and darken at low health,
     the arrow toward the shooter, and the markers round the crosshair for hits given."""
     return group("Hit feedback", full(), [
-        obj("Low health edge", [full(), image(rgba(0, 0, 0, 0), texture="edge_glow")],
+        obj("Low health edge", [full(), image(rgba(.12, 0, 0, 0), texture="edge_glow")],
             id="low_health_edge", active=False),
         obj("Damage flash", [full(), image(rgba(1, .05, .02, 0), texture="edge_glow")],
             id="damage_flash", active=False),

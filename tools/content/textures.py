@@ -79,17 +79,17 @@ def edge_glow(x, y):
     it red for a hit taken and dark for low health."""
     s = 127
     u, v = abs(x - s / 2) / (s / 2), abs(y - s / 2) / (s / 2)
-    d = max(0.0, (u ** 4 + v ** 4) ** 0.25 - 0.55) / 0.45
+    d = max(0.0, (u ** 4 + v ** 4) ** 0.25 - 0.7) / 0.3
     return (255, 255, 255, int(255 * min(1.0, d) ** 1.5))
 
 
 def damage_arrow(x, y):
-    """A wedge pointing up, toward whoever fired; the HUD turns it."""
+    """A long, narrow arrowhead pointing up, toward whoever fired; the HUD turns it. Narrow, so
+    it cannot be read as pointing anywhere else once turned."""
     s = 63
-    u = (x - s / 2) / (s / 2)  # -1 .. 1 across
-    v = y / s                  # 0 at the tip, 1 at the base
-    half = 0.95 * v
-    inside = abs(u) < half and v < 0.85 and not (abs(u) < half - 0.55 and v > 0.55)
+    u = abs(x - s / 2) / (s / 2)  # 0 on the axis, 1 at the sides
+    v = y / s                     # 0 at the tip, 1 at the base
+    inside = v < 0.95 and u < v * 0.6 and not (v > 0.7 and u < (v - 0.7) * 1.2)
     return (255, 255, 255, 255) if inside else (0, 0, 0, 0)
 
 
