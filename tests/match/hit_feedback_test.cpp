@@ -95,23 +95,28 @@ protected:
         eye_ = &eye;
         bar_ = &image("power bar");
         bar_->fill_method = FillMethod::horizontal;
-        GameObject& hud = rt().create_object("Hit feedback");
+        feedback_ = &feedback("");
+        frame();
+    }
+
+    // A HitFeedback with its own signs, their names ending in `suffix`, on the power bar.
+    HitFeedback& feedback(const std::string& suffix) {
+        GameObject& hud = rt().create_object("Hit feedback" + suffix);
         HitFeedback& f = hud.add_component<HitFeedback>();
         f.power_bar = &bar_->object();
-        f.damage_flash = &image("flash").object();
-        f.damage_arrow = &image("arrow").object();
-        f.low_health_edge = &image("low edge").object();
-        f.hit_marker = &image("hit marker").object();
-        f.kill_marker = &image("kill marker").object();
+        f.damage_flash = &image("flash" + suffix).object();
+        f.damage_arrow = &image("arrow" + suffix).object();
+        f.low_health_edge = &image("low edge" + suffix).object();
+        f.hit_marker = &image("hit marker" + suffix).object();
+        f.kill_marker = &image("kill marker" + suffix).object();
         f.hit_sound = ClipRef{kHitClip};
         f.kill_sound = ClipRef{kKillClip};
         f.heartbeat = ClipRef{kBeatClip};
         f.arrow_radius = kRadius;
-        feedback_ = &f;
-        frame();
+        return f;
     }
 
-    Image& image(const char* name) {
+    Image& image(const std::string& name) {
         GameObject& g = rt().create_object(name);
         g.add_component<UiRect>();
         return g.add_component<Image>();
@@ -243,14 +248,7 @@ TEST_F(HitFeedbackTest, AKillRaisesTheKillMarkerInsteadOfTheHitMarker) {
 TEST_F(HitFeedbackTest, HitsReportedBeforeTheMissionAreNotShown) {
     hit_feedback::enemy_hit(Shot::kill);
     match::record_player_hit(Vec3(0.f, 0.f, 5.f));
-    GameObject& again = rt().create_object("Hit feedback 2");
-    HitFeedback& late = again.add_component<HitFeedback>();
-    late.power_bar = feedback_->power_bar;
-    late.damage_flash = &image("flash 2").object();
-    late.damage_arrow = &image("arrow 2").object();
-    late.low_health_edge = &image("low edge 2").object();
-    late.hit_marker = &image("hit marker 2").object();
-    late.kill_marker = &image("kill marker 2").object();
+    HitFeedback& late = feedback(" 2");
     frame();
     EXPECT_FALSE(shown(late.kill_marker));
     EXPECT_FALSE(shown(late.damage_flash));
