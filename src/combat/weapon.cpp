@@ -199,12 +199,10 @@ void Weapon::ray_shot(Vec3 spawn_position, Quat spawn_rotation) {
     GameObject& obj = *hit.hit_object();
     // An enemy's body or head hit: the crosshair answers with a marker, a kill's own if this
     // ray killed it.
-    bool zone_hit = false, killed = false;
+    hit_feedback::Shot shot = hit_feedback::Shot::none;
     if (Health* health = obj.get_component<Health>()) {
         runtime().spawn(*Blood.get(), hit.point, obj.rotation());
-        zone_hit = zone_hit || !health->dead;
-        killed = killed || (!health->dead && Damage >= health->HP);
-        health->ReduceHealth(Damage);
+        shot = hit_feedback::stronger(shot, health->strike(Damage));
         Image& bar = *img->get_component<Image>();
         bar.set_fill_amount(bar.fill_amount() - kHealthBarPerHit);
     }
@@ -216,12 +214,9 @@ void Weapon::ray_shot(Vec3 spawn_position, Quat spawn_rotation) {
     if (Exp* exp = obj.get_component<Exp>()) exp->ReduceHealth(Damage);
     if (HeadShot* head = obj.get_component<HeadShot>()) {
         runtime().spawn(*Blood.get(), hit.point, obj.rotation());
-        zone_hit = zone_hit || !head->dead;
-        killed = killed || (!head->dead && kKillDamage >= head->HP);
-        head->ReduceHealth(kKillDamage);
+        shot = hit_feedback::stronger(shot, head->strike(kKillDamage));
     }
-    if (zone_hit)
-        hit_feedback::enemy_hit(killed ? hit_feedback::Shot::kill : hit_feedback::Shot::hit);
+    hit_feedback::enemy_hit(shot);
     if (Rigidbody* body = hit.rigidbody.get())
         body->add_force_at_position(object().forward() * static_cast<float>(Force), hit.point,
                                     ForceMode::force);

@@ -54,6 +54,7 @@ void player_hit_from(Vec3 from) {
 }
 
 void enemy_hit(Shot shot) {
+    if (shot == Shot::none) return;
     ++g_reports.enemy_hits;
     if (shot == Shot::kill) ++g_reports.kills;
 }

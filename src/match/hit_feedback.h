@@ -21,7 +21,9 @@ inline constexpr float kLowHealth = 0.3f;
 // How long the arrow toward a shooter stays up after a hit, in seconds.
 inline constexpr float kArrowSeconds = 1.5f;
 
-enum class Shot { hit, kill };
+// What one strike of the player's (a ray, a bullet, a blast) did to enemy zones, weakest first.
+enum class Shot { none, hit, kill };
+inline Shot stronger(Shot a, Shot b) { return a < b ? b : a; }
 
 // What combat has reported since launch; HitFeedback answers what it has not yet seen.
 struct Reports {
@@ -32,7 +34,7 @@ const Reports& reports();
 
 // An enemy shot hit the player from `from`.
 void player_hit_from(Vec3 from);
-// The player's shot hit an enemy's zone; `kill` when that shot killed it.
+// The player's strike hit an enemy's zone (`kill` when it killed one); `none` is no hit.
 void enemy_hit(Shot shot);
 
 // Where a shot from `shooter` came from for a player at `at` looking along `forward`:
