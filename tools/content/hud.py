@@ -119,6 +119,15 @@ def promo_panels(owner_type, owner_id):
             for i in range(3)]
 
 
+# The mission's music loop; a result screen's stinger cuts it off.
+MUSIC = "mission_music"
+
+
+def stinger(name, clip):
+    """Played when its result screen shows, with the mission's music stopped."""
+    return obj(name, [sound(clip, .8, music=True), comp("Stinger", silences=[MUSIC])])
+
+
 def clear_screen(mode):
     stat = lambda name, y, id: [label(name, at(.5, y, 300, 36, -120), name, 26, align="left"),
                                 label(name + " value", at(.5, y, 200, 36, 150), "0", 26,
@@ -138,6 +147,7 @@ def clear_screen(mode):
         gm_button("Replay", at(.5, .78, 220, 64), "REPLAY", "replay%d" % mode, size=30),
         gm_button("Weapons", at(.5, .78, 220, 64, -250), "WEAPONS", "lodge", size=30),
         *promo_panels("active", "clear_screen"),
+        stinger("Victory stinger", "victory_stinger"),
     ], id="clear_screen", active=False, extra=[
         comp("active", Myobjects=["clear_star0", "clear_star1", "clear_star2"], my_val=0.4,
              kills="clear_kills", Bodyshot="clear_body", headshot="clear_heads",
@@ -153,15 +163,19 @@ def failure_screen(mode):
               20, id="failed_tip", active=False),
         gm_button("Replay", at(.5, .7, 240, 64, 140), "REPLAY", "replay%d" % mode, size=30),
         gm_button("Weapons", at(.5, .7, 240, 64, -140), "WEAPONS", "lodge", size=30),
+        stinger("Defeat stinger", "defeat_stinger"),
     ], id="failed_screen", active=False, extra=[
         comp("RewardConuter", Myobjects=["failed_tip"], my_val=0.8, lvlno="failed_number")])
 
 
-def pause_panel():
+def pause_panel(mode):
+    """Resume, start the mission again, change the gun, leave for the menu, or the promotion."""
     return panel("Paused", full(), rgba(0, 0, 0, .6), [
-        label("Title", at(.5, .25, 600, 70), "PAUSED", 56),
-        gm_button("Resume", at(.5, .45, 260, 64), "RESUME", "resume", size=30),
-        gm_button("Weapons", at(.5, .57, 260, 64), "WEAPONS", "lodge", size=30),
-        gm_button("More games", at(.5, .69, 260, 56), "MORE GAMES", "promo1", size=24,
+        label("Title", at(.5, .17, 600, 70), "PAUSED", 56),
+        gm_button("Resume", at(.5, .33, 260, 60), "RESUME", "resume", size=30),
+        gm_button("Restart", at(.5, .44, 260, 60), "RESTART", "replay%d" % mode, size=28),
+        gm_button("Weapons", at(.5, .55, 260, 60), "WEAPONS", "lodge", size=28),
+        gm_button("Menu", at(.5, .66, 260, 60), "MENU", "menu", size=28),
+        gm_button("More games", at(.5, .78, 260, 52), "MORE GAMES", "promo1", size=24,
                   colour=(.3, .3, .3, .9)),
     ], id="pause_panel", active=False)

@@ -342,7 +342,9 @@ def scene(mode):
         player(theme["sky"]), action_camera(theme["sky"]), team(mode), manager,
         obj("HUD", [full()], [
             H.hit_feedback("power_bar"), H.crosshairs(), H.status("power_bar")]),
-        H.controls("player"), H.clear_screen(mode), H.failure_screen(mode), H.pause_panel(),
+        H.controls("player"), H.clear_screen(mode), H.failure_screen(mode), H.pause_panel(mode),
+        obj("Mission music", [sound("mission_music", .35, loop=True, play_on_enable=True,
+                                    music=True)], id=H.MUSIC),
     ]
     return objects
 

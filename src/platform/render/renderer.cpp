@@ -397,10 +397,10 @@ struct Renderer::State {
         glBindVertexArray(0);
     }
 
-    void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r) {
+    void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r, ButtonLook look) {
         GLuint tex = texture(image.texture);
         ImTextureID id = tex ? reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)) : nullptr;
-        const ImU32 col = to_imgui(image.colour);
+        const ImU32 col = to_imgui(button_colour(image.colour, look));
         ImVec2 p0(r.x, r.y), p1(r.x + r.width, r.y + r.height), uv1(1.f, 1.f);
         if (image.fill_method == FillMethod::none && image.rotation != 0.f) {
             draw_turned(dl, id, col, r, image.rotation);
@@ -557,10 +557,12 @@ struct Renderer::State {
         ImGui::NewFrame();
         ImDrawList* dl = ImGui::GetBackgroundDrawList();
         draw_touch_controls(dl);
+        const UiPointer* pointer = UiPointer::of(rt);
         for (GameObject* obj : ui_elements(rt)) {
             const ScreenRect r = obj->get_component<UiRect>()->screen_rect();
+            const ButtonLook look = pointer ? pointer->look_of(*obj) : ButtonLook::normal;
             if (auto* image = obj->get_component<Image>(); image && image->enabled())
-                draw_image(dl, *image, r);
+                draw_image(dl, *image, r, look);
             if (auto* text = obj->get_component<Text>(); text && text->enabled())
                 draw_text(dl, *text, r);
         }

@@ -157,6 +157,8 @@ void Button::press() {
 void Button::describe(TypeBuilder<Button>& t) {
     t.field("on_click", &Button::on_click);
     t.field("interactable", &Button::interactable);
+    t.field("click", &Button::click);
+    t.field("back", &Button::back);
 }
 
 void register_ui_components() {
