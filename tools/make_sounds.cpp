@@ -17,6 +17,9 @@
 //   mission_music 8.00 s  four driving bars at 120 bpm: kick, hats, pulsing bass, a pad; loops
 //   victory_stinger 2.00 s  a rising major fanfare that rings out
 //   defeat_stinger  2.40 s  three falling notes and a low, wavering last one
+//   hit_tick      0.06 s  a bright, dry tick: the player's shot hit an enemy
+//   kill_confirm  0.40 s  a low knock under a falling two-note chime: the shot killed
+//   heartbeat     0.90 s  lub-dub of a racing heart; loops cleanly while health is low
 //
 // The output is the same on every run (a fixed-seed generator, no clock), so builds are
 // reproducible and the files need not be kept in the repository.
@@ -294,6 +297,56 @@ Samples defeat_stinger() {
     return s;
 }
 
+// A 3.2 kHz blip over a pinch of noise, gone in a few milliseconds: heard over gunfire
+// without masking it.
+Samples hit_tick() {
+    Samples s = silence(0.06);
+    Noise n{0x5eed000bu};
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double attack = std::min(1.0, t / 0.001);
+        s[i] = attack * (std::sin(2 * kPi * 3200 * t) + 0.3 * n.next()) * std::exp(-t / 0.008);
+    }
+    return s;
+}
+
+// Heavier than the tick so a kill is told from a hit by ear: a knock, then two chime notes a
+// fourth apart, the second lower.
+Samples kill_confirm() {
+    Samples s = silence(0.40);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double knock = std::sin(2 * kPi * 120 * t) * std::exp(-t / 0.03);
+        const double first = std::sin(2 * kPi * 1320 * t) * std::exp(-t / 0.06);
+        const double t2 = t - 0.07;
+        const double second = t2 < 0 ? 0 : std::sin(2 * kPi * 990 * t2) * std::exp(-t2 / 0.1);
+        const double attack = std::min(1.0, t / 0.002);
+        // Faded over the last 20 ms so the clip ends in silence.
+        const double tail = std::min(1.0, (0.40 - t) / 0.02);
+        s[i] = attack * tail * (knock + 0.6 * first + 0.6 * second);
+    }
+    return s;
+}
+
+// Two low thumps (lub, then a softer dub) at the start of a 0.9 s beat; silent before the end,
+// so it loops without a click.
+Samples heartbeat() {
+    Samples s = silence(0.90);
+    auto thump = [&](double start, double gain, double hz) {
+        for (size_t i = static_cast<size_t>(start * kRate); i < s.size(); ++i) {
+            const double t = static_cast<double>(i) / kRate - start;
+            const double env = std::min(1.0, t / 0.008) * std::exp(-t / 0.05);
+            s[i] += gain * env * std::sin(2 * kPi * hz * (1.0 + 0.5 * std::exp(-t / 0.02)) * t);
+        }
+    };
+    thump(0.0, 1.0, 55);
+    thump(0.22, 0.7, 48);
+    const size_t fade = static_cast<size_t>(0.05 * kRate);
+    for (size_t k = 0; k < fade; ++k)
+        s[s.size() - 1 - k] *= static_cast<double>(k) / static_cast<double>(fade);
+    return s;
+}
+
 // Scales to a fixed peak (so every clip is as loud as the others) and writes it.
 bool write_wav(const std::filesystem::path& file, const Samples& s) {
     double peak = 0;
@@ -369,6 +422,9 @@ int main(int argc, char** argv) {
         {"mission_music", mission_music()},
         {"victory_stinger", victory_stinger()},
         {"defeat_stinger", defeat_stinger()},
+        {"hit_tick", hit_tick()},
+        {"kill_confirm", kill_confirm()},
+        {"heartbeat", heartbeat()},
     };
     for (const Clip& c : clips) {
         const auto file = dir / (std::string(c.name) + ".wav");

@@ -61,7 +61,7 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     audio.set_music_enabled(!progress::switched_off(rt->store(), progress::kMusicOff));
     // Links are logged instead of opened until the window plugs in the browser's opener.
     rt->add_service(std::make_unique<Links>());
-    // The enemy soldiers' hits on the player drain the power bar.
+    // The enemy soldiers' hits on the player drain the power bar and show where they came from.
     combat_events::set_player_hit_handler(&match::record_player_hit);
     // A screen taller than wide is covered (and a mission paused) before any press lands.
     rt->add_service(std::make_unique<ScreenCover>());

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, MissionEndings,
                                                   [](GameManager& gm) {
                                                       // One more hit empties the power bar.
                                                       gm.img->set_fill_amount(0.001f);
-                                                      match::record_player_hit();
+                                                      match::record_player_hit(Vec3(0.f));
                                                   }}),
                          [](const ::testing::TestParamInfo<Ending>& i) {
                              return std::string(i.param.name);

@@ -52,6 +52,29 @@ def crosshairs():
     ])
 
 
+def hit_feedback(power_bar_id):
+    """Under the rest of the HUD: the edges that flash on a hit taken and darken at low health,
+    the arrow toward the shooter, and the markers round the crosshair for hits given."""
+    return group("Hit feedback", full(), [
+        obj("Low health edge", [full(), image(rgba(.12, 0, 0, 0), texture="edge_glow")],
+            id="low_health_edge", active=False),
+        obj("Damage flash", [full(), image(rgba(1, .05, .02, 0), texture="edge_glow")],
+            id="damage_flash", active=False),
+        obj("Damage arrow", [at(.5, .5, 56, 56), image(rgba(1, .15, .08, .9),
+                                                        texture="damage_arrow")],
+            id="damage_arrow", active=False),
+        obj("Hit marker", [at(.5, .5, 44, 44), image(rgba(1, 1, 1, .95), texture="hit_marker")],
+            id="hit_marker", active=False),
+        obj("Kill marker", [at(.5, .5, 70, 70), image(rgba(1, .15, .1, 1), texture="hit_marker")],
+            id="kill_marker", active=False),
+    ], extra=[
+        comp("HitFeedback", power_bar=power_bar_id, damage_flash="damage_flash",
+             damage_arrow="damage_arrow", low_health_edge="low_health_edge",
+             hit_marker="hit_marker", kill_marker="kill_marker", hit_sound="hit_tick",
+             kill_sound="kill_confirm", heartbeat="heartbeat"),
+        sound(None, volume=0.8)])
+
+
 def status(power_bar_id):
     indicator = dict(extra=[comp("AutoFalse", time=0.9)], active=False)
     return group("Status", full(), [
@@ -72,7 +95,7 @@ def status(power_bar_id):
               id="head_shot", **indicator),
         *[label("Body shot %d" % i, at(.5, .32, 500, 50), caption, 38, (1, 1, 1, 1),
                 id="body_shot%d" % i, **indicator)
-          for i, caption in enumerate(("HIT!", "NICE SHOT!", "TARGET DOWN"))],
+          for i, caption in enumerate(("ENEMY DOWN", "NICE SHOT!", "TARGET DOWN"))],
         label("Victory", at(.5, .4, 900, 90), "MISSION COMPLETE", 64, (1, .85, .2, 1),
               id="victory", active=False),
         group("Move hint", at(0, 1, 260, 80, 160, -90), [

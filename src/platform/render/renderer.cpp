@@ -402,6 +402,10 @@ struct Renderer::State {
         ImTextureID id = tex ? reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)) : nullptr;
         const ImU32 col = to_imgui(button_colour(image.colour, look));
         ImVec2 p0(r.x, r.y), p1(r.x + r.width, r.y + r.height), uv1(1.f, 1.f);
+        if (image.fill_method == FillMethod::none && image.rotation != 0.f) {
+            draw_turned(dl, id, col, r, image.rotation);
+            return;
+        }
         switch (image.fill_method) {
             case FillMethod::radial:
                 add_radial_fill(dl, r, id, col, image.fill_amount());
@@ -417,6 +421,25 @@ struct Renderer::State {
             dl->AddImage(id, p0, p1, ImVec2(0.f, 0.f), uv1, col);
         else
             dl->AddRectFilled(p0, p1, col);
+    }
+
+    // The rectangle's corners turned about its centre; y runs down, so a positive angle turns
+    // clockwise on the screen.
+    static void draw_turned(ImDrawList* dl, ImTextureID id, ImU32 col, const ScreenRect& r,
+                            float degrees) {
+        const float a = glm::radians(degrees), c = std::cos(a), s = std::sin(a);
+        const ImVec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+        auto corner = [&](float dx, float dy) {
+            return ImVec2(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c);
+        };
+        const float hw = r.width * 0.5f, hh = r.height * 0.5f;
+        const ImVec2 tl = corner(-hw, -hh), tr = corner(hw, -hh), br = corner(hw, hh),
+                     bl = corner(-hw, hh);
+        if (id)
+            dl->AddImageQuad(id, tl, tr, br, bl, ImVec2(0.f, 0.f), ImVec2(1.f, 0.f),
+                             ImVec2(1.f, 1.f), ImVec2(0.f, 1.f), col);
+        else
+            dl->AddQuadFilled(tl, tr, br, bl, col);
     }
 
     void draw_text(ImDrawList* dl, const Text& text, const ScreenRect& r) {

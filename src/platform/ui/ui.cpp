@@ -55,6 +55,7 @@ void Image::describe(TypeBuilder<Image>& t) {
     t.field("colour", &Image::colour);
     t.field("fill_method", &Image::fill_method);
     t.field("fill_amount", &Image::fill_amount_);
+    t.field("rotation", &Image::rotation);
 }
 
 bool FieldCodec<ButtonBinding>::load(ButtonBinding& v, const nlohmann::json& j, RefResolver& r,

@@ -67,6 +67,9 @@ public:
     std::string texture;  // asset name under assets/textures, empty for a plain colour
     Vec4 colour{1.f, 1.f, 1.f, 1.f};
     FillMethod fill_method = FillMethod::none;
+    // Degrees clockwise about the rectangle's centre (a pointer turned toward something);
+    // the filled kinds are drawn unturned.
+    float rotation = 0.f;
 
     float fill_amount() const { return fill_amount_; }
     // Kept within 0 to 1.

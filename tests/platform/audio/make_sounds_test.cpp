@@ -37,6 +37,9 @@ const Expected kClips[] = {
     {"mission_music", 8.00f},
     {"victory_stinger", 2.00f},
     {"defeat_stinger", 2.40f},
+    {"hit_tick", 0.06f},
+    {"kill_confirm", 0.40f},
+    {"heartbeat", 0.90f},
 };
 
 int run_tool(const fs::path& out) {
@@ -86,11 +89,13 @@ TEST(MakeSounds, SameBytesOnEveryRun) {
     }
 }
 
-// The loops restart without a click; the stingers start and stop without one.
+// The loops (the music, the heartbeat of low health) restart without a click; the stingers
+// start and stop without one.
 TEST(MakeSounds, MusicStartsAndEndsNearSilence) {
     test::TempDir dir{"strikepoint-sounds"};
     ASSERT_EQ(run_tool(dir.path()), 0);
-    for (const char* name : {"music_loop", "mission_music", "victory_stinger", "defeat_stinger"}) {
+    for (const char* name :
+         {"music_loop", "mission_music", "victory_stinger", "defeat_stinger", "heartbeat"}) {
         SCOPED_TRACE(name);
         const std::string bytes = read_all(dir.path() / (std::string(name) + ".wav"));
         ASSERT_GT(bytes.size(), 48u);
