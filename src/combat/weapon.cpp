@@ -11,6 +11,7 @@
 #include "combat/zones.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "platform/input/vibration.h"
 #include "match/hit_feedback.h"
 #include "match/records.h"
 #include "platform/animation/animation.h"
@@ -149,6 +150,10 @@ void Weapon::Fire() {
     }
 
     if (weaponType == WeaponType::Shotgun) disperse = errorLimit;
+    // The heavy guns kick in the player's hands.
+    if (weaponType == WeaponType::Shotgun || weaponType == WeaponType::GrenadeLauncher ||
+        weaponType == WeaponType::MissileLauncher)
+        vibrate(runtime(), 0.5f, 0.12f);
 
     Vec3 spawn_position = object().position();
     Quat spawn_rotation = object().rotation();

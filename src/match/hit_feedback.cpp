@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/runtime.h"
+#include "platform/input/vibration.h"
 #include "core/statics.h"
 #include "platform/camera.h"
 #include "platform/ui/ui.h"
@@ -111,6 +112,7 @@ void HitFeedback::answer_player_hits() {
     shooter_ = g_reports.last_shooter;
     flash_left_ = kFlashSeconds;
     arrow_left_ = hit_feedback::kArrowSeconds;
+    vibrate(runtime(), 0.7f, 0.2f);
 }
 
 void HitFeedback::answer_enemy_hits() {

@@ -287,6 +287,24 @@ const ReloadCase kReloadCases[] = {{WeaponType::Rifle, 100},     {WeaponType::Mi
                                    {WeaponType::Pistol, 12},     {WeaponType::Shotgun, 12},
                                    {WeaponType::GatlingGun, 12}, {WeaponType::GrenadeLauncher, 12}};
 
+TEST_F(WeaponTest, TheHeavyGunsKickInTheHandsTheOthersDoNot) {
+    for (const auto& [type, kicks] :
+         {std::pair{WeaponType::Pistol, false}, std::pair{WeaponType::Rifle, false},
+          std::pair{WeaponType::GatlingGun, false}, std::pair{WeaponType::Shotgun, true},
+          std::pair{WeaponType::GrenadeLauncher, true},
+          std::pair{WeaponType::MissileLauncher, true}}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Weapon& w = gun(type);
+        w.bulletcounter = 12;
+        steps(1);
+        const uint32_t before = input().last_rumble().count;
+        w.Fire();
+        EXPECT_EQ(input().last_rumble().count, before + (kicks ? 1u : 0u));
+        rt().destroy(w.object());
+        steps(1);
+    }
+}
+
 class WeaponReloadTest : public test::WeaponTest,
                          public ::testing::WithParamInterface<ReloadCase> {};
 

@@ -14,6 +14,7 @@
 #include "match/register.h"
 #include "platform/audio/audio.h"
 #include "platform/camera.h"
+#include "platform/input/input.h"
 #include "platform/ui/ui.h"
 #include "runtime_fixture.h"
 
@@ -157,9 +158,11 @@ TEST_F(HitFeedbackTest, NothingShowsBeforeAnyHit) {
 }
 
 TEST_F(HitFeedbackTest, AHitTakenFlashesTheEdgesAndPointsAtTheShooterForAWhile) {
+    const uint32_t buzzes = Input::of(rt())->last_rumble().count;
     match::record_player_hit(Vec3(10.f, 0.f, 0.f));  // from the right
     frame();
     EXPECT_TRUE(shown(feedback_->damage_flash));
+    EXPECT_EQ(Input::of(rt())->last_rumble().count, buzzes + 1) << "the hands feel it";
     const float flash = feedback_->damage_flash.get()->get_component<Image>()->colour.a;
     EXPECT_GT(flash, 0.3f);
     ASSERT_TRUE(shown(feedback_->damage_arrow));

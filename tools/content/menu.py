@@ -172,7 +172,7 @@ def setting_switch(name, y, id, caption, key, on_text="ON", off_text="OFF", on_v
                    off_value=1, browser_only=False):
     """A settings row switching one stored setting between two values ("CAPTION: ON")."""
     label_id = id + "_label"
-    return group(name, at(.5, y, 320, 56), id=id, extra=[
+    return group(name, at(.5, y, 320, 52), id=id, extra=[
         comp("SettingSwitch", key=key, onValue=on_value, offValue=off_value, caption=caption,
              onText=on_text, offText=off_text, browserOnly=browser_only, label=label_id)],
         children=[
@@ -185,12 +185,12 @@ def setting_switch(name, y, id, caption, key, on_text="ON", off_text="OFF", on_v
 def settings():
     look = "look_settings"
     return panel("Settings", full(), DARK, [
-        label("Title", at(.5, .13, 600, 70), "SETTINGS", 56),
-        toggle("Sound on", at(.5, .27, 320, 56), "SOUND: ON", "Soundon", "sound_on"),
-        toggle("Sound off", at(.5, .27, 320, 56), "SOUND: OFF", "SoundOFF", "sound_off", False),
-        toggle("Music on", at(.5, .37, 320, 56), "MUSIC: ON", "Musicon", "music_on"),
-        toggle("Music off", at(.5, .37, 320, 56), "MUSIC: OFF", "Musicoff", "music_off", False),
-        group("Look", at(.5, .47, 600, 56), id=look, extra=[
+        label("Title", at(.5, .12, 600, 70), "SETTINGS", 56),
+        toggle("Sound on", at(.5, .25, 320, 52), "SOUND: ON", "Soundon", "sound_on"),
+        toggle("Sound off", at(.5, .25, 320, 52), "SOUND: OFF", "SoundOFF", "sound_off", False),
+        toggle("Music on", at(.5, .34, 320, 52), "MUSIC: ON", "Musicon", "music_on"),
+        toggle("Music off", at(.5, .34, 320, 52), "MUSIC: OFF", "Musicoff", "music_off", False),
+        group("Look", at(.5, .43, 600, 52), id=look, extra=[
             comp("LookSettingsPanel", label="look_label", invertLabel="invert_label")],
               children=[
             button("Slower", at(0, .5, 70, 56, 40), "-", [binding(look, "LookSettingsPanel",
@@ -199,16 +199,17 @@ def settings():
             button("Faster", at(1, .5, 70, 56, -40), "+", [binding(look, "LookSettingsPanel",
                                                                    "Look", "faster")], size=36),
         ]),
-        button("Invert", at(.5, .57, 320, 56), "", [binding(look, "LookSettingsPanel", "Look",
+        button("Invert", at(.5, .52, 320, 52), "", [binding(look, "LookSettingsPanel", "Look",
                                                            "invert")], size=24,
                children=[label("Invert label", full(), "Invert Y: off", 24, id="invert_label")]),
         # For thumbs only: a mouse aims on its own.
-        setting_switch("Aim assist", .67, "aim_assist_setting", "AIM ASSIST", "aim_assist_off"),
+        setting_switch("Aim assist", .61, "aim_assist_setting", "AIM ASSIST", "aim_assist_off"),
         # Shown only where the build can draw fewer pixels (the browser's).
-        setting_switch("Resolution", .77, "resolution_setting", "RESOLUTION",
+        setting_switch("Vibration", .70, "vibration_setting", "VIBRATION", "vibration_off"),
+        setting_switch("Resolution", .79, "resolution_setting", "RESOLUTION",
                        "render_pixel_ratio_limit", "SHARP", "FAST", on_value=2, off_value=1,
                        browser_only=True),
-        back_home(at(.5, .89, 200, 56)),
+        back_home(at(.5, .9, 200, 52)),
     ], id="settings", active=False)
 
 

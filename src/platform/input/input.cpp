@@ -35,6 +35,12 @@ void ScriptedInput::add_pointer_press(Vec2 top_left) {
     pending_.pointer_events.push_back({PointerEvent::Kind::up, kScriptedPointer, top_left});
 }
 
+void Input::rumble(float strength, float seconds) {
+    rumble_.strength = std::clamp(strength, 0.f, 1.f);
+    rumble_.seconds = std::clamp(seconds, 0.f, 2.f);
+    ++rumble_.count;
+}
+
 void ScriptedInput::clear() { pending_ = InputFrame{}; }
 
 void ScriptedInput::sample(InputFrame& frame) {

@@ -143,6 +143,15 @@ public:
     std::vector<Vec2> pointer_presses() const { return now_.pointer_presses(); }
     const std::optional<Vec2>& hover() const { return now_.hover; }
 
+    // A buzz asked of the device in the player's hands; the window's source plays it on a
+    // gamepad's motors or the phone. `count` tells a new request from one already played.
+    struct Rumble {
+        float strength = 0.f, seconds = 0.f;
+        uint32_t count = 0;
+    };
+    void rumble(float strength, float seconds);
+    const Rumble& last_rumble() const { return rumble_; }
+
     bool cursor_locked() const { return cursor_locked_; }
     void set_cursor_locked(bool locked) { cursor_locked_ = locked; }
 
@@ -179,6 +188,7 @@ private:
     Edges since_step_;
     const class GameTime* time_ = nullptr;
     bool cursor_locked_ = false;
+    Rumble rumble_;
     bool primary_available_ = true;
     bool primary_press_taken_ = false;
 };

@@ -4,9 +4,28 @@
 #include <cmath>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// clang-format off
+EM_JS(void, strikepoint_phone_vibrate, (unsigned ms), {
+  if (navigator.vibrate) navigator.vibrate(ms);
+});
+// clang-format on
+#endif
+
 namespace sp {
 
 namespace {
+
+// A phone's buzz, in the browser; a desktop has no phone to buzz.
+void phone_vibrate(unsigned ms) {
+#ifdef __EMSCRIPTEN__
+    strikepoint_phone_vibrate(ms);
+#else
+    (void)ms;
+#endif
+}
 
 float axis_value(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.f, -1.f, 1.f); }
 
@@ -320,7 +339,22 @@ void SdlInput::add_pointer_event(PointerEvent e) {
     pointer_events_.push_back(e);
 }
 
+void SdlInput::play_rumble() {
+    if (!input_ || input_->last_rumble().count == rumbles_played_) return;
+    const Input::Rumble& r = input_->last_rumble();
+    rumbles_played_ = r.count;
+    const auto ms = static_cast<Uint32>(r.seconds * 1000.f);
+    if (last_device_ == Device::gamepad) {
+        const auto motor = static_cast<Uint16>(r.strength * 0xFFFF);
+        for (auto& [id, pad] : pads_)
+            if (pad.handle) SDL_GameControllerRumble(pad.handle, motor, motor, ms);
+    } else if (last_device_ == Device::touch) {
+        phone_vibrate(ms);
+    }
+}
+
 void SdlInput::sample(InputFrame& frame) {
+    play_rumble();
     frame = InputFrame{};
 
     float kx = 0.f, ky = 0.f;

@@ -105,6 +105,8 @@ private:
         bool a = false;
     };
 
+    // Plays a new rumble request of the input layer on the device in use.
+    void play_rumble();
     // One for each device's events.
     void handle_key(const SDL_KeyboardEvent& e);
     void handle_mouse_button(const SDL_MouseButtonEvent& e);
@@ -149,6 +151,7 @@ private:
     std::map<SDL_JoystickID, Pad> pads_;
     bool pad_a_tapped_ = false;
     Device last_device_ = Device::none;
+    uint32_t rumbles_played_ = 0;
 
     bool pause_pending_ = false, back_pending_ = false, lock_pending_ = false;
     bool pause_requested_ = false, back_requested_ = false, wants_cursor_lock_ = false;

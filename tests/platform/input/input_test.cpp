@@ -2,6 +2,7 @@
 // frame runs no step, one or several.
 
 #include "platform/input/input.h"
+#include "platform/input/vibration.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,17 @@ TEST_F(InputSteps, PerFrameCodeStillSeesTheFramesOwnEdges) {
     rt().step_frame(kShortFrame);
     EXPECT_FALSE(in.mouse_button_down(0));
     EXPECT_TRUE(in.mouse_button(0));
+}
+
+TEST_F(InputSteps, AVibrationIsAskedOfTheInputUnlessSwitchedOff) {
+    EXPECT_EQ(input().last_rumble().count, 0u);
+    vibrate(rt(), 3.f, 0.2f);
+    EXPECT_EQ(input().last_rumble().count, 1u);
+    EXPECT_FLOAT_EQ(input().last_rumble().strength, 1.f) << "held within 0 to 1";
+    EXPECT_FLOAT_EQ(input().last_rumble().seconds, 0.2f);
+    rt().store().write(Vibration::kOffKey, 1);
+    vibrate(rt(), 0.5f, 0.1f);
+    EXPECT_EQ(input().last_rumble().count, 1u) << "switched off: nothing asked";
 }
 
 }  // namespace
