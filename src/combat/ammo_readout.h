@@ -19,10 +19,10 @@ public:
     // The warning shows at or below this share of the magazine.
     static constexpr float kLowShare = 0.2f;
 
-    ObjRef holder;        // the guns are under it
-    ObjRef shown;         // shown while a gun is held
-    Ref<Text> count;      // "28 / 30"
-    ObjRef low_warning;   // shown while the magazine is low and no reload runs
+    ObjRef holder;          // the guns are under it
+    ObjRef shown;           // shown while a gun is held
+    Ref<Text> count;        // "28 / 30"
+    ObjRef low_warning;     // shown while the magazine is low and no reload runs
     Ref<Image> reload_bar;  // horizontal fill: the reload's progress
 
     // The count as the readout writes it.

@@ -157,8 +157,8 @@ private:
     void freeze(GameObject& enemy);
     void press_final_shot();
 
-    int reloads_waiting_ = 0;  // reload routines started and not yet over
-    int32_t magazine_ = 0;     // the magazine the gun started the mission with
+    int reloads_waiting_ = 0;     // reload routines started and not yet over
+    int32_t magazine_ = 0;        // the magazine the gun started the mission with
     float reload_started_ = 0.f;  // game time the last reload began
 };
 

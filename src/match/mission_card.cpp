@@ -34,8 +34,7 @@ void MissionCard::update() {
         return;
     }
     const Input* input = Input::of(runtime());
-    const bool tapped =
-        input && (!input->pointer_presses().empty() || input->mouse_button_down(0));
+    const bool tapped = input && (!input->pointer_presses().empty() || input->mouse_button_down(0));
     if (tapped || match::kills() != kills_at_start_) card->set_active(false);
 }
 

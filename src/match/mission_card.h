@@ -18,9 +18,9 @@ class MissionCard final : public Component {
 public:
     static constexpr float kShowSeconds = 3.f;
 
-    ObjRef card;       // hidden in the scene data, shown at the start
-    Ref<Text> title;   // "MISSION 2"
-    Ref<Text> goal;    // "Eliminate 4 soldiers."
+    ObjRef card;      // hidden in the scene data, shown at the start
+    Ref<Text> title;  // "MISSION 2"
+    Ref<Text> goal;   // "Eliminate 4 soldiers."
 
     static std::string title_text(int32_t mission_number);
     static std::string goal_text(int32_t soldiers);
