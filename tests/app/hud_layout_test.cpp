@@ -1,6 +1,6 @@
 // The mission screen at the screen sizes players have, from a small phone to a tablet: no
-// two things it draws at once cover each other, text measured with the game's own font at the
-// size the renderer draws it.
+// two things it draws at once cover each other, in the fight and on the clear screen, text
+// measured with the game's own font at the size the renderer draws it.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -79,7 +79,11 @@ protected:
         std::vector<Drawn> out;
         for (const GameObject* obj : ui_elements(*rt)) {
             const ScreenRect r = obj->get_component<UiRect>()->screen_rect();
-            if (const Image* image = obj->get_component<Image>(); image && image->enabled())
+            // A backdrop over the whole screen dims what is under it by design.
+            const bool backdrop = r.width >= static_cast<float>(rt->screen_width()) &&
+                                  r.height >= static_cast<float>(rt->screen_height());
+            if (const Image* image = obj->get_component<Image>();
+                image && image->enabled() && !backdrop)
                 out.push_back({obj, r});
             if (const Text* text = obj->get_component<Text>();
                 text && text->enabled() && !text->text.empty())
@@ -129,6 +133,22 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
     show("Reloading");
     show("Head shot");
     expect_apart(drawn(font), "a reload");
+
+    // The clear: the controls and the markers go, the clear screen comes with its stars, its
+    // tip and one of its promotions, each in turn.
+    rt->find_by_name("Reloading", true)->set_active(false);
+    rt->find_by_name("Head shot", true)->set_active(false);
+    rt->find_by_name("Target health", true)->set_active(false);
+    rt->find_by_name("Controls", true)->set_active(false);
+    for (const char* name : {"Mission cleared", "Star 0", "Star 1", "Star 2", "Coins earned"})
+        show(name);
+    rt->step_frame(GameTime::kFrameTime);
+    const char* const promotions[] = {"More games 1", "More games 2", "More games 3"};
+    for (const char* shown : promotions) {
+        for (const char* name : promotions) rt->find_by_name(name, true)->set_active(false);
+        show(shown);
+        expect_apart(drawn(font), shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,

@@ -119,7 +119,8 @@ def stars(prefix):
 
 
 def promo_panels(owner_type, owner_id):
-    return [panel("More games %d" % (i + 1), at(.5, .9, 420, 56), rgba(.1, .1, .1, .8), [
+    # Wide enough for the title at the smallest text size on a small screen.
+    return [panel("More games %d" % (i + 1), at(.5, .9, 600, 56), rgba(.1, .1, .1, .8), [
         button("Play", at(1, .5, 110, 40, -64), "PLAY",
                [binding(owner_id, owner_type, "ShopPanl", "promo%d" % (i + 1))], size=20),
         label("Title", rect((0, 0), (1, 1), (12, 0), (-130, 0)),
