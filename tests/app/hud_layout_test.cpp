@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "platform/input/sdl_input.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
@@ -41,7 +42,8 @@ private:
 };
 
 struct Drawn {
-    const GameObject* object;
+    const GameObject* object;  // none for a touch button
+    std::string name;
     ScreenRect rect;
 };
 
@@ -51,9 +53,10 @@ bool overlap(const ScreenRect& a, const ScreenRect& b) {
            a.y + 0.5f < b.y + b.height && b.y + 0.5f < a.y + a.height;
 }
 
-bool within(const GameObject& inner, const GameObject& outer) {
-    for (const GameObject* p = &inner; p; p = p->parent())
-        if (p == &outer) return true;
+bool within(const GameObject* inner, const GameObject* outer) {
+    if (!inner || !outer) return false;
+    for (const GameObject* p = inner; p; p = p->parent())
+        if (p == outer) return true;
     return false;
 }
 
@@ -74,9 +77,18 @@ protected:
         g->set_active(true);
     }
 
-    // Everything drawn now: images, and texts where their letters are.
-    std::vector<Drawn> drawn(const Font& font) const {
+    // Everything drawn now: images, texts where their letters are, and the touch buttons (as
+    // a phone in play shows them) by the squares around their circles.
+    std::vector<Drawn> drawn(const Font& font, bool with_touch_buttons = true) const {
         std::vector<Drawn> out;
+        if (with_touch_buttons) {
+            SdlInput touch;
+            touch.set_screen_size(rt->screen_width(), rt->screen_height());
+            for (const TouchControls::Button& b : touch.touch_controls().buttons)
+                out.push_back({nullptr, "touch " + std::string(b.label),
+                               ScreenRect{b.centre.x - b.radius, b.centre.y - b.radius,
+                                          2.f * b.radius, 2.f * b.radius}});
+        }
         for (const GameObject* obj : ui_elements(*rt)) {
             const ScreenRect r = obj->get_component<UiRect>()->screen_rect();
             // A backdrop over the whole screen dims what is under it by design.
@@ -84,10 +96,10 @@ protected:
                                   r.height >= static_cast<float>(rt->screen_height());
             if (const Image* image = obj->get_component<Image>();
                 image && image->enabled() && !backdrop)
-                out.push_back({obj, r});
+                out.push_back({obj, obj->name(), r});
             if (const Text* text = obj->get_component<Text>();
                 text && text->enabled() && !text->text.empty())
-                out.push_back({obj, text_rect(*rt, font, *text, r)});
+                out.push_back({obj, obj->name(), text_rect(*rt, font, *text, r)});
         }
         return out;
     }
@@ -106,10 +118,9 @@ void expect_apart(const std::vector<Drawn>& items, const char* state) {
         for (size_t j = i + 1; j < items.size(); ++j) {
             const Drawn& a = items[i];
             const Drawn& b = items[j];
-            if (within(*a.object, *b.object) || within(*b.object, *a.object)) continue;
+            if (within(a.object, b.object) || within(b.object, a.object)) continue;
             EXPECT_FALSE(overlap(a.rect, b.rect))
-                << state << ": \"" << a.object->name() << "\" and \"" << b.object->name()
-                << "\" cover each other";
+                << state << ": \"" << a.name << "\" and \"" << b.name << "\" cover each other";
         }
 }
 
@@ -147,7 +158,7 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
     for (const char* shown : promotions) {
         for (const char* name : promotions) rt->find_by_name(name, true)->set_active(false);
         show(shown);
-        expect_apart(drawn(font), shown);
+        expect_apart(drawn(font, false), shown);  // the touch buttons go with the controls
     }
 }
 

@@ -22,7 +22,8 @@ def gm_button(name, placement, caption, arg, **kw):
 def controls(player_id):
     """The in-match controls; the match controller shows them at the start and hides them for
     the final shot and the clear. The gun hides its fire buttons while it reloads, the gun swap
-    with them (a gun put away ends its reload); pause and automatic fire stay within reach."""
+    with them (a gun put away ends its reload); pause and automatic fire stay within reach.
+    The gun swap sits in the bottom right corner, clear of the round touch buttons."""
     return group("Controls", full(), [
         gm_button("Pause", at(1, 0, 90, 56, -60, 40), "II", "pause", size=28),
         gm_button("Auto fire off", at(1, 0, 150, 50, -200, 40), "AUTO: OFF", "auto",
@@ -30,10 +31,10 @@ def controls(player_id):
         gm_button("Auto fire on", at(1, 0, 150, 50, -200, 40), "AUTO: ON", "noauto",
                   id="auto_on", size=20),
         group("Fire controls", full(), [
-            button("Back to gun", at(1, 1, 130, 50, -300, -50), "GUN",
+            button("Back to gun", at(1, 1, 130, 50, -75, -40), "GUN",
                    [binding(player_id, "FpsC", "Btn", "on")], id="swap_to_gun", active=False,
                    size=20, colour=(.3, .3, .3, .85)),
-            button("Knife", at(1, 1, 130, 50, -300, -50), "KNIFE",
+            button("Knife", at(1, 1, 130, 50, -75, -40), "KNIFE",
                    [binding(player_id, "FpsC", "Btn", "off")], id="swap_to_item", size=20,
                    colour=(.3, .3, .3, .85)),
             group("Shoot", at(1, 1, 10, 10, -90, -90), id=HUD["shoot"]),
