@@ -4,8 +4,8 @@
 #include "actors/fps_controller.h"
 #include "actors/look_control.h"
 #include "actors/look_settings_panel.h"
-#include "actors/resolution_setting.h"
 #include "actors/scene_utilities.h"
+#include "actors/setting_switch.h"
 #include "actors/smooth_follow.h"
 #include "actors/spawners.h"
 #include "actors/squad_member_setter.h"
@@ -17,7 +17,7 @@ void register_actor_components() {
     r.add<FpsC>("FpsC");
     r.add<LookControl>("LookControl");
     r.add<LookSettingsPanel>("LookSettingsPanel");
-    r.add<ResolutionPanel>("ResolutionPanel");
+    r.add<SettingSwitch>("SettingSwitch");
     r.add<SmoothFollow>("SmoothFollow");
     r.add<CutPos>("CutPos");
     r.add<Parentnull>("Parentnull");

@@ -3,13 +3,13 @@
 namespace sp::combat_events {
 
 namespace {
-void (*g_player_hit)() = nullptr;
+void (*g_player_hit)(Vec3) = nullptr;
 }
 
-void set_player_hit_handler(void (*handler)()) { g_player_hit = handler; }
+void set_player_hit_handler(void (*handler)(Vec3 from)) { g_player_hit = handler; }
 
-void player_hit() {
-    if (g_player_hit) g_player_hit();
+void player_hit(Vec3 from) {
+    if (g_player_hit) g_player_hit(from);
 }
 
 }  // namespace sp::combat_events

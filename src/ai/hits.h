@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/math.h"
+
 namespace sp {
 
 class GameObject;
@@ -17,10 +19,11 @@ public:
 
 namespace combat_events {
 
-// The game's reaction to the player being hit by an enemy soldier's bullet or grenade.
-void set_player_hit_handler(void (*handler)());
-// Reports one hit on the player; nothing happens while the game has set no handler.
-void player_hit();
+// The game's reaction to the player being hit by an enemy soldier's bullet or grenade, told
+// where the shot came from (so the player can be shown where to look).
+void set_player_hit_handler(void (*handler)(Vec3 from));
+// Reports one hit on the player from `from`; nothing happens while the game has set no handler.
+void player_hit(Vec3 from);
 
 }  // namespace combat_events
 

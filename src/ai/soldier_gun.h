@@ -62,7 +62,10 @@ protected:
 
 private:
     void apply_hit(const RayHit& hit);
+    // Where the shot came from, for the player's damage indicator.
+    Vec3 origin() const;
     Vec3 at_{0.f};
+    Vec3 fired_from_{0.f};
     double born_ = 0;
     bool done_ = false;
 };

@@ -112,7 +112,13 @@ void SoldierGun::describe(TypeBuilder<SoldierGun>& t) {
 
 void EnemyBullet::start() {
     born_ = runtime().time().time_exact();
-    at_ = object().position();
+    at_ = fired_from_ = object().position();
+}
+
+Vec3 EnemyBullet::origin() const {
+    // The shooter where it stands now; a shooter gone since, the muzzle the bullet left.
+    if (const GameObject* s = shooter.get()) return s->position();
+    return fired_from_;
 }
 
 void EnemyBullet::update() {
@@ -157,7 +163,8 @@ void EnemyBullet::apply_hit(const RayHit& hit) {
     GameObject* part = &hit.collider->object();
     GameObject* body = hit.hit_object();
 
-    if (side == Side::enemy && body && body->compare_tag("Player")) combat_events::player_hit();
+    if (side == Side::enemy && body && body->compare_tag("Player"))
+        combat_events::player_hit(origin());
 
     SoldierHealth* health = ai::find_up<SoldierHealth>(part);
     if (!health) health = ai::find_up<SoldierHealth>(body);
@@ -201,7 +208,7 @@ void EnemyGrenade::detonate() {
     if (explosion_effect) {
         runtime().spawn(*explosion_effect.get(), g.position(), g.rotation());
         // The power bar drains through this hit alone, wherever the player stands.
-        if (side == Side::enemy) combat_events::player_hit();
+        if (side == Side::enemy) combat_events::player_hit(g.position());
     }
     runtime().destroy(g);
 }

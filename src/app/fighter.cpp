@@ -209,8 +209,9 @@ void Fighter::turn(ScriptedInput& in, const GameObject& player, const Camera& ca
     aimed_yaw_ = turn_yaw;
     aimed_up_ = turn_up;
     turned_ = std::abs(turn_yaw) + std::abs(turn_up);
-    const float pixels_up = turn_up / look->sensitivity;
-    in.add_look(Vec2(turn_yaw / look->sensitivity, look->invertY ? -pixels_up : pixels_up));
+    const float degrees_per_pixel = look->zoomed_sensitivity();
+    const float pixels_up = turn_up / degrees_per_pixel;
+    in.add_look(Vec2(turn_yaw / degrees_per_pixel, look->invertY ? -pixels_up : pixels_up));
 }
 
 std::optional<Fighter::Aim> Fighter::aimed_enemy() {

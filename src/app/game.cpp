@@ -6,6 +6,7 @@
 #include "app/landscape_guard.h"
 #include "combat/register.h"
 #include "frontend/register.h"
+#include "match/progress.h"
 #include "match/records.h"
 #include "match/register.h"
 #include "platform/animation/animation.h"
@@ -54,10 +55,13 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     nav.cell_size = 0.3f;
     rt->add_service(std::make_unique<NavigationWorld>(nav));
     // Headless, the recording mixer; the windowed build plugs in real output.
-    rt->add_service(std::make_unique<Audio>(*rt));
+    // The switches as the player left them hold from the first scene on, a mission too.
+    Audio& audio = rt->add_service(std::make_unique<Audio>(*rt));
+    audio.set_sound_enabled(!progress::switched_off(rt->store(), progress::kSoundOff));
+    audio.set_music_enabled(!progress::switched_off(rt->store(), progress::kMusicOff));
     // Links are logged instead of opened until the window plugs in the browser's opener.
     rt->add_service(std::make_unique<Links>());
-    // The enemy soldiers' hits on the player drain the power bar.
+    // The enemy soldiers' hits on the player drain the power bar and show where they came from.
     combat_events::set_player_hit_handler(&match::record_player_hit);
     // A screen taller than wide is covered (and a mission paused) before any press lands.
     rt->add_service(std::make_unique<ScreenCover>());

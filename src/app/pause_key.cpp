@@ -1,6 +1,7 @@
 #include "app/pause_key.h"
 
 #include "match/game_manager.h"
+#include "platform/ui/back_button.h"
 
 namespace sp {
 
@@ -13,8 +14,11 @@ bool toggle_pause(Runtime& rt) {
     return true;
 }
 
-bool pause_running_mission(Runtime& rt) {
-    return rt.time().time_scale() > 0.f && toggle_pause(rt);
+bool pause_running_mission(Runtime& rt) { return rt.time().time_scale() > 0.f && toggle_pause(rt); }
+
+bool press_back_key(Runtime& rt) {
+    if (active_game_manager(rt)) return toggle_pause(rt);
+    return press_back_button(rt);
 }
 
 }  // namespace sp

@@ -1,6 +1,7 @@
 #pragma once
-// The pause key (Escape, gamepad Start) during a mission: it works the in-match pause and
-// resume buttons, so the key and the on-screen button leave the match in the same state.
+// The pause key (Escape, a phone's back key, gamepad Start) during a mission: it works the
+// in-match pause and resume buttons, so the key and the on-screen button leave the match in
+// the same state. Out of a mission Escape and the back key go back instead.
 
 #include "core/runtime.h"
 
@@ -18,5 +19,10 @@ bool toggle_pause(Runtime& rt);
 // Pauses the running mission when its clock runs (the game went out of the player's hands);
 // true when it did.
 bool pause_running_mission(Runtime& rt);
+
+// Escape or a phone's back key: pauses or resumes a running mission as the pause key does;
+// elsewhere presses the shown back button (closing the panel on top, or going back a
+// screen). False when neither was there to do.
+bool press_back_key(Runtime& rt);
 
 }  // namespace sp

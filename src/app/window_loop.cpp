@@ -82,9 +82,12 @@ bool WindowLoop::frame() {
     if (pilot_) pilot_->after_frame();
     // Escape or Start pauses or resumes the mission and frees the pointer; the next click on
     // the game view (not on the UI) of a running mission takes it back. Menus keep a free
-    // cursor, since they are worked by pointing.
+    // cursor, since they are worked by pointing; there Escape and the back key go back.
     if (devices_.pause_requested()) {
-        toggle_pause(rt_);
+        if (devices_.back_requested())
+            press_back_key(rt_);
+        else
+            toggle_pause(rt_);
         if (input_) input_->set_cursor_locked(false);
     } else if (input_ && !pilot_ && devices_.wants_cursor_lock() && !ui_took_pointer(rt_) &&
                active_game_manager(rt_) && rt_.time().time_scale() > 0.f) {

@@ -1,9 +1,9 @@
 #include "combat/explosives.h"
 
 #include "combat/zones.h"
+#include "core/runtime.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
-#include "core/runtime.h"
 
 namespace sp {
 
@@ -28,15 +28,19 @@ void Explosive::Detonate() {
 
     Runtime& rt = runtime();
     const Vec3 centre = object().position();
+    // One marker for the blast, however many zones it reached.
+    hit_feedback::Shot shot = hit_feedback::Shot::none;
     for (Collider* c : physics::overlap_sphere(centre, blastRadius, kAllLayers)) {
         // Only the collider's own object counts, not its body's or its parents'.
         GameObject& hit = c->object();
         // Head zones and destructible objects are left to direct hits.
-        if (Health* zone = hit.get_component<Health>()) zone->ReduceHealth(kBlastDamage);
+        if (Health* zone = hit.get_component<Health>())
+            shot = hit_feedback::stronger(shot, zone->strike(kBlastDamage));
         if (Rigidbody* body = hit.get_component<Rigidbody>())
             body->add_explosion_force(static_cast<float>(force), centre, blastRadius,
                                       kBlastUpwardsModifier);
     }
+    hit_feedback::enemy_hit(shot);
     if (const GameObject* fx = Effect.get()) rt.spawn(*fx, centre, identity_rotation());
     rt.destroy(object());
 }

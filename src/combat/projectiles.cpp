@@ -69,9 +69,13 @@ void MyBullet::ApplyDamage() {
     if (const GameObject* blood = BloodEffects.get())
         rt.spawn(*blood, hit.point, struck ? struck->rotation() : identity_rotation());
     if (struck) {
-        // An object carrying both zones takes both hits.
-        if (Health* body = struck->get_component<Health>()) body->ReduceHealth(kHitDamage);
-        if (HeadShot* head = struck->get_component<HeadShot>()) head->ReduceHealth(kHitDamage);
+        // An object carrying both zones takes both hits; the crosshair is told of the strongest.
+        hit_feedback::Shot shot = hit_feedback::Shot::none;
+        if (Health* body = struck->get_component<Health>())
+            shot = hit_feedback::stronger(shot, body->strike(kHitDamage));
+        if (HeadShot* head = struck->get_component<HeadShot>())
+            shot = hit_feedback::stronger(shot, head->strike(kHitDamage));
+        hit_feedback::enemy_hit(shot);
     }
     // The push belongs to the frame of the hit: the bullet is gone by the next one, so a push
     // left for later (after timeToDestroyAfterHitting) would never happen.

@@ -11,6 +11,7 @@
 #include "combat/zones.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "match/hit_feedback.h"
 #include "match/records.h"
 #include "platform/animation/animation.h"
 #include "platform/camera.h"
@@ -198,9 +199,12 @@ void Weapon::ray_shot(Vec3 spawn_position, Quat spawn_rotation) {
 
     // Independent tests: one object can be several of these at once.
     GameObject& obj = *hit.hit_object();
+    // An enemy's body or head hit: the crosshair answers with a marker, a kill's own if this
+    // ray killed it.
+    hit_feedback::Shot shot = hit_feedback::Shot::none;
     if (Health* health = obj.get_component<Health>()) {
         runtime().spawn(*Blood.get(), hit.point, obj.rotation());
-        health->ReduceHealth(Damage);
+        shot = hit_feedback::stronger(shot, health->strike(Damage));
         Image& bar = *img->get_component<Image>();
         bar.set_fill_amount(bar.fill_amount() - kHealthBarPerHit);
     }
@@ -212,8 +216,9 @@ void Weapon::ray_shot(Vec3 spawn_position, Quat spawn_rotation) {
     if (Exp* exp = obj.get_component<Exp>()) exp->ReduceHealth(Damage);
     if (HeadShot* head = obj.get_component<HeadShot>()) {
         runtime().spawn(*Blood.get(), hit.point, obj.rotation());
-        head->ReduceHealth(kKillDamage);
+        shot = hit_feedback::stronger(shot, head->strike(kKillDamage));
     }
+    hit_feedback::enemy_hit(shot);
     if (Rigidbody* body = hit.rigidbody.get())
         body->add_force_at_position(object().forward() * static_cast<float>(Force), hit.point,
                                     ForceMode::force);

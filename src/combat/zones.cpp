@@ -1,9 +1,9 @@
 #include "combat/zones.h"
 
-#include "match/progress.h"
-#include "match/records.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "match/progress.h"
+#include "match/records.h"
 
 namespace sp {
 
@@ -34,6 +34,21 @@ void Health::ReduceHealth(int32_t damage) {
     HP -= damage;
     if (HP <= 0 && !dead) Die();
 }
+
+namespace {
+
+template <class Zone>
+hit_feedback::Shot strike_zone(Zone& zone, int32_t damage) {
+    // A dead zone still loses its hit points until it is removed, but is no hit to show.
+    const bool was_dead = zone.dead;
+    zone.ReduceHealth(damage);
+    if (was_dead) return hit_feedback::Shot::none;
+    return zone.dead ? hit_feedback::Shot::kill : hit_feedback::Shot::hit;
+}
+
+}  // namespace
+
+hit_feedback::Shot Health::strike(int32_t damage) { return strike_zone(*this, damage); }
 
 void Health::take_damage(int32_t amount, GameObject* /*source*/) { ReduceHealth(amount); }
 
@@ -73,6 +88,8 @@ void HeadShot::ReduceHealth(int32_t damage) {
     HP -= damage;
     if (HP <= 0 && !dead) Die();
 }
+
+hit_feedback::Shot HeadShot::strike(int32_t damage) { return strike_zone(*this, damage); }
 
 void HeadShot::take_damage(int32_t amount, GameObject* /*source*/) { ReduceHealth(amount); }
 

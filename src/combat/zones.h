@@ -18,6 +18,7 @@
 #include "ai/hits.h"
 #include "core/component.h"
 #include "core/fields.h"
+#include "match/hit_feedback.h"
 
 namespace sp {
 
@@ -30,6 +31,9 @@ public:
 
     // HP - damage; the first result of 0 or less kills the zone.
     void ReduceHealth(int32_t damage);
+    // ReduceHealth for the player's strike, saying what it did: nothing shown for a zone
+    // already dead, else a hit or the kill.
+    hit_feedback::Shot strike(int32_t damage);
     void take_damage(int32_t amount, GameObject* source) override;
 
     static void describe(TypeBuilder<Health>& t);
@@ -48,6 +52,7 @@ public:
     bool dead = false;
 
     void ReduceHealth(int32_t damage);
+    hit_feedback::Shot strike(int32_t damage);  // as Health's
     void take_damage(int32_t amount, GameObject* source) override;
 
     static void describe(TypeBuilder<HeadShot>& t);

@@ -114,8 +114,8 @@ void MainMenuController::start() {
 // The switches as the player left them; switched on, the music object keeps its scene state.
 void MainMenuController::apply_saved_switches() {
     const auto& store = runtime().store();
-    set_sound(store.read(progress::kSoundOff) != 1);
-    const bool music = store.read(progress::kMusicOff) != 1;
+    set_sound(!progress::switched_off(store, progress::kSoundOff));
+    const bool music = !progress::switched_off(store, progress::kMusicOff);
     set_music(music);
     if (!music) set_active(BG_music, false);
 }

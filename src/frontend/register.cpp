@@ -1,9 +1,11 @@
 #include "frontend/register.h"
 
+#include "core/fields.h"
+#include "frontend/locked_mission.h"
 #include "frontend/main_menu.h"
 #include "frontend/result_panels.h"
 #include "frontend/showcase.h"
-#include "core/fields.h"
+#include "frontend/stinger.h"
 
 namespace sp {
 
@@ -13,8 +15,10 @@ void register_frontend_components() {
     r.add<active>("active");
     r.add<RewardConuter>("RewardConuter");
     r.add<SplashLoader>("SplashLoader");
+    r.add<LockedMission>("LockedMission");
     r.add<autorotate>("autorotate");
     r.add<TouchRotation>("TouchRotation");
+    r.add<Stinger>("Stinger");
 }
 
 }  // namespace sp

@@ -7,9 +7,19 @@ namespace sp {
 
 void SplashLoader::start() { start_routine(LoadScene()); }
 
+namespace {
+constexpr int kMenuScene = 1;
+}
+
 Routine SplashLoader::LoadScene() {
     co_await wait(6.f);
-    runtime().load_scene(1);
+    runtime().load_scene(kMenuScene);
+}
+
+void SplashLoader::Skip() { runtime().load_scene(kMenuScene); }
+
+void SplashLoader::describe(TypeBuilder<SplashLoader>& t) {
+    t.handler("Skip", &SplashLoader::Skip);
 }
 
 void autorotate::start() { start_routine(active()); }

@@ -1,8 +1,8 @@
 #pragma once
 // The splash scene's loader and the menu's showcase models: SplashLoader moves on to the main
-// menu after a fixed pause; autorotate reveals eight objects one after another and spins its
-// object every fixed step; TouchRotation turns a model under a horizontal drag and spins it
-// slowly while the screen is not touched.
+// menu after a fixed pause, or at once when the player taps; autorotate reveals eight objects one
+// after another and spins its object every fixed step; TouchRotation turns a model under a
+// horizontal drag and spins it slowly while the screen is not touched.
 
 #include <vector>
 
@@ -14,6 +14,11 @@
 namespace sp {
 
 class SplashLoader final : public Component {
+public:
+    // A tap on the splash: the menu at once.
+    void Skip();
+    static void describe(TypeBuilder<SplashLoader>& t);
+
 protected:
     void start() override;
 

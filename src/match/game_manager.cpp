@@ -184,6 +184,11 @@ void GameManager::Btn(const std::string& s) {
         match::return_to_weapons();
         runtime().load_scene(1);
     }
+    // Leaving a mission for the menu's home screen (the pause panel's MENU).
+    if (s == "menu") {
+        time.set_time_scale(1.f);
+        runtime().load_scene(1);
+    }
     for (size_t p = 0; p < 3; ++p)
         if (s == "promo" + std::to_string(p + 1) && p < promo_links.size())
             open_link(promo_links[p]);

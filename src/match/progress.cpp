@@ -26,6 +26,8 @@ bool mission_cleared(const Store& store, std::string_view unlock_prefix, int32_t
 
 bool reward_collected(const Store& store) { return store.read(kRewardCollected) == 1; }
 
+bool switched_off(const Store& store, const char* off_key) { return store.read(off_key) == 1; }
+
 bool gun_owned(const Store& store, int32_t gun) {
     return store.read(indexed_key(kGunPrefix, gun)) >= 1;
 }

@@ -33,6 +33,8 @@ void add_coins(Store& store, int32_t delta, bool flush);
 // at 1 or more.
 bool mission_cleared(const Store& store, std::string_view unlock_prefix, int32_t mission);
 bool reward_collected(const Store& store);
+// A sound or music switch (kSoundOff, kMusicOff) is off only when stored as exactly 1.
+bool switched_off(const Store& store, const char* off_key);
 bool gun_owned(const Store& store, int32_t gun);
 
 }  // namespace progress

@@ -1,6 +1,7 @@
 #include "match/records.h"
 
 #include "core/statics.h"
+#include "match/hit_feedback.h"
 
 namespace sp {
 
@@ -83,7 +84,10 @@ void record_kill(KillZone zone) {
     }
 }
 
-void record_player_hit() { MatchRecord::plyerpower = true; }
+void record_player_hit(Vec3 from) {
+    MatchRecord::plyerpower = true;
+    hit_feedback::player_hit_from(from);
+}
 
 bool raised(Event event) { return *kFlags[static_cast<int>(event)]; }
 

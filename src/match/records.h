@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/math.h"
+
 namespace sp {
 
 // GameManager's static fields. Combat posts events as flags; GameManager consumes each flag
@@ -64,8 +66,9 @@ void set_enemies_left(int32_t enemies);
 // An enemy killed through its body or head zone: one enemy fewer, the kill counted and the
 // flags for the replacement, the clear check and the shot indicator raised.
 void record_kill(KillZone zone);
-// An enemy soldier's shot hit the player: the power bar drains on the next step.
-void record_player_hit();
+// An enemy soldier's shot from `from` hit the player: the power bar drains on the next step
+// and the HUD shows the hit and where it came from.
+void record_player_hit(Vec3 from);
 bool raised(Event event);
 void lower(Event event);
 void set_auto_fire(bool on);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "actor_fixture.h"
+#include "platform/camera.h"
 #include "platform/input/input.h"
 
 namespace sp {
@@ -42,6 +43,21 @@ TEST_F(LookControlTest, SidewaysMovementTurnsThePlayerAboutTheVertical) {
     EXPECT_TRUE(same_rotation(camera_->local_rotation(), identity_rotation()));
     look(Vec2(-300, 0));
     EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, -30, 0)));
+}
+
+TEST_F(LookControlTest, AZoomedViewTurnsSlowerInProportion) {
+    Camera& view = camera_->add_component<Camera>();
+    view.field_of_view = 60.f;
+    look(Vec2(0, 0));  // started with the unzoomed view
+    view.field_of_view = 40.f;  // a gun's zoom narrows it by 20 degrees
+    EXPECT_NEAR(look_->zoomed_sensitivity(), 0.1f, 1e-6f);
+    look(Vec2(150, 0));
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 15, 0)));
+    look(Vec2(0, 150));
+    EXPECT_NEAR(look_->pitch(), -15.f, 1e-4f);
+    view.field_of_view = 60.f;  // zoom let go: the full sensitivity again
+    look(Vec2(100, 0));
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 30, 0)));
 }
 
 TEST_F(LookControlTest, UpAndDownMovementPitchesOnlyTheCamera) {

@@ -27,7 +27,7 @@ protected:
         register_ai_components();
         nav_ = &rt().add_service(std::make_unique<NavigationWorld>());
         player_hits() = 0;
-        combat_events::set_player_hit_handler([] { ++player_hits(); });
+        combat_events::set_player_hit_handler([](Vec3) { ++player_hits(); });
 
         bullet_ = &rt().create_template("Bullet");
         bullet_->add_component<EnemyBullet>();

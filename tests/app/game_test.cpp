@@ -7,6 +7,7 @@
 #include "app/game.h"
 #include "core/fields.h"
 #include "core/statics.h"
+#include "match/hit_feedback.h"
 #include "match/records.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
@@ -69,7 +70,7 @@ TEST(GameTest, RegistersTheComponentsOfEverySubsystem) {
 }
 
 // The soldiers report hits on the player through their package; the assembled game turns each
-// report into the power-bar flag.
+// report into the power-bar flag and the HUD's note of where the shot came from.
 TEST(GameTest, ReportedPlayerHitsRaiseThePowerFlag) {
     test::TempDir save;
     RuntimeOptions o;
@@ -78,8 +79,11 @@ TEST(GameTest, ReportedPlayerHitsRaiseThePowerFlag) {
     reset_statics();
     auto rt = app::make_game_runtime(o);
     EXPECT_FALSE(MatchRecord::plyerpower);
-    combat_events::player_hit();
+    combat_events::player_hit(Vec3(3.f, 0.f, 4.f));
     EXPECT_TRUE(MatchRecord::plyerpower);
+    // And the HUD is told where the shot came from.
+    EXPECT_EQ(hit_feedback::reports().player_hits, 1u);
+    EXPECT_EQ(hit_feedback::reports().last_shooter, Vec3(3.f, 0.f, 4.f));
     reset_statics();
 }
 

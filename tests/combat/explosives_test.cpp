@@ -126,7 +126,10 @@ TEST_F(ExplosiveTest, BlastKillsEveryBodyZoneInTheSphereAndSparesHeadsAndDestruc
     Explosive& e = explosive();
     frame();
 
+    const hit_feedback::Reports reported = hit_feedback::reports();
     e.Detonate();
+    EXPECT_EQ(hit_feedback::reports().enemy_hits - reported.enemy_hits, 1u) << "one marker";
+    EXPECT_EQ(hit_feedback::reports().kills - reported.kills, 1u) << "and it is a kill's";
     EXPECT_TRUE(full.dead);
     EXPECT_TRUE(tough.dead) << "HP 10000 minus 10000 is 0";
     EXPECT_EQ(full.HP, 100 - 10000);
@@ -141,6 +144,25 @@ TEST_F(ExplosiveTest, BlastKillsEveryBodyZoneInTheSphereAndSparesHeadsAndDestruc
     EXPECT_EQ(MatchRecord::headshot, 0);
     EXPECT_EQ(MatchRecord::enemycounter, 4);
     EXPECT_EQ(coins(), 100);
+}
+
+TEST_F(ExplosiveTest, ABlastThatKillsNobodyRaisesTheHitMarkerAndOneThatReachesNoZoneNothing) {
+    Health& tough = zone_at<Health>(kBlastAt + Vec3(2, 0, 0), "tough body");
+    tough.HP = 30000;
+    Explosive& e = explosive();
+    frame();
+    hit_feedback::Reports reported = hit_feedback::reports();
+    e.Detonate();
+    EXPECT_FALSE(tough.dead);
+    EXPECT_EQ(hit_feedback::reports().enemy_hits - reported.enemy_hits, 1u);
+    EXPECT_EQ(hit_feedback::reports().kills, reported.kills);
+
+    rt().destroy(tough.object());
+    Explosive& lone = explosive();
+    frame();
+    reported = hit_feedback::reports();
+    lone.Detonate();
+    EXPECT_EQ(hit_feedback::reports().enemy_hits, reported.enemy_hits);
 }
 
 TEST_F(ExplosiveTest, BodyZoneWithTwoCollidersInTheSphereIsHitTwiceAndDiesOnce) {

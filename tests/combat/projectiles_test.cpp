@@ -151,6 +151,7 @@ TEST_F(BulletTest, HitDealsAThousandToTheZonesOnTheHitObject) {
         HeadShot* head = c.head ? &target.add_component<HeadShot>() : nullptr;
         Exp* exp = c.destructible ? &target.add_component<Exp>() : nullptr;
         const int blood_before = count("Blood");
+        const hit_feedback::Reports reported = hit_feedback::reports();
         // Hit in the creation step, so the zones can be read before their removal.
         MyBullet& b = fire(Vec3(0, 0, 0));
         ObjRef ref = b.object().ref();
@@ -170,6 +171,10 @@ TEST_F(BulletTest, HitDealsAThousandToTheZonesOnTheHitObject) {
         }
         EXPECT_EQ(MatchRecord::kill, c.kills);
         EXPECT_EQ(coins(), c.coins);
+        // One kill marker for the bullet, however many zones it killed; nothing for the rest.
+        const uint32_t marked = c.kills > 0 ? 1u : 0u;
+        EXPECT_EQ(hit_feedback::reports().enemy_hits - reported.enemy_hits, marked);
+        EXPECT_EQ(hit_feedback::reports().kills - reported.kills, marked);
         frame();
         EXPECT_FALSE(ref);
         if (GameObject* left = rt().find_by_name(c.name)) rt().destroy(*left);

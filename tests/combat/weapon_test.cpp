@@ -17,6 +17,7 @@
 #include "ai/soldier_health.h"
 #include "combat/explosives.h"
 #include "combat/projectiles.h"
+#include "match/hit_feedback.h"
 #include "no_refs.h"
 #include "weapon_fixture.h"
 
@@ -678,6 +679,42 @@ TEST_F(WeaponTest, AimingAwayFromEnemiesReturnsToIdle) {
     EXPECT_FALSE(final_button_->active_self());
     EXPECT_FALSE(health_bg_->active_self());
 }
+
+// What the crosshair is told of a shot: a hit on an enemy zone that leaves it alive, a kill,
+// or nothing for what is no enemy zone.
+struct ReportCase {
+    const char* name;
+    bool body, head, barrel;
+    int32_t body_hp;
+    uint32_t hits, kills;
+};
+
+class WeaponReportTest : public WeaponTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(WeaponReportTest, ReportsEachEnemyHitAndWhetherItKilled) {
+    const ReportCase c = GetParam();
+    Weapon& w = gun();
+    w.Damage = 50;
+    GameObject& obj = target(10.f);
+    if (c.body) obj.add_component<Health>().HP = c.body_hp;
+    if (c.head) obj.add_component<HeadShot>();
+    if (c.barrel) obj.add_component<Exp>();
+    steps(1);
+    const hit_feedback::Reports before = hit_feedback::reports();
+    w.Fire();
+    ASSERT_EQ(w.hit.hit_object(), &obj);
+    EXPECT_EQ(hit_feedback::reports().enemy_hits - before.enemy_hits, c.hits);
+    EXPECT_EQ(hit_feedback::reports().kills - before.kills, c.kills);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, WeaponReportTest,
+    ::testing::Values(ReportCase{"body_left_alive", true, false, false, 100, 1, 0},
+                      ReportCase{"body_killed", true, false, false, 50, 1, 1},
+                      ReportCase{"head", false, true, false, 100, 1, 1},
+                      ReportCase{"barrel", false, false, true, 100, 0, 0},
+                      ReportCase{"plain_box", false, false, false, 100, 0, 0}),
+    [](const ::testing::TestParamInfo<ReportCase>& i) { return std::string(i.param.name); });
 
 TEST_F(WeaponTest, AMissKeepsTheDisplayAsItWas) {
     Weapon& w = gun();

@@ -291,6 +291,25 @@ TYPED_TEST(DamageRuleTest, DeadZoneOnlyLosesHitPointsUntilItsRemoval) {
     EXPECT_EQ(this->count("DeathFx"), 1);
 }
 
+// The player's strike on an enemy zone says what it did, for the crosshair's markers.
+template <class Zone>
+class StrikeTest : public ZoneTest {};
+using EnemyZoneTypes = ::testing::Types<Health, HeadShot>;
+TYPED_TEST_SUITE(StrikeTest, EnemyZoneTypes);
+
+TYPED_TEST(StrikeTest, AHitThenTheKillThenNothingOnTheDeadZone) {
+    MatchRecord::enemycounter = 10;
+    GameObject& g = this->rt().create_object("zone");
+    TypeParam& zone = g.add_component<TypeParam>();
+    EXPECT_EQ(zone.strike(40), hit_feedback::Shot::hit);
+    EXPECT_EQ(zone.HP, 60);
+    EXPECT_EQ(zone.strike(60), hit_feedback::Shot::kill);
+    EXPECT_TRUE(zone.dead);
+    EXPECT_EQ(zone.strike(60), hit_feedback::Shot::none);
+    EXPECT_EQ(zone.HP, -60) << "the dead zone still loses hit points";
+    EXPECT_EQ(MatchRecord::kill, 1) << "a strike kills by the same rule as any damage";
+}
+
 TEST_F(ZoneTest, CoinEffectIsOneOfTheFirstThreeAndAShortListSpawnsWhatExists) {
     struct Case {
         size_t entries;

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/game.h"
 #include "core/statics.h"
+#include "core/store.h"
 #include "match/game_manager.h"
 #include "match/records.h"
 #include "platform/input/input.h"
@@ -19,8 +21,15 @@ namespace sp::test {
 
 class ShippedContent {
 public:
-    explicit ShippedContent(uint64_t seed = 1) {
+    // `saved`: store keys and values already in the save folder, as a former launch left them.
+    explicit ShippedContent(uint64_t seed = 1,
+                            const std::vector<std::pair<const char*, int32_t>>& saved = {}) {
         reset_statics();
+        if (!saved.empty()) {
+            Store store(save_.path());
+            for (const auto& [key, value] : saved) store.write(key, value);
+            store.flush();
+        }
         RuntimeOptions o;
         o.save_dir = save_.path();
         o.seed = seed;

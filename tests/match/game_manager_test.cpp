@@ -823,6 +823,14 @@ INSTANTIATE_TEST_SUITE_P(
                     o.is_gun = true;
                     o.scene = 1;
                 }},
+        // The pause panel's MENU: the menu's home, at normal speed, not the gun selection.
+        BtnCase{"Menu",
+                "menu",
+                {},
+                [](Outcome& o, const GameManager&) {
+                    o.time_scale = 1.f;
+                    o.scene = 1;
+                }},
         BtnCase{"Promo1",
                 "promo1",
                 {},
@@ -854,7 +862,7 @@ INSTANTIATE_TEST_SUITE_P(
         BtnCase{"Replay0", "replay0", {}, {}}, BtnCase{"Replay5", "replay5", {}, {}},
         BtnCase{"Promo0", "promo0", {}, {}}, BtnCase{"Promo4", "promo4", {}, {}},
         BtnCase{"TrailingSpace", "resume ", {}, {}}, BtnCase{"LeadingSpace", " auto", {}, {}},
-        BtnCase{"Lodge2", "lodge2", {}, {}}, BtnCase{"AutoAsAPrefix", "autofire", {}, {}},
+        BtnCase{"Lodge2", "lodge2", {}, {}}, BtnCase{"MenuAsAPrefix", "menus", {}, {}}, BtnCase{"AutoAsAPrefix", "autofire", {}, {}},
         BtnCase{"NextAsAPrefix", "next2x", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -224,7 +224,7 @@ protected:
     // Combat events, as the hit zones and the enemy soldiers report them.
     static void body_kill() { match::record_kill(match::KillZone::body); }
     static void head_kill() { match::record_kill(match::KillZone::head); }
-    static void player_hit() { match::record_player_hit(); }
+    static void player_hit() { match::record_player_hit(Vec3(0.f)); }
 
     int enemies_spawned() const { return runtime_->count_with_tag(kEnemyTag); }
     std::vector<GameObject*> spawned_enemies() const {

@@ -1,18 +1,25 @@
 """The seven guns: their models, their Weapon settings and their shop details."""
 
+import math
+
 from scene import comp, mesh, obj, rgba, template_ref
 
 T = template_ref
 GUN_LAYER = 8  # drawn only by the gun camera, over the world
+# The player's view (missions.py) and how far a gun's zoom narrows it (the Weapon's own).
+VIEW_DEGREES = 60
+ZOOM_DEGREES = 20
 
-# name, type, ammo, damage, fire rate, magazine, price, colour, zoomable, extra Weapon fields
+# name, type, ammo, damage, fire rate, magazine, price, colour, zoomable (the guns with sights),
+# extra Weapon fields
 GUNS = [
     dict(name="M9 Pistol", type="Pistol", damage=34, rate=0.22, mag=999, price=0,
-         colour=(.32, .33, .36), sound="pistol_shot", length=.32, bulk=.09),
+         colour=(.32, .33, .36), sound="pistol_shot", length=.32, bulk=.09, zoom=True),
     dict(name="AK Rifle", type="Rifle", damage=25, rate=0.1, mag=100, price=1500,
-         colour=(.35, .22, .12), sound="rifle_shot", length=.75, bulk=.1),
+         colour=(.35, .22, .12), sound="rifle_shot", length=.75, bulk=.1, zoom=True),
     dict(name="Pump Shotgun", type="Shotgun", damage=22, rate=0.85, mag=400, price=3000,
-         colour=(.28, .2, .14), sound="shotgun_shot", length=.8, bulk=.12, errorLimit=2.5),
+         colour=(.28, .2, .14), sound="shotgun_shot", length=.8, bulk=.12, errorLimit=2.5,
+         zoom=True),
     dict(name="Marksman DMR", type="Pistol", damage=100, rate=0.45, mag=600, price=4500,
          colour=(.2, .24, .18), sound="rifle_shot", length=1.0, bulk=.09, zoom=True,
          scope=True),
@@ -114,4 +121,14 @@ def detail_lines(g):
     mag = "unlimited" if g["mag"] >= UNLIMITED_MAGAZINE else str(g["mag"])
     return [("Damage", str(g["damage"]) + (" x10" if g["type"] == "Shotgun" else "")),
             ("Fire rate", "%s / s" % rate), ("Magazine", mag),
+            ("Zoom", zoom_text(g)),
             ("Price", "owned" if g["price"] == 0 else str(g["price"]))]
+
+
+def zoom_text(g):
+    """How much nearer the zoom brings things: "1.6x", or "none" for a gun without sights."""
+    if not g.get("zoom"):
+        return "none"
+    half = math.radians(VIEW_DEGREES / 2)
+    narrowed = math.radians((VIEW_DEGREES - ZOOM_DEGREES) / 2)
+    return "%.1fx" % (math.tan(half) / math.tan(narrowed))

@@ -1,7 +1,7 @@
 """The in-mission screen: controls, crosshair, health bars, indicators and result panels."""
 
 from scene import (at, binding, button, comp, full, group, image, label, obj, panel, rect,
-                   rgba)
+                   rgba, sound)
 
 GM = "game_manager"
 
@@ -53,6 +53,29 @@ def crosshairs():
     ])
 
 
+def hit_feedback(power_bar_id):
+    """Under the rest of the HUD: the edges that flash on a hit taken and darken at low health,
+    the arrow toward the shooter, and the markers round the crosshair for hits given."""
+    return group("Hit feedback", full(), [
+        obj("Low health edge", [full(), image(rgba(.12, 0, 0, 0), texture="edge_glow")],
+            id="low_health_edge", active=False),
+        obj("Damage flash", [full(), image(rgba(1, .05, .02, 0), texture="edge_glow")],
+            id="damage_flash", active=False),
+        obj("Damage arrow", [at(.5, .5, 56, 56), image(rgba(1, .15, .08, .9),
+                                                        texture="damage_arrow")],
+            id="damage_arrow", active=False),
+        obj("Hit marker", [at(.5, .5, 44, 44), image(rgba(1, 1, 1, .95), texture="hit_marker")],
+            id="hit_marker", active=False),
+        obj("Kill marker", [at(.5, .5, 70, 70), image(rgba(1, .15, .1, 1), texture="hit_marker")],
+            id="kill_marker", active=False),
+    ], extra=[
+        comp("HitFeedback", power_bar=power_bar_id, damage_flash="damage_flash",
+             damage_arrow="damage_arrow", low_health_edge="low_health_edge",
+             hit_marker="hit_marker", kill_marker="kill_marker", hit_sound="hit_tick",
+             kill_sound="kill_confirm", heartbeat="heartbeat"),
+        sound(None, volume=0.8)])
+
+
 def status(power_bar_id):
     """Health, enemies left and ammunition along the top edges, the reload in the middle."""
     indicator = dict(extra=[comp("AutoFalse", time=0.9)], active=False)
@@ -88,7 +111,7 @@ def status(power_bar_id):
               id="head_shot", **indicator),
         *[label("Body shot %d" % i, at(.5, .32, 500, 50), caption, 38, (1, 1, 1, 1),
                 id="body_shot%d" % i, **indicator)
-          for i, caption in enumerate(("HIT!", "NICE SHOT!", "TARGET DOWN"))],
+          for i, caption in enumerate(("ENEMY DOWN", "NICE SHOT!", "TARGET DOWN"))],
         label("Victory", at(.5, .4, 900, 90), "MISSION COMPLETE", 64, (1, .85, .2, 1),
               id="victory", active=False),
         group("Move hint", at(0, 1, 260, 80, 160, -90), [
@@ -130,6 +153,15 @@ def promo_panels(owner_type, owner_id):
             for i in range(3)]
 
 
+# The mission's music loop; a result screen's stinger cuts it off.
+MUSIC = "mission_music"
+
+
+def stinger(name, clip):
+    """Played when its result screen shows, with the mission's music stopped."""
+    return obj(name, [sound(clip, .8, music=True), comp("Stinger", silences=[MUSIC])])
+
+
 def clear_screen(mode):
     stat = lambda name, y, id: [label(name, at(.5, y, 300, 36, -120), name, 26, align="left"),
                                 label(name + " value", at(.5, y, 200, 36, 150), "0", 26,
@@ -149,6 +181,7 @@ def clear_screen(mode):
         gm_button("Replay", at(.5, .78, 220, 64), "REPLAY", "replay%d" % mode, size=30),
         gm_button("Weapons", at(.5, .78, 220, 64, -250), "WEAPONS", "lodge", size=30),
         *promo_panels("active", "clear_screen"),
+        stinger("Victory stinger", "victory_stinger"),
     ], id="clear_screen", active=False, extra=[
         comp("active", Myobjects=["clear_star0", "clear_star1", "clear_star2"], my_val=0.4,
              kills="clear_kills", Bodyshot="clear_body", headshot="clear_heads",
@@ -164,15 +197,19 @@ def failure_screen(mode):
               20, id="failed_tip", active=False),
         gm_button("Replay", at(.5, .7, 240, 64, 140), "REPLAY", "replay%d" % mode, size=30),
         gm_button("Weapons", at(.5, .7, 240, 64, -140), "WEAPONS", "lodge", size=30),
+        stinger("Defeat stinger", "defeat_stinger"),
     ], id="failed_screen", active=False, extra=[
         comp("RewardConuter", Myobjects=["failed_tip"], my_val=0.8, lvlno="failed_number")])
 
 
-def pause_panel():
+def pause_panel(mode):
+    """Resume, start the mission again, change the gun, leave for the menu, or the promotion."""
     return panel("Paused", full(), rgba(0, 0, 0, .6), [
-        label("Title", at(.5, .25, 600, 70), "PAUSED", 56),
-        gm_button("Resume", at(.5, .45, 260, 64), "RESUME", "resume", size=30),
-        gm_button("Weapons", at(.5, .57, 260, 64), "WEAPONS", "lodge", size=30),
-        gm_button("More games", at(.5, .69, 260, 56), "MORE GAMES", "promo1", size=24,
+        label("Title", at(.5, .17, 600, 70), "PAUSED", 56),
+        gm_button("Resume", at(.5, .33, 260, 60), "RESUME", "resume", size=30),
+        gm_button("Restart", at(.5, .44, 260, 60), "RESTART", "replay%d" % mode, size=28),
+        gm_button("Weapons", at(.5, .55, 260, 60), "WEAPONS", "lodge", size=28),
+        gm_button("Menu", at(.5, .66, 260, 60), "MENU", "menu", size=28),
+        gm_button("More games", at(.5, .78, 260, 52), "MORE GAMES", "promo1", size=24,
                   colour=(.3, .3, .3, .9)),
     ], id="pause_panel", active=False)

@@ -2,8 +2,9 @@
 settings, the one-time reward and the loading screen."""
 
 import guns as G
-from scene import (at, binding, button, comp, full, group, image, label, mesh, obj, panel,
-                   rect, rgba, sound, write_scene)
+import scene as S
+from scene import (at, binding, comp, full, group, image, label, mesh, obj, panel, rect, rgba,
+                   sound, write_scene)
 
 MENU = "menu"
 MC = "MainMenuController"
@@ -12,6 +13,15 @@ MODE_COLOURS = [(.55, .3, .2, .95), (.2, .35, .55, .95), (.2, .45, .25, .95),
                 (.7, .55, .3, .95)]
 DARK = (.04, .05, .07, .94)
 BACKING = (.1, .12, .16, 1)  # the weapons panel's frame around the turning gun
+# The controller's handlers that play the menu's click themselves.
+CLICKING_HANDLERS = {"ButtonPress", "GunSelection_clciks", "Level1", "Level2", "Level3",
+                     "Level4"}
+
+
+def button(name, placement, label, bindings, **options):
+    """A menu button: it plays the UI click only where its handler does not play the menu's."""
+    clicks = not any(b["handler"] in CLICKING_HANDLERS for b in bindings)
+    return S.button(name, placement, label, bindings, clicks=clicks, **options)
 
 
 def press(arg):
@@ -23,7 +33,8 @@ def gun_press(arg):
 
 
 def back_home(placement):
-    return button("Back", placement, "BACK", [press("ok")], size=24, colour=(.35, .35, .35, .9))
+    return button("Back", placement, "BACK", [press("ok")], size=24, colour=(.35, .35, .35, .9),
+                  back=True)
 
 
 def home():
@@ -65,11 +76,16 @@ def mission_map(m):
                               colour=MODE_COLOURS[m]))
     for k in range(15):
         if k < 14:
+            # The lock hides the tile but shows its number; a tap says what opens it.
             x, y = ((k + 1) % 5 - 2) * 170, ((k + 1) // 5) * 110
-            locks.append(panel("Lock %d" % (k + 1), at(.5, .33, 140, 90, x, y),
-                               (.05, .05, .05, .85),
-                               [label("Locked", full(), "LOCKED", 20, (1, 1, 1, .7))],
-                               id="lock%d_%d" % (m, k)))
+            lock_id = "lock%d_%d" % (m, k)
+            locks.append(panel(
+                "Lock %d" % (k + 1), at(.5, .33, 140, 90, x, y), (.09, .09, .1, 1),
+                [label("Number", at(.5, .4, 140, 50), str(k + 2), 34, (1, 1, 1, .45)),
+                 label("Locked", at(.5, .82, 140, 24), "LOCKED", 16, (1, 1, 1, .7))],
+                id=lock_id,
+                extra=[comp("Button", on_click=[binding(lock_id, "LockedMission", "Tapped")]),
+                       comp("LockedMission", opened_by=k + 1, message="lock_message")]))
         else:
             # Clearing the last mission opens nothing; this lock covers no button.
             locks.append(group("Lock 15", at(.5, .33, 1, 1), id="lock%d_%d" % (m, k)))
@@ -84,6 +100,7 @@ def mission_selection():
             for m in range(4)]
     return panel("Mission selection", full(), DARK, [
         *tabs, *[mission_map(m) for m in range(4)],
+        label("Lock message", at(.5, .8, 900, 40), "", 28, (1, .75, .3, 1), id="lock_message"),
         back_home(at(0, 1, 180, 56, 110, -50))], id="mission_panel", active=False)
 
 
@@ -118,7 +135,7 @@ def weapons_panel():
         panel("Price tag", at(.8, .7, 220, 50), (0, 0, 0, .6), [
             label("Price", full(), "0", 30, (1, .85, .2, 1), id="price")], active=False),
         button("Missions", at(0, 1, 200, 56, 120, -50), "MISSIONS", [press("map")], size=24,
-               colour=(.35, .35, .35, .9)),
+               colour=(.35, .35, .35, .9), back=True),
         obj("Showcase", [], [G.showcase_model(k, g, "menu%d_" % k) for k, g in enumerate(G.GUNS)],
             position=(-.9, 1.1, 0)),
     ], id="weapons_panel", active=False)
@@ -132,7 +149,7 @@ def not_enough_coins():
         button("Free coins", at(.5, .55, 320, 70, -180), "FREE 500 COINS",
                [binding(MENU, MC, "ad", "myad")], size=26, colour=(.8, .55, .1, .95)),
         button("Cancel", at(.5, .55, 260, 70, 180), "BACK", [gun_press("cancel")], size=26,
-               colour=(.35, .35, .35, .9)),
+               colour=(.35, .35, .35, .9), back=True),
     ], id="no_coins", active=False)
 
 
@@ -151,36 +168,47 @@ def toggle(name, placement, caption, arg, id, active=True):
     return button(name, placement, caption, [press(arg)], id=id, active=active, size=28)
 
 
+def setting_switch(name, y, id, caption, key, on_text="ON", off_text="OFF", on_value=0,
+                   off_value=1, browser_only=False):
+    """A settings row switching one stored setting between two values ("CAPTION: ON")."""
+    label_id = id + "_label"
+    return group(name, at(.5, y, 320, 56), id=id, extra=[
+        comp("SettingSwitch", key=key, onValue=on_value, offValue=off_value, caption=caption,
+             onText=on_text, offText=off_text, browserOnly=browser_only, label=label_id)],
+        children=[
+            button(name + " toggle", full(), "", [binding(id, "SettingSwitch", "Switch", "toggle")],
+                   size=24, children=[label(name + " label", full(), caption + ": " + on_text,
+                                            24, id=label_id)]),
+        ])
+
+
 def settings():
     look = "look_settings"
-    resolution = "resolution_setting"
     return panel("Settings", full(), DARK, [
-        label("Title", at(.5, .15, 600, 70), "SETTINGS", 56),
-        toggle("Sound on", at(.5, .30, 320, 66), "SOUND: ON", "Soundon", "sound_on"),
-        toggle("Sound off", at(.5, .30, 320, 66), "SOUND: OFF", "SoundOFF", "sound_off", False),
-        toggle("Music on", at(.5, .41, 320, 66), "MUSIC: ON", "Musicon", "music_on"),
-        toggle("Music off", at(.5, .41, 320, 66), "MUSIC: OFF", "Musicoff", "music_off", False),
-        group("Look", at(.5, .53, 600, 66), id=look, extra=[
+        label("Title", at(.5, .13, 600, 70), "SETTINGS", 56),
+        toggle("Sound on", at(.5, .27, 320, 56), "SOUND: ON", "Soundon", "sound_on"),
+        toggle("Sound off", at(.5, .27, 320, 56), "SOUND: OFF", "SoundOFF", "sound_off", False),
+        toggle("Music on", at(.5, .37, 320, 56), "MUSIC: ON", "Musicon", "music_on"),
+        toggle("Music off", at(.5, .37, 320, 56), "MUSIC: OFF", "Musicoff", "music_off", False),
+        group("Look", at(.5, .47, 600, 56), id=look, extra=[
             comp("LookSettingsPanel", label="look_label", invertLabel="invert_label")],
               children=[
-            button("Slower", at(0, .5, 70, 60, 40), "-", [binding(look, "LookSettingsPanel",
+            button("Slower", at(0, .5, 70, 56, 40), "-", [binding(look, "LookSettingsPanel",
                                                                   "Look", "slower")], size=36),
             label("Sensitivity", at(.5, .5, 300, 50), "Look 1.0x", 28, id="look_label"),
-            button("Faster", at(1, .5, 70, 60, -40), "+", [binding(look, "LookSettingsPanel",
+            button("Faster", at(1, .5, 70, 56, -40), "+", [binding(look, "LookSettingsPanel",
                                                                    "Look", "faster")], size=36),
         ]),
-        button("Invert", at(.5, .64, 320, 60), "", [binding(look, "LookSettingsPanel", "Look",
+        button("Invert", at(.5, .57, 320, 56), "", [binding(look, "LookSettingsPanel", "Look",
                                                            "invert")], size=24,
                children=[label("Invert label", full(), "Invert Y: off", 24, id="invert_label")]),
+        # For thumbs only: a mouse aims on its own.
+        setting_switch("Aim assist", .67, "aim_assist_setting", "AIM ASSIST", "aim_assist_off"),
         # Shown only where the build can draw fewer pixels (the browser's).
-        group("Resolution", at(.5, .75, 320, 60), id=resolution, extra=[
-            comp("ResolutionPanel", label="resolution_label")], children=[
-            button("Resolution toggle", full(), "", [binding(resolution, "ResolutionPanel",
-                                                             "Resolution", "toggle")], size=24,
-                   children=[label("Resolution label", full(), "RESOLUTION: SHARP", 24,
-                                   id="resolution_label")]),
-        ]),
-        back_home(at(.5, .88, 200, 56)),
+        setting_switch("Resolution", .77, "resolution_setting", "RESOLUTION",
+                       "render_pixel_ratio_limit", "SHARP", "FAST", on_value=2, off_value=1,
+                       browser_only=True),
+        back_home(at(.5, .89, 200, 56)),
     ], id="settings", active=False)
 
 

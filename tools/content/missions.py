@@ -341,8 +341,10 @@ def scene(mode):
         obj("Start points", [], starts), obj("Spawn points", [], spawns),
         player(theme["sky"]), action_camera(theme["sky"]), team(mode), manager,
         obj("HUD", [full()], [
-            H.crosshairs(), H.status("power_bar")]),
-        H.controls("player"), H.clear_screen(mode), H.failure_screen(mode), H.pause_panel(),
+            H.hit_feedback("power_bar"), H.crosshairs(), H.status("power_bar")]),
+        H.controls("player"), H.clear_screen(mode), H.failure_screen(mode), H.pause_panel(mode),
+        obj("Mission music", [sound("mission_music", .35, loop=True, play_on_enable=True,
+                                    music=True)], id=H.MUSIC),
     ]
     return objects
 

@@ -105,9 +105,13 @@ BUTTON_COLOUR = (0.16, 0.45, 0.85, 0.95)
 
 
 def button(name, placement, label, bindings, *, colour=BUTTON_COLOUR, size=26, id=None,
-           active=True, children=()):
-    """A UI button: a coloured plate with a centred label, calling its bindings in order."""
-    return obj(name, [placement, image(colour), comp("Button", on_click=list(bindings))],
+           active=True, children=(), clicks=True, back=False):
+    """A UI button: a coloured plate with a centred label, calling its bindings in order.
+    It plays the UI click unless its handler plays one itself (clicks=False); a back button
+    is the one the back key presses while it shows."""
+    return obj(name, [placement, image(colour),
+                      comp("Button", on_click=list(bindings), click=None if clicks else "",
+                           back=back or None)],
                [obj(name + " label", [full(), text(label, size)]), *children],
                id=id, active=active)
 

@@ -1,10 +1,10 @@
 """The splash scene: the title over a turning rack of the game's guns, revealed one by one,
-then on to the menu."""
+then on to the menu (at once on a tap)."""
 
 import math
 
 import guns as G
-from scene import at, comp, full, label, mesh, obj, rgba, write_scene
+from scene import at, binding, comp, full, label, mesh, obj, rgba, write_scene
 
 
 def scene():
@@ -26,11 +26,13 @@ def scene():
             tag="MainCamera", position=(0, 1.6, -5.5), rotation=(12, 0, 0)),
         obj("Floor", [mesh("cylinder", rgba(.45, .47, .5), (5, .1, 5))], position=(0, -.5, 0)),
         obj("Rack", [comp("autorotate", x=0, y=1, z=0, tavrine=ids)], rack),
-        obj("Canvas", [full()], [
+        # A tap anywhere skips to the menu.
+        obj("Canvas", [full(), comp("Button", on_click=[binding("splash_loader", "SplashLoader",
+                                                                "Skip")])], [
             title,
             label("Tagline", at(.5, .88, 900, 40), "a mission shooter for your thumbs", 26,
                   (1, 1, 1, .8))]),
-        obj("Loader", [comp("SplashLoader")]),
+        obj("Loader", [comp("SplashLoader")], id="splash_loader"),
     ]
 
 

@@ -74,6 +74,34 @@ def bullet_hole(x, y):
     return (0, 0, 0, 0)
 
 
+def edge_glow(x, y):
+    """White that thickens toward the screen's edges and clears in the middle; the HUD tints
+    it red for a hit taken and dark for low health."""
+    s = 127
+    u, v = abs(x - s / 2) / (s / 2), abs(y - s / 2) / (s / 2)
+    d = max(0.0, (u ** 4 + v ** 4) ** 0.25 - 0.7) / 0.3
+    return (255, 255, 255, int(255 * min(1.0, d) ** 1.5))
+
+
+def damage_arrow(x, y):
+    """A long, narrow arrowhead pointing up, toward whoever fired; the HUD turns it. Narrow, so
+    it cannot be read as pointing anywhere else once turned."""
+    s = 63
+    u = abs(x - s / 2) / (s / 2)  # 0 on the axis, 1 at the sides
+    v = y / s                     # 0 at the tip, 1 at the base
+    inside = v < 0.95 and u < v * 0.6 and not (v > 0.7 and u < (v - 0.7) * 1.2)
+    return (255, 255, 255, 255) if inside else (0, 0, 0, 0)
+
+
+def hit_marker(x, y):
+    """Four short diagonal strokes round a clear centre: the X around the crosshair."""
+    s = 63
+    u, v = x - s / 2, y - s / 2
+    on_diagonal = min(abs(u - v), abs(u + v)) < 4.5
+    r = max(abs(u), abs(v))
+    return (255, 255, 255, 255) if on_diagonal and 14 < r < 30 else (0, 0, 0, 0)
+
+
 def write_all(asset_dir):
     out = os.path.join(asset_dir, "textures")
     tiles = {
@@ -91,3 +119,6 @@ def write_all(asset_dir):
     write_png(os.path.join(out, "brick.png"), 64, 64, bricks)
     write_png(os.path.join(out, "lock.png"), 64, 64, lock_marker)
     write_png(os.path.join(out, "bullet_hole.png"), 32, 32, bullet_hole)
+    write_png(os.path.join(out, "edge_glow.png"), 128, 128, edge_glow)
+    write_png(os.path.join(out, "damage_arrow.png"), 64, 64, damage_arrow)
+    write_png(os.path.join(out, "hit_marker.png"), 64, 64, hit_marker)

@@ -175,7 +175,7 @@ const kLoadFailures = [
 
 // Each step: a name for the report, and what it does; the first that throws ends the journey.
 const kSteps = [
-  ['the page loads and the menu follows the splash', async j => {
+  ['the page loads, and a tap on the splash brings the menu', async j => {
     const started = Date.now();
     const parsed = j.page.nextEvent('Page.domContentEventFired', 30000);
     await j.page.send('Page.navigate', {url: j.url});
@@ -184,12 +184,15 @@ const kSteps = [
     await j.waitForStatus('the game to publish its status', 's.frame > 0', 60000);
     j.timings.push(`page load → first game frame (splash) ${seconds(Date.now() - started)}`);
     await j.screenshot('splash');
-    await j.waitForMenu();
-    j.timings.push(`page load → menu ${seconds(Date.now() - started)}`);
-    j.journeyStarted = started;
-    await j.screenshot('menu');
     // The browser holds sound back until a gesture: the first tap is what must start it.
     j.soundBeforeTap = await j.page.evaluate(kSoundState);
+    // A player taps the splash away.
+    const view = await j.page.evaluate('[innerWidth, innerHeight]');
+    await j.page.tap(view[0] / 2, view[1] / 2, kHoldMs);
+    await j.waitForMenu();
+    j.timings.push(`page load → menu (the splash tapped away) ${seconds(Date.now() - started)}`);
+    j.journeyStarted = started;
+    await j.screenshot('menu');
   }],
   ['COLLECT on the reward panel pays the reward', async j => {
     const reward = await j.page.evaluate('Module.strikepoint.buttonPoint("COLLECT")');

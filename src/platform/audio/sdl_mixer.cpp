@@ -15,7 +15,16 @@ namespace sp {
 namespace {
 constexpr int kChannels = 32;  // overlapping plays; one more steals nothing, it is dropped
 constexpr float kFullVolumeDistance = 3.f;  // metres: nearer spatial voices are not attenuated
+// Every voice is mixed below full scale, so one clip alone never reaches the limiter; only
+// several at once do.
+constexpr float kHeadroom = 0.7f;
 }  // namespace
+
+void SdlMixer::limit(void* self, uint8_t* stream, int bytes) {
+    auto* mixer = static_cast<SdlMixer*>(self);
+    mixer->limiter_->process(reinterpret_cast<float*>(stream),
+                             static_cast<size_t>(bytes) / sizeof(float));
+}
 
 bool SdlMixer::has_driver(std::string_view name) {
     for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
@@ -28,7 +37,9 @@ SdlMixer::SdlMixer() {
         log::warn("no audio output (", SDL_GetError(), "); the game plays silently");
         return;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Mixed in floats: the sum of loud voices goes past full scale without wrapping or
+    // clipping, and the limiter brings it back before the output.
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         log::warn("no audio output (", Mix_GetError(), "); the game plays silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -36,11 +47,21 @@ SdlMixer::SdlMixer() {
     live_ = true;
     Mix_AllocateChannels(kChannels);
     channel_voice_.assign(kChannels, 0);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    if (format == AUDIO_F32SYS) {
+        limiter_ = std::make_unique<Limiter>(rate, channels);
+        Mix_SetPostMix(&SdlMixer::limit, this);
+    } else {
+        log::warn("audio output opened without float samples; loud mixes may clip");
+    }
 }
 
 SdlMixer::~SdlMixer() {
     if (!live_) return;
     Mix_HaltChannel(-1);  // chunks must not play while they are freed
+    Mix_SetPostMix(nullptr, nullptr);
     for (auto& [name, c] : chunks_)
         if (c) Mix_FreeChunk(c);
     Mix_CloseAudio();
@@ -121,7 +142,7 @@ void SdlMixer::set_listener(Vec3 position, Quat rotation) {
 void SdlMixer::apply(const Voice& v) {
     if (!live_) return;
     const bool on = v.group == AudioGroup::music ? music_on_ : sound_on_;
-    float gain = on ? v.volume : 0.f;
+    float gain = on ? v.volume * kHeadroom : 0.f;
     uint8_t left = 255, right = 255;
     if (v.spatial) {
         const Vec3 to = v.position - listener_;

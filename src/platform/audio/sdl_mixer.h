@@ -1,16 +1,20 @@
 #pragma once
 // The windowed game's mixer: plays clips through SDL2_mixer.
 //
+// The voices are mixed with headroom and pass a limiter on the way out (see limiter.h).
 // When no audio output can be opened (no sound card, no driver), it logs one warning and
 // behaves as a silent mixer, so the game runs the same without sound.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/limiter.h"
 
 struct Mix_Chunk;
 
@@ -47,8 +51,11 @@ private:
     Mix_Chunk* chunk(const AudioClip& clip);
     void apply(const Voice& v);  // volume and panning of the voice's channel
     bool owns(VoiceId id, int channel) const;
+    // SDL_mixer's hook on the finished mix, run on the audio thread.
+    static void limit(void* self, uint8_t* stream, int bytes);
 
     bool live_ = false;
+    std::unique_ptr<Limiter> limiter_;  // only touched by the audio thread once output runs
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // nullptr: the file would not load
     std::unordered_map<VoiceId, Voice> voices_;
     std::vector<VoiceId> channel_voice_;  // which voice last took each channel

@@ -21,13 +21,28 @@ void ScriptedInput::set_mouse_button(int button, bool held) {
 
 void ScriptedInput::add_touch(const Touch& t) { pending_.touches.push_back(t); }
 
+std::vector<Vec2> InputFrame::pointer_presses() const {
+    std::vector<Vec2> out;
+    for (const PointerEvent& e : pointer_events)
+        if (e.kind == PointerEvent::Kind::down) out.push_back(e.point);
+    return out;
+}
+
+void ScriptedInput::add_pointer_press(Vec2 top_left) {
+    // One number for every scripted tap: each is down and up before the next comes.
+    constexpr int64_t kScriptedPointer = 0;
+    pending_.pointer_events.push_back({PointerEvent::Kind::down, kScriptedPointer, top_left});
+    pending_.pointer_events.push_back({PointerEvent::Kind::up, kScriptedPointer, top_left});
+}
+
 void ScriptedInput::clear() { pending_ = InputFrame{}; }
 
 void ScriptedInput::sample(InputFrame& frame) {
     frame = pending_;
     pending_.touches.clear();
     pending_.look = Vec2(0.f);
-    pending_.pointer_presses.clear();
+    pending_.thumb_look = Vec2(0.f);
+    pending_.pointer_events.clear();
 }
 
 Input::Input() : source_(&scripted_) {}

@@ -11,8 +11,10 @@
 // of it to a UI button, once per press.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -49,6 +51,18 @@ struct TouchControls {
     std::vector<Button> buttons;
 };
 
+// A pointer as the UI sees it: the left mouse button or a finger going down, moving while it
+// is down, or coming up, at a point in pixels from the top left. Each pointer keeps its own
+// number from down to up, so two fingers at once are told apart.
+struct PointerEvent {
+    enum class Kind { down, move, up };
+    Kind kind = Kind::down;
+    int64_t pointer = 0;
+    Vec2 point{0.f};
+    friend bool operator==(const PointerEvent&, const PointerEvent&) = default;
+};
+inline constexpr int64_t kMousePointer = -1;
+
 // What a source reports for one frame: what is held, where the sticks are, where the fingers
 // are.
 struct InputFrame {
@@ -57,10 +71,19 @@ struct InputFrame {
     std::array<bool, 3> mouse{false, false, false};
     std::vector<Touch> touches;
     Vec2 look{0.f};  // look movement this frame, in pixels of pointer travel
+    // The part of `look` that came from a thumb (a finger, a stick), which aim assist may help;
+    // a mouse aims on its own.
+    Vec2 thumb_look{0.f};
     TouchControls touch_controls;
-    // Where the pointer pressed since the last frame (left clicks, fingers landing), pixels
-    // from the top left, for the UI to work what they land on.
-    std::vector<Vec2> pointer_presses;
+    // What the pointers did since the last frame, in order, for the UI to work what they land
+    // and lift on.
+    std::vector<PointerEvent> pointer_events;
+    // Where the free mouse cursor rests, while the mouse is the device in use; none for touch
+    // and for a locked cursor.
+    std::optional<Vec2> hover;
+
+    // The points where pointers went down this frame.
+    std::vector<Vec2> pointer_presses() const;
 };
 
 class InputSource {
@@ -70,7 +93,7 @@ public:
 };
 
 // A source driven by code: tests and the autopilot set what is held; it stays until changed.
-// Touches, look movement and pointer presses last for one frame.
+// Touches, look movement and pointer events last for one frame; the hover stays.
 class ScriptedInput final : public InputSource {
 public:
     void set_axis(std::string_view name, float value);
@@ -78,7 +101,15 @@ public:
     void set_mouse_button(int button, bool held);
     void add_touch(const Touch& t);
     void add_look(Vec2 delta) { pending_.look += delta; }
-    void add_pointer_press(Vec2 top_left) { pending_.pointer_presses.push_back(top_left); }
+    // Look movement as a finger or a stick gives it.
+    void add_thumb_look(Vec2 delta) {
+        pending_.look += delta;
+        pending_.thumb_look += delta;
+    }
+    // A tap: a pointer down and up at one point, in this frame.
+    void add_pointer_press(Vec2 top_left);
+    void add_pointer_event(const PointerEvent& e) { pending_.pointer_events.push_back(e); }
+    void set_hover(std::optional<Vec2> top_left) { pending_.hover = top_left; }
     void clear();
     void sample(InputFrame& frame) override;
 
@@ -106,8 +137,11 @@ public:
     int touch_count() const { return static_cast<int>(now_.touches.size()); }
     const Touch& touch(int i) const { return now_.touches.at(static_cast<size_t>(i)); }
     Vec2 look_delta() const { return now_.look; }
+    Vec2 thumb_look_delta() const { return now_.thumb_look; }
     const TouchControls& touch_controls() const { return now_.touch_controls; }
-    const std::vector<Vec2>& pointer_presses() const { return now_.pointer_presses; }
+    const std::vector<PointerEvent>& pointer_events() const { return now_.pointer_events; }
+    std::vector<Vec2> pointer_presses() const { return now_.pointer_presses(); }
+    const std::optional<Vec2>& hover() const { return now_.hover; }
 
     bool cursor_locked() const { return cursor_locked_; }
     void set_cursor_locked(bool locked) { cursor_locked_ = locked; }

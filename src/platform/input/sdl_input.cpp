@@ -170,7 +170,8 @@ void SdlInput::handle_key(const SDL_KeyboardEvent& e) {
     last_device_ = Device::keyboard_mouse;
     keys_.insert(e.keysym.scancode);
     if (e.keysym.scancode == SDL_SCANCODE_SPACE) jump_tapped_ = true;
-    if (e.keysym.scancode == SDL_SCANCODE_ESCAPE) pause_pending_ = true;
+    if (e.keysym.scancode == SDL_SCANCODE_ESCAPE || e.keysym.scancode == SDL_SCANCODE_AC_BACK)
+        pause_pending_ = back_pending_ = true;
 }
 
 void SdlInput::handle_mouse_button(const SDL_MouseButtonEvent& e) {
@@ -180,12 +181,14 @@ void SdlInput::handle_mouse_button(const SDL_MouseButtonEvent& e) {
     const int i = mouse_index(e.button);
     if (i < 0) return;
     const auto b = static_cast<size_t>(i);
+    const Vec2 point = mouse_point(e.x, e.y);
+    cursor_ = point;
     if (e.type == SDL_MOUSEBUTTONUP) {
         mouse_[b] = false;
+        if (i == 0) add_pointer_event({PointerEvent::Kind::up, kMousePointer, point});
         return;
     }
-    const Vec2 point = mouse_point(e.x, e.y);
-    if (i == 0) pointer_presses_.push_back(point);
+    if (i == 0) add_pointer_event({PointerEvent::Kind::down, kMousePointer, point});
     // A locked cursor is hidden at the centre and points at nothing; a free one clicking a UI
     // element presses that element only.
     const bool locked = input_ && input_->cursor_locked();
@@ -198,15 +201,20 @@ void SdlInput::handle_mouse_button(const SDL_MouseButtonEvent& e) {
 void SdlInput::handle_mouse_motion(const SDL_MouseMotionEvent& e) {
     if (e.which == SDL_TOUCH_MOUSEID) return;
     last_device_ = Device::keyboard_mouse;
+    cursor_ = mouse_point(e.x, e.y);
+    add_pointer_event({PointerEvent::Kind::move, kMousePointer, *cursor_});
     // A free cursor is pointing at things, not turning the player.
     if (input_ && input_->cursor_locked())
         look_ += Vec2(static_cast<float>(e.xrel), -static_cast<float>(e.yrel));
 }
 
 void SdlInput::handle_finger(const SDL_TouchFingerEvent& e) {
+    const Vec2 top_left(e.x * static_cast<float>(width_), e.y * static_cast<float>(height_));
+    const PointerEvent::Kind kind = e.type == SDL_FINGERDOWN ? PointerEvent::Kind::down
+                                    : e.type == SDL_FINGERUP ? PointerEvent::Kind::up
+                                                             : PointerEvent::Kind::move;
+    add_pointer_event({kind, static_cast<int64_t>(e.fingerId), top_left});
     if (e.type == SDL_FINGERDOWN) {
-        pointer_presses_.emplace_back(e.x * static_cast<float>(width_),
-                                      e.y * static_cast<float>(height_));
         if (e.touchId != SDL_MOUSE_TOUCHID) finger_down(e);
         return;
     }
@@ -217,7 +225,10 @@ void SdlInput::handle_finger(const SDL_TouchFingerEvent& e) {
     const Vec2 p = finger_point(e.x, e.y);
     // The fire button turns the view as it is dragged, so one thumb aims and shoots.
     const bool fire = f.role == Role::button && f.button == TouchButton::fire;
-    if (f.role == Role::look || fire) look_ += p - f.position;
+    if (f.role == Role::look || fire) {
+        look_ += p - f.position;
+        thumb_look_ += p - f.position;
+    }
     f.position = p;
     if (e.type == SDL_FINGERUP) f.ended = true;
 }
@@ -299,6 +310,16 @@ void SdlInput::handle_pad_button(const SDL_ControllerButtonEvent& e) {
     }
 }
 
+void SdlInput::add_pointer_event(PointerEvent e) {
+    if (e.kind == PointerEvent::Kind::move && !pointer_events_.empty() &&
+        pointer_events_.back().kind == PointerEvent::Kind::move &&
+        pointer_events_.back().pointer == e.pointer) {
+        pointer_events_.back().point = e.point;
+        return;
+    }
+    pointer_events_.push_back(e);
+}
+
 void SdlInput::sample(InputFrame& frame) {
     frame = InputFrame{};
 
@@ -332,10 +353,13 @@ void SdlInput::sample(InputFrame& frame) {
     for (size_t i = 0; i < 3; ++i) frame.mouse[i] = mouse_[i] || mouse_tapped_[i];
     frame.mouse[0] = frame.mouse[0] || pad_fire || button_held(TouchButton::fire);
     frame.mouse[1] = frame.mouse[1] || pad_zoom || button_held(TouchButton::zoom);
+    frame.thumb_look = thumb_look_ + pad_look * (kStickLookSpeed * frame_time_);
     frame.look = look_ + pad_look * (kStickLookSpeed * frame_time_);
     // Before the fingers below move on, so a quick tap shows as pressed for its frame.
     frame.touch_controls = touch_controls();
-    frame.pointer_presses = std::exchange(pointer_presses_, {});
+    frame.pointer_events = std::exchange(pointer_events_, {});
+    const bool cursor_free = !(input_ && input_->cursor_locked());
+    if (cursor_free && last_device_ == Device::keyboard_mouse) frame.hover = cursor_;
 
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         Finger& f = it->second;
@@ -359,8 +383,9 @@ void SdlInput::sample(InputFrame& frame) {
 
     jump_tapped_ = pad_a_tapped_ = false;
     mouse_tapped_ = {false, false, false};
-    look_ = Vec2(0.f);
+    look_ = thumb_look_ = Vec2(0.f);
     pause_requested_ = std::exchange(pause_pending_, false);
+    back_requested_ = std::exchange(back_pending_, false);
     wants_cursor_lock_ = std::exchange(lock_pending_, false);
 }
 

@@ -71,12 +71,17 @@ public:
     // mission); otherwise fingers only reach the UI and the raw touches. On by default.
     void set_play_controls(bool on) { play_controls_ = on; }
 
-    // Left clicks and fingers landing are also reported as pointer presses, for the UI.
+    // Left clicks and fingers are also reported as pointer events (down, moved, up), for the
+    // UI; the free cursor's place is its hover.
     void handle(const SDL_Event& e);
     void sample(InputFrame& frame) override;
 
-    // Escape or Start since the sample before the last one; lasts one frame.
+    // Escape, a phone's back key or Start since the sample before the last one; lasts one
+    // frame.
     bool pause_requested() const { return pause_requested_; }
+    // Of those, Escape or the back key: a request to go back, which a running mission takes
+    // as pause.
+    bool back_requested() const { return back_requested_; }
     // A left click while the cursor was free; lasts one frame.
     bool wants_cursor_lock() const { return wants_cursor_lock_; }
     // The touch controls as they stand: shown only while touch is the device used last (a
@@ -109,6 +114,8 @@ private:
     void handle_pad_device(const SDL_ControllerDeviceEvent& e);
     void handle_pad_axis(const SDL_ControllerAxisEvent& e);
     void handle_pad_button(const SDL_ControllerButtonEvent& e);
+    // Moves of one pointer between samples count as one, to its latest point.
+    void add_pointer_event(PointerEvent e);
 
     Vec2 finger_point(float x, float y) const;
     Vec2 mouse_point(int x, int y) const;  // pixels, origin top left
@@ -134,15 +141,17 @@ private:
     std::array<bool, 3> mouse_{false, false, false};
     std::array<bool, 3> mouse_tapped_{false, false, false};
     Vec2 look_{0.f};
-    std::vector<Vec2> pointer_presses_;
+    Vec2 thumb_look_{0.f};  // the part of look_ from fingers
+    std::vector<PointerEvent> pointer_events_;
+    std::optional<Vec2> cursor_;  // the mouse's last place, once it has moved or clicked
     std::map<SDL_FingerID, Finger> fingers_;
     int next_finger_id_ = 0;
     std::map<SDL_JoystickID, Pad> pads_;
     bool pad_a_tapped_ = false;
     Device last_device_ = Device::none;
 
-    bool pause_pending_ = false, lock_pending_ = false;
-    bool pause_requested_ = false, wants_cursor_lock_ = false;
+    bool pause_pending_ = false, back_pending_ = false, lock_pending_ = false;
+    bool pause_requested_ = false, back_requested_ = false, wants_cursor_lock_ = false;
 };
 
 }  // namespace sp

@@ -397,11 +397,15 @@ struct Renderer::State {
         glBindVertexArray(0);
     }
 
-    void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r) {
+    void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r, ButtonLook look) {
         GLuint tex = texture(image.texture);
         ImTextureID id = tex ? reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)) : nullptr;
-        const ImU32 col = to_imgui(image.colour);
+        const ImU32 col = to_imgui(button_colour(image.colour, look));
         ImVec2 p0(r.x, r.y), p1(r.x + r.width, r.y + r.height), uv1(1.f, 1.f);
+        if (image.fill_method == FillMethod::none && image.rotation != 0.f) {
+            draw_turned(dl, id, col, r, image.rotation);
+            return;
+        }
         switch (image.fill_method) {
             case FillMethod::radial:
                 add_radial_fill(dl, r, id, col, image.fill_amount());
@@ -417,6 +421,25 @@ struct Renderer::State {
             dl->AddImage(id, p0, p1, ImVec2(0.f, 0.f), uv1, col);
         else
             dl->AddRectFilled(p0, p1, col);
+    }
+
+    // The rectangle's corners turned about its centre; y runs down, so a positive angle turns
+    // clockwise on the screen.
+    static void draw_turned(ImDrawList* dl, ImTextureID id, ImU32 col, const ScreenRect& r,
+                            float degrees) {
+        const float a = glm::radians(degrees), c = std::cos(a), s = std::sin(a);
+        const ImVec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+        auto corner = [&](float dx, float dy) {
+            return ImVec2(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c);
+        };
+        const float hw = r.width * 0.5f, hh = r.height * 0.5f;
+        const ImVec2 tl = corner(-hw, -hh), tr = corner(hw, -hh), br = corner(hw, hh),
+                     bl = corner(-hw, hh);
+        if (id)
+            dl->AddImageQuad(id, tl, tr, br, bl, ImVec2(0.f, 0.f), ImVec2(1.f, 0.f),
+                             ImVec2(1.f, 1.f), ImVec2(0.f, 1.f), col);
+        else
+            dl->AddQuadFilled(tl, tr, br, bl, col);
     }
 
     void draw_text(ImDrawList* dl, const Text& text, const ScreenRect& r) {
@@ -485,7 +508,8 @@ struct Renderer::State {
     void draw_cover(ImDrawList* dl, const ScreenCover& cover) {
         const float w = static_cast<float>(rt.screen_width());
         const float h = static_cast<float>(rt.screen_height());
-        dl->AddRectFilled(ImVec2(0.f, 0.f), ImVec2(w, h), to_imgui(Vec4(0.02f, 0.03f, 0.05f, 0.92f)));
+        dl->AddRectFilled(ImVec2(0.f, 0.f), ImVec2(w, h),
+                          to_imgui(Vec4(0.02f, 0.03f, 0.05f, 0.92f)));
         const float unit = std::min(w, h) / 10.f;
         const ImU32 ink = to_imgui(Vec4(1.f, 1.f, 1.f, 0.9f));
         const ImU32 accent = to_imgui(Vec4(1.f, 0.62f, 0.2f, 1.f));
@@ -504,7 +528,8 @@ struct Renderer::State {
         const float r = unit * 0.45f;
         dl->PathArcTo(centre, r, kPi * 1.15f, kPi * 1.85f, 12);
         dl->PathStroke(ink, 0, thickness);
-        const ImVec2 tip(centre.x + r * std::cos(kPi * 1.85f), centre.y + r * std::sin(kPi * 1.85f));
+        const ImVec2 tip(centre.x + r * std::cos(kPi * 1.85f),
+                         centre.y + r * std::sin(kPi * 1.85f));
         dl->AddTriangleFilled(tip, ImVec2(tip.x - unit * 0.25f, tip.y - unit * 0.05f),
                               ImVec2(tip.x - unit * 0.02f, tip.y + unit * 0.25f), ink);
         ImFont* f = font ? font : ImGui::GetFont();
@@ -531,10 +556,12 @@ struct Renderer::State {
         ImGui::NewFrame();
         ImDrawList* dl = ImGui::GetBackgroundDrawList();
         draw_touch_controls(dl);
+        const UiPointer* pointer = UiPointer::of(rt);
         for (GameObject* obj : ui_elements(rt)) {
             const ScreenRect r = obj->get_component<UiRect>()->screen_rect();
+            const ButtonLook look = pointer ? pointer->look_of(*obj) : ButtonLook::normal;
             if (auto* image = obj->get_component<Image>(); image && image->enabled())
-                draw_image(dl, *image, r);
+                draw_image(dl, *image, r, look);
             if (auto* text = obj->get_component<Text>(); text && text->enabled())
                 draw_text(dl, *text, r);
         }

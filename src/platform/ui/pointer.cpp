@@ -1,5 +1,8 @@
 #include "platform/ui/pointer.h"
 
+#include <algorithm>
+
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/ui/cover.h"
 #include "platform/ui/ui.h"
@@ -20,6 +23,23 @@ bool catches_pointer(const GameObject& obj) {
     return (image && image->enabled()) || (button && button->enabled());
 }
 
+// The button of an element that would act on a press: shown, enabled and interactable.
+Button* live_button(GameObject* element) {
+    Button* b =
+        element && element->active_in_hierarchy() ? element->get_component<Button>() : nullptr;
+    return b && b->enabled() && b->interactable ? b : nullptr;
+}
+
+void play_click(Runtime& rt, const Button& button) {
+    Audio* audio = Audio::of(rt);
+    if (!audio || button.click.empty()) return;
+    VoiceParams p;
+    p.time = rt.time().time_exact();
+    p.object = button.object().name();
+    p.one_shot = true;
+    audio->play(nullptr, audio->clip(button.click), p, ObjRef{});
+}
+
 }  // namespace
 
 std::vector<GameObject*> ui_elements(const Runtime& rt) {
@@ -38,30 +58,99 @@ GameObject* ui_element_at(const Runtime& rt, Vec2 point) {
     return nullptr;
 }
 
+bool press_with_click(Runtime& rt, Button& button) {
+    if (!button.interactable) return false;
+    play_click(rt, button);
+    button.press();
+    return true;
+}
+
 PointerHit press_ui_at(Runtime& rt, Vec2 point) {
     PointerHit hit;
     hit.element = ui_element_at(rt, point);
-    if (!hit.element) return hit;
-    if (auto* button = hit.element->get_component<Button>(); button && button->enabled()) {
-        hit.pressed = button->interactable;
-        button->press();
-    }
+    if (Button* button = live_button(hit.element)) hit.pressed = press_with_click(rt, *button);
     return hit;
 }
 
+Vec4 button_colour(Vec4 colour, ButtonLook look) {
+    const Vec3 rgb(colour);
+    switch (look) {
+        case ButtonLook::pressed:
+            return Vec4(rgb * 0.6f, colour.w);
+        case ButtonLook::hovered:
+            return Vec4(rgb + (Vec3(1.f) - rgb) * 0.2f, colour.w);
+        case ButtonLook::normal:
+            break;
+    }
+    return colour;
+}
+
 UiPointer* UiPointer::of(Runtime& rt) { return rt.service<UiPointer>(); }
+
+ButtonLook UiPointer::look_of(const GameObject& button) const {
+    const ObjRef ref(button);
+    const bool held = std::any_of(holds_.begin(), holds_.end(),
+                                  [&](const Hold& h) { return h.button == ref && h.over; });
+    if (held) return ButtonLook::pressed;
+    return hovered_ == ref ? ButtonLook::hovered : ButtonLook::normal;
+}
+
+void UiPointer::forget() {
+    holds_.clear();
+    hovered_ = ObjRef{};
+}
+
+void UiPointer::down(Runtime& rt, int64_t pointer, Vec2 point) {
+    std::erase_if(holds_, [&](const Hold& h) { return h.pointer == pointer; });
+    GameObject* element = ui_element_at(rt, point);
+    if (!element) return;
+    took_pointer_ = true;
+    if (live_button(element)) holds_.push_back({pointer, ObjRef(element), true});
+}
+
+void UiPointer::up(Runtime& rt, int64_t pointer, Vec2 point) {
+    auto it = std::find_if(holds_.begin(), holds_.end(),
+                           [&](const Hold& h) { return h.pointer == pointer; });
+    if (it == holds_.end()) return;
+    const ObjRef held = it->button;
+    holds_.erase(it);
+    // Two pointers on one button (a click and its finger copy) press it once, at the last up.
+    const bool still_held =
+        std::any_of(holds_.begin(), holds_.end(), [&](const Hold& h) { return h.button == held; });
+    GameObject* element = held.get();
+    if (still_held || !element || ui_element_at(rt, point) != element) return;
+    if (Button* button = live_button(element)) press_with_click(rt, *button);
+}
 
 void UiPointer::begin_frame(Runtime& rt) {
     took_pointer_ = false;
     const Input* input = Input::of(rt);
     if (!input) return;
-    // Under a cover every press lands on the cover.
+    // Under a cover every press lands on the cover, and nothing held goes on.
     if (const ScreenCover* cover = ScreenCover::of(rt); cover && cover->shown()) {
         took_pointer_ = !input->pointer_presses().empty();
+        forget();
         return;
     }
-    for (Vec2 p : input->pointer_presses())
-        if (press_ui_at(rt, p).element) took_pointer_ = true;
+    for (const PointerEvent& e : input->pointer_events()) {
+        switch (e.kind) {
+            case PointerEvent::Kind::down:
+                down(rt, e.pointer, e.point);
+                break;
+            case PointerEvent::Kind::move:
+                for (Hold& h : holds_)
+                    if (h.pointer == e.pointer)
+                        h.over = h.button && ui_element_at(rt, e.point) == h.button.get();
+                break;
+            case PointerEvent::Kind::up:
+                up(rt, e.pointer, e.point);
+                break;
+        }
+    }
+    // A button that went away (hidden, switched off) while held is no longer held.
+    std::erase_if(holds_, [](const Hold& h) { return !live_button(h.button.get()); });
+    GameObject* under = input->hover() ? ui_element_at(rt, *input->hover()) : nullptr;
+    hovered_ = live_button(under) ? ObjRef(under) : ObjRef{};
 }
 
 }  // namespace sp

@@ -59,6 +59,7 @@ void Image::describe(TypeBuilder<Image>& t) {
     t.field("colour", &Image::colour);
     t.field("fill_method", &Image::fill_method);
     t.field("fill_amount", &Image::fill_amount_);
+    t.field("rotation", &Image::rotation);
 }
 
 bool FieldCodec<ButtonBinding>::load(ButtonBinding& v, const nlohmann::json& j, RefResolver& r,
@@ -160,6 +161,8 @@ void Button::press() {
 void Button::describe(TypeBuilder<Button>& t) {
     t.field("on_click", &Button::on_click);
     t.field("interactable", &Button::interactable);
+    t.field("click", &Button::click);
+    t.field("back", &Button::back);
 }
 
 void register_ui_components() {

@@ -73,6 +73,9 @@ public:
     std::string texture;  // asset name under assets/textures, empty for a plain colour
     Vec4 colour{1.f, 1.f, 1.f, 1.f};
     FillMethod fill_method = FillMethod::none;
+    // Degrees clockwise about the rectangle's centre (a pointer turned toward something);
+    // the filled kinds are drawn unturned.
+    float rotation = 0.f;
 
     float fill_amount() const { return fill_amount_; }
     // Kept within 0 to 1.
@@ -107,11 +110,18 @@ struct FieldCodec<ButtonBinding> {
 };
 
 // Pressing a button calls its bindings in order. A press by touch, mouse or a test is the
-// same press.
+// same press: the pointer presses it when it comes up over the button it went down on, and
+// plays the button's click.
 class Button final : public Component, public Pressable {
 public:
     std::vector<ButtonBinding> on_click;
     bool interactable = true;
+    // The sound of a press by pointer or key, under assets/sounds; none for a button whose
+    // handler plays its own.
+    std::string click = "click";
+    // Pressed by the back key (Escape, a phone's back button) while it is the topmost shown
+    // back button: the way out of the panel it sits on.
+    bool back = false;
 
     void press() override;
     static void describe(TypeBuilder<Button>& t);

@@ -1,5 +1,5 @@
 // The sound tool: every clip it writes is a 16-bit mono 22050 Hz WAV of the intended length,
-// the same bytes on every run, and the music loop starts and ends in silence.
+// the same bytes on every run, and the music loops and stingers start and end in silence.
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,23 @@ struct Expected {
     float length;  // seconds
 };
 const Expected kClips[] = {
-    {"rifle_shot", 0.40f}, {"pistol_shot", 0.30f}, {"shotgun_shot", 0.60f}, {"explosion", 2.00f},
-    {"click", 0.04f},      {"footstep", 0.18f},    {"jump", 0.25f},         {"enemy_shot", 0.35f},
-    {"music_loop", 8.00f}, {"coin", 0.30f},        {"groan", 0.80f},
+    {"rifle_shot", 0.40f},
+    {"pistol_shot", 0.30f},
+    {"shotgun_shot", 0.60f},
+    {"explosion", 2.00f},
+    {"click", 0.04f},
+    {"footstep", 0.18f},
+    {"jump", 0.25f},
+    {"enemy_shot", 0.35f},
+    {"music_loop", 8.00f},
+    {"coin", 0.30f},
+    {"groan", 0.80f},
+    {"mission_music", 8.00f},
+    {"victory_stinger", 2.00f},
+    {"defeat_stinger", 2.40f},
+    {"hit_tick", 0.06f},
+    {"kill_confirm", 0.40f},
+    {"heartbeat", 0.90f},
 };
 
 int run_tool(const fs::path& out) {
@@ -75,20 +89,26 @@ TEST(MakeSounds, SameBytesOnEveryRun) {
     }
 }
 
-TEST(MakeSounds, MusicLoopStartsAndEndsNearSilenceSoItLoopsWithoutAClick) {
+// The loops (the music, the heartbeat of low health) restart without a click; the stingers
+// start and stop without one.
+TEST(MakeSounds, MusicStartsAndEndsNearSilence) {
     test::TempDir dir{"strikepoint-sounds"};
     ASSERT_EQ(run_tool(dir.path()), 0);
-    const std::string bytes = read_all(dir.path() / "music_loop.wav");
-    ASSERT_GT(bytes.size(), 48u);
-    auto sample = [&](size_t i) {
-        const auto lo = static_cast<unsigned char>(bytes[44 + 2 * i]);
-        const auto hi = static_cast<unsigned char>(bytes[45 + 2 * i]);
-        return static_cast<int16_t>(lo | hi << 8);
-    };
-    const size_t count = (bytes.size() - 44) / 2;
-    EXPECT_LT(std::abs(sample(0)), 200);
-    EXPECT_LT(std::abs(sample(count - 1)), 200);
-    EXPECT_LT(std::abs(sample(count - 1) - sample(0)), 200) << "the wrap is smooth";
+    for (const char* name :
+         {"music_loop", "mission_music", "victory_stinger", "defeat_stinger", "heartbeat"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = read_all(dir.path() / (std::string(name) + ".wav"));
+        ASSERT_GT(bytes.size(), 48u);
+        auto sample = [&](size_t i) {
+            const auto lo = static_cast<unsigned char>(bytes[44 + 2 * i]);
+            const auto hi = static_cast<unsigned char>(bytes[45 + 2 * i]);
+            return static_cast<int16_t>(lo | hi << 8);
+        };
+        const size_t count = (bytes.size() - 44) / 2;
+        EXPECT_LT(std::abs(sample(0)), 200);
+        EXPECT_LT(std::abs(sample(count - 1)), 200);
+        EXPECT_LT(std::abs(sample(count - 1) - sample(0)), 200) << "the wrap is smooth";
+    }
 }
 
 TEST(MakeSounds, FailsWithoutAnOutputFolder) {

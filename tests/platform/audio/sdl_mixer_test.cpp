@@ -1,14 +1,24 @@
 // The SDL mixer without a sound card: SDL's "dummy" driver opens an output that plays into
-// nothing, so starting and stopping real channels runs headless. A driver that cannot open
-// must fall back to silence with one warning.
+// nothing, so starting and stopping real channels runs headless, and its "disk" driver writes
+// the finished mix to a file, so what a player would hear can be read back. A driver that
+// cannot open must fall back to silence with one warning.
 
 #include "platform/audio/sdl_mixer.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/log.h"
 
@@ -88,6 +98,52 @@ TEST(SdlMixer, ClipWithoutFileIsSilentAndUnloadableFileWarnsOnce) {
     mixer.start(3, bad, params(false));
     EXPECT_EQ(mixer.playing_voices(), 0u);
     EXPECT_EQ(warnings(log), 1);
+}
+
+// A burst of loud clips at once (shots over two explosions) adds up to several times full
+// scale; the output must still stay within it, and be loud, not silenced.
+TEST(SdlMixer, ManyLoudVoicesAtOnceComeOutWithinFullScale) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("strikepoint-mix-" + std::to_string(getpid()) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    LogCapture log;
+    {
+        SdlMixer mixer;
+        if (!SdlMixer::has_driver("disk")) {
+            EXPECT_FALSE(mixer.live());
+            EXPECT_EQ(warnings(log), 1);
+        } else {
+            ASSERT_TRUE(mixer.live()) << log.joined();
+            VoiceId id = 1;
+            for (const char* clip : {"explosion", "explosion", "shotgun_shot", "rifle_shot",
+                                     "rifle_shot", "enemy_shot", "enemy_shot", "pistol_shot"})
+                mixer.start(id++, generated_clip(clip), params(false));
+            std::this_thread::sleep_for(std::chrono::milliseconds(
+                600));  // the driver writes in real time; the clips' loud starts are out
+        }
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!SdlMixer::has_driver("disk")) return;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(file);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(samples.size() * sizeof(float)),
+              reinterpret_cast<char*>(samples.data()));
+    ASSERT_GT(samples.size(), 44100u / 4) << "a quarter of a second of stereo at the least";
+    float peak = 0.f;
+    size_t clipped = 0;
+    for (const float v : samples) {
+        ASSERT_TRUE(std::isfinite(v));
+        peak = std::max(peak, std::abs(v));
+        if (std::abs(v) >= 1.f) ++clipped;
+    }
+    EXPECT_EQ(clipped, 0u) << "peak " << peak;
+    EXPECT_GT(peak, 0.7f) << "the burst is heard";
+    EXPECT_EQ(warnings(log), 0) << log.joined();
 }
 
 TEST(SdlMixer, UnopenableDriverFallsBackToSilenceWithOneWarning) {

@@ -156,6 +156,23 @@ TEST_F(SdlInputTest, MouseMotionLooksOnlyWhileLocked) {
     EXPECT_EQ(sample().look, Vec2(0.f));
 }
 
+TEST_F(SdlInputTest, OnlyAThumbsLookIsThumbLook) {
+    // A mouse aims on its own: none of its look is for aim assist.
+    input.set_cursor_locked(true);
+    source.handle(mouse_motion(10, 4));
+    InputFrame f = sample();
+    EXPECT_EQ(f.look, Vec2(10.f, -4.f));
+    EXPECT_EQ(f.thumb_look, Vec2(0.f));
+    input.set_cursor_locked(false);
+    // A finger dragged on the look side: all of it.
+    source.handle(finger(SDL_FINGERDOWN, 1, 0.6f, 0.3f));
+    sample();
+    source.handle(finger(SDL_FINGERMOTION, 1, 0.62f, 0.3f));
+    f = sample();
+    EXPECT_NE(f.look, Vec2(0.f));
+    EXPECT_EQ(f.thumb_look, f.look);
+}
+
 TEST_F(SdlInputTest, ClickOnFreeCursorAsksForLockForOneFrame) {
     input.set_cursor_locked(true);
     source.handle(mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
@@ -266,8 +283,8 @@ TEST_F(SdlInputTest, LeftClicksAndLandingFingersArePointerPresses) {
     for (const Case& c : cases) {
         input.set_cursor_locked(c.locked);
         source.handle(c.event);
-        EXPECT_EQ(sample().pointer_presses, c.presses) << c.what;
-        EXPECT_TRUE(sample().pointer_presses.empty()) << c.what << ": lasts one frame";
+        EXPECT_EQ(sample().pointer_presses(), c.presses) << c.what;
+        EXPECT_TRUE(sample().pointer_presses().empty()) << c.what << ": lasts one frame";
     }
 }
 
@@ -290,6 +307,64 @@ TEST_F(SdlInputTest, EscapeAndStartRequestPause) {
     source.handle(pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START));
     sample();
     EXPECT_TRUE(source.pause_requested());
+}
+
+TEST_F(SdlInputTest, EscapeAndTheBackKeyAskToGoBackAndStartOnlyToPause) {
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        bool back;
+    };
+    const Case cases[] = {
+        {"Escape", key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), true},
+        {"a phone's back key", key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK), true},
+        {"Start", pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START), false},
+    };
+    for (const Case& c : cases) {
+        source.handle(c.event);
+        sample();
+        EXPECT_TRUE(source.pause_requested()) << c.what;
+        EXPECT_EQ(source.back_requested(), c.back) << c.what;
+        sample();
+        EXPECT_FALSE(source.back_requested()) << c.what << ": lasts one frame";
+    }
+}
+
+// The mouse and each finger come to the UI as a pointer of their own: down, moved, up, with
+// moves between samples folded into the latest; the free cursor is also the hover.
+TEST_F(SdlInputTest, PointersComeAsEventsAndTheFreeCursorHovers) {
+    using Kind = PointerEvent::Kind;
+    source.set_ui_hit_test([](Vec2) { return true; });
+    source.handle(mouse_button_at(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 40));
+    SDL_Event motion = mouse_motion(5, 0);
+    motion.motion.x = 120;
+    motion.motion.y = 40;
+    source.handle(motion);
+    motion.motion.x = 140;
+    source.handle(motion);
+    source.handle(mouse_button_at(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 140, 40));
+    InputFrame f = sample();
+    EXPECT_EQ(f.pointer_events,
+              (std::vector<PointerEvent>{{Kind::down, kMousePointer, Vec2(100.f, 40.f)},
+                                         {Kind::move, kMousePointer, Vec2(140.f, 40.f)},
+                                         {Kind::up, kMousePointer, Vec2(140.f, 40.f)}}));
+    EXPECT_EQ(f.hover, std::optional<Vec2>(Vec2(140.f, 40.f)));
+    EXPECT_TRUE(sample().pointer_events.empty());
+    EXPECT_EQ(sample().hover, std::optional<Vec2>(Vec2(140.f, 40.f))) << "the cursor rests";
+    input.set_cursor_locked(true);
+    EXPECT_FALSE(sample().hover.has_value()) << "a locked cursor points at nothing";
+    input.set_cursor_locked(false);
+
+    source.handle(finger(SDL_FINGERDOWN, 4, 0.1f, 0.2f));
+    source.handle(finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f));
+    source.handle(finger(SDL_FINGERMOTION, 4, 0.3f, 0.2f));
+    source.handle(finger(SDL_FINGERUP, 9, 0.6f, 0.5f));
+    f = sample();
+    EXPECT_EQ(f.pointer_events, (std::vector<PointerEvent>{{Kind::down, 4, Vec2(100.f, 100.f)},
+                                                           {Kind::down, 9, Vec2(500.f, 250.f)},
+                                                           {Kind::move, 4, Vec2(300.f, 100.f)},
+                                                           {Kind::up, 9, Vec2(600.f, 250.f)}}));
+    EXPECT_FALSE(f.hover.has_value()) << "fingers do not hover";
 }
 
 TEST_F(SdlInputTest, FingerOnTheLeftIsAFloatingJoystick) {

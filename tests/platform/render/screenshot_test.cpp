@@ -77,6 +77,14 @@ TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundTheFlashAndTheCornerIma
     EXPECT_LT(corner.r, 40);
     EXPECT_LT(corner.b, 40);
 
+    // A tall magenta bar turned a quarter turn about its centre (30, 150) lies across.
+    Rgb across = pixel(image, 45, 150);
+    EXPECT_GT(across.r, 200);
+    EXPECT_LT(across.g, 40);
+    EXPECT_GT(across.b, 200);
+    Rgb upright = pixel(image, 30, 135);  // where the bar would be, unturned
+    EXPECT_FALSE(upright.r > 200 && upright.g < 40 && upright.b > 200) << "the bar is not turned";
+
     Rgb background = pixel(image, 60, 120);  // the camera's background, (0.2, 0.3, 0.9)
     EXPECT_NEAR(background.r, 51, 3);
     EXPECT_NEAR(background.g, 77, 3);

@@ -1,0 +1,37 @@
+#pragma once
+// A row of the settings panel that switches one stored setting between two values and shows
+// which, as "CAPTION: ON". Its handler Switch takes "toggle"; every switch is flushed to the
+// store at once. The setting is on unless the store holds offValue, so a new player has it on.
+// A row for what only the browser build can change takes itself off the desktop's panel.
+
+#include <cstdint>
+#include <string>
+
+#include "core/component.h"
+#include "core/fields.h"
+#include "platform/ui/ui.h"
+
+namespace sp {
+
+class SettingSwitch final : public Component {
+public:
+    std::string key;  // the store key
+    int32_t onValue = 0, offValue = 1;
+    std::string caption;
+    std::string onText = "ON", offText = "OFF";
+    bool browserOnly = false;
+    Ref<Text> label;
+
+    bool on() const;
+    void Switch(const std::string& s);
+
+    static void describe(TypeBuilder<SettingSwitch>& t);
+
+protected:
+    void start() override;
+
+private:
+    void show();
+};
+
+}  // namespace sp

@@ -1,0 +1,152 @@
+// The shipped menu answers the player: the back key closes the panel on top and then goes back
+// a screen, a tapped locked mission says what opens it and shakes, and a tap skips the splash.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/pause_key.h"
+#include "app/shown_buttons.h"
+#include "frontend/locked_mission.h"
+#include "game_fixture.h"
+#include "match/progress.h"
+#include "platform/input/input.h"
+#include "platform/ui/pointer.h"
+#include "platform/ui/ui.h"
+
+namespace sp::app {
+namespace {
+
+constexpr const char* kMenu = "MainMenuController";
+
+class MenuAnswersTest : public GameFixture {
+protected:
+    void open_menu() {
+        ASSERT_TRUE(rt->load_scene_now(1)) << rt->failure();
+        rt->run_frames(5);
+        // The new player's reward panel is collected, out of the way.
+        ASSERT_TRUE(ShownButtons(*rt).press(ButtonCall::with_text(kMenu, "ShopPanl", "day1")));
+        rt->run_frames(120);
+    }
+    bool shown(const char* name) const {
+        const GameObject* g = rt->find_by_name(name, true);
+        return g && g->active_in_hierarchy();
+    }
+    void press(const char* handler, const char* arg) {
+        ASSERT_TRUE(ShownButtons(*rt).press(ButtonCall::with_text(kMenu, handler, arg)))
+            << handler << " " << arg;
+        rt->run_frames(1);
+    }
+    void back() {
+        ASSERT_TRUE(press_back_key(*rt));
+        rt->run_frames(1);
+    }
+    // Lock `k` of the town map (over mission k + 2), as shown.
+    GameObject& town_lock(int k) const {
+        GameObject* map = rt->find_by_name("Map Town", true);
+        EXPECT_NE(map, nullptr);
+        for (GameObject* child : map->children())
+            if (child->name() == "Lock " + std::to_string(k + 1)) return *child;
+        ADD_FAILURE() << "no lock " << k;
+        return *map;
+    }
+    std::string lock_message() const {
+        return rt->find_by_name("Lock message", true)->get_component<Text>()->text;
+    }
+};
+
+TEST_F(MenuAnswersTest, BackClosesThePanelOnTopThenGoesBackAScreen) {
+    open_menu();
+    EXPECT_FALSE(press_back_key(*rt)) << "the home screen has nowhere to go back to";
+
+    press("ButtonPress", "Settings");
+    ASSERT_TRUE(shown("Settings"));
+    back();
+    EXPECT_FALSE(shown("Settings"));
+    EXPECT_TRUE(shown("Home"));
+
+    // Home, modes, the mission map, the weapons panel, and buying a gun that costs more than
+    // the player has: the panel that says so is on top.
+    press("ButtonPress", "Play");
+    press("ButtonPress", "single");
+    ASSERT_TRUE(ShownButtons(*rt).press(ButtonCall::with_number(kMenu, "Level1", 0)));
+    rt->run_frames(1);
+    ASSERT_TRUE(shown("Weapons selection"));
+    rt->store().write(progress::kCoins, 0);
+    for (int i = 0; i < 6 && !shown("Not enough coins"); ++i) {
+        press("GunSelection_clciks", "next");
+        if (shown("Unlock")) press("GunSelection_clciks", "Unlock");
+    }
+    ASSERT_TRUE(shown("Not enough coins"));
+
+    back();
+    EXPECT_FALSE(shown("Not enough coins")) << "the panel on top closes first";
+    EXPECT_TRUE(shown("Weapons selection"));
+    back();
+    EXPECT_FALSE(shown("Weapons selection"));
+    EXPECT_TRUE(shown("Mission selection")) << "then back a screen";
+    back();
+    EXPECT_FALSE(shown("Mission selection"));
+    EXPECT_TRUE(shown("Home"));
+}
+
+TEST_F(MenuAnswersTest, ATappedLockedMissionSaysWhyAndShakes) {
+    open_menu();
+    press("ButtonPress", "Play");
+    press("ButtonPress", "single");
+    GameObject& lock = town_lock(1);  // over mission 3
+    ASSERT_TRUE(lock.active_in_hierarchy());
+    const auto reads = [](const GameObject& g, const std::string& text) {
+        for (const GameObject* c : g.children())
+            if (const Text* t = c->get_component<Text>(); t && t->text == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(reads(lock, "3")) << "the number shows through the lock";
+    EXPECT_TRUE(reads(lock, "LOCKED"));
+    EXPECT_EQ(lock_message(), "");
+
+    const Vec2 rest = lock.get_component<UiRect>()->offset_min;
+    const ScreenRect r = lock.get_component<UiRect>()->screen_rect();
+    const PointerHit hit = press_ui_at(*rt, Vec2(r.x + r.width / 2, r.y + r.height / 2));
+    EXPECT_EQ(hit.element, &lock);
+    EXPECT_TRUE(hit.pressed);
+    EXPECT_EQ(lock_message(), "CLEAR MISSION 2 FIRST");
+    EXPECT_TRUE(shown("Mission selection")) << "the locked mission is not picked";
+    EXPECT_FALSE(shown("Weapons selection"));
+
+    float furthest = 0.f;
+    for (int i = 0; i < 20; ++i) {
+        rt->run_frames(1);
+        furthest =
+            std::max(furthest, std::abs(lock.get_component<UiRect>()->offset_min.x - rest.x));
+    }
+    EXPECT_GT(furthest, 2.f) << "it shakes";
+    EXPECT_LE(furthest, LockedMission::kShakePixels);
+    rt->run_seconds(3.0);
+    EXPECT_EQ(lock.get_component<UiRect>()->offset_min, rest) << "back in its place";
+    EXPECT_EQ(lock_message(), "") << "the message goes after a while";
+
+    // The first lock sits over mission 2, opened by mission 1.
+    lock.get_component<LockedMission>()->Tapped();
+    town_lock(0).get_component<LockedMission>()->Tapped();
+    EXPECT_EQ(lock_message(), "CLEAR MISSION 1 FIRST") << "the latest tap speaks";
+    // Leaving the map puts the tiles back and takes the message away.
+    rt->run_frames(3);
+    back();
+    EXPECT_EQ(lock.get_component<UiRect>()->offset_min, rest);
+    EXPECT_EQ(lock_message(), "");
+}
+
+TEST_F(MenuAnswersTest, ATapSkipsTheSplash) {
+    ASSERT_TRUE(rt->load_scene_now(0)) << rt->failure();
+    rt->run_frames(30);
+    ASSERT_EQ(rt->scene_index(), 0);
+    Input::of(*rt)->scripted().add_pointer_press(Vec2(100.f, 100.f));
+    rt->run_frames(2);
+    EXPECT_EQ(rt->scene_index(), 1) << "the menu follows at once, not after the splash's wait";
+}
+
+}  // namespace
+}  // namespace sp::app
