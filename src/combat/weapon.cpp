@@ -55,7 +55,9 @@ void Weapon::fixed_update() {
             if (match::auto_fire() && bulletcounter >= 1) Fire();
             if (hit) {
                 if (Health* health = hit.hit_object()->get_component<Health>()) {
-                    healtshown->get_component<Text>()->text = std::to_string(health->HP) + " %";
+                    // An overkill leaves the hit points below zero; a player reads 0 %.
+                    healtshown->get_component<Text>()->text =
+                        std::to_string(std::max(health->HP, 0)) + " %";
                     img->get_component<Image>()->set_fill_amount(static_cast<float>(health->HP) /
                                                                  100.f);
                 }

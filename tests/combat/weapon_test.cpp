@@ -659,7 +659,7 @@ INSTANTIATE_TEST_SUITE_P(Health, WeaponDisplayTest,
                          ::testing::Values(DisplayCase{"ThreeQuarters", true, 75, "75 %", 0.75f},
                                            DisplayCase{"AboveFull", true, 150, "150 %", 1.f},
                                            DisplayCase{"Zero", true, 0, "0 %", 0.f},
-                                           DisplayCase{"Negative", true, -20, "-20 %", 0.f},
+                                           DisplayCase{"Negative", true, -20, "0 %", 0.f},
                                            DisplayCase{"NoBodyZone", false, 0, "", 1.f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
