@@ -1,5 +1,6 @@
 #include "combat/register.h"
 
+#include "combat/ammo_readout.h"
 #include "combat/explosives.h"
 #include "combat/projectiles.h"
 #include "combat/weapon.h"
@@ -19,6 +20,7 @@ void register_combat_components() {
     r.add<MissileGuidance>("MissileGuidance");
     r.add<GenericBullet>("GenericBullet");
     r.add<Weapon>("Weapon");
+    r.add<AmmoReadout>("AmmoReadout");
 }
 
 }  // namespace sp

@@ -146,6 +146,7 @@ void Weapon::Fire() {
         object().get_component_in_children<Animation>()->cross_fade("Reload");
         gameplay_btn->set_active(false);
         ++reloads_waiting_;
+        reload_started_ = clock.time();
         start_routine(Activebuttons());
     }
 
@@ -258,14 +259,21 @@ Routine Weapon::Activebuttons() {
     --reloads_waiting_;
     gameplay_btn->set_active(true);
     reloading->set_active(false);
+    bulletcounter = magazine_size();
+}
+
+int32_t Weapon::magazine_size() const {
     // The rifle and the rocket launcher have magazines of their own; every other gun gets the
     // magazine it started with back, where it used to stay empty and reload after every shot.
-    if (weaponType == WeaponType::MissileLauncher)
-        bulletcounter = kMissileMagazine;
-    else if (weaponType == WeaponType::Rifle)
-        bulletcounter = kRifleMagazine;
-    else
-        bulletcounter = magazine_;
+    // Before its start a gun's magazine is what it holds.
+    if (weaponType == WeaponType::MissileLauncher) return kMissileMagazine;
+    if (weaponType == WeaponType::Rifle) return kRifleMagazine;
+    return started() ? magazine_ : bulletcounter;
+}
+
+float Weapon::reload_progress() const {
+    if (!is_reloading()) return 0.f;
+    return std::clamp((runtime().time().time() - reload_started_) / kReloadSeconds, 0.f, 1.f);
 }
 
 void Weapon::describe(TypeBuilder<Weapon>& t) {

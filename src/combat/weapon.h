@@ -66,6 +66,8 @@ public:
     static constexpr float kReloadSeconds = 4.f;
     static constexpr int32_t kRifleMagazine = 100;
     static constexpr int32_t kMissileMagazine = 2;
+    // A magazine this big lasts a mission: the HUD and the weapons panel call it unlimited.
+    static constexpr int32_t kUnlimitedMagazine = 999;
     static constexpr int32_t kKillDamage = 1000;  // head zones and the AI's own health
     static constexpr float kHealthBarPerHit = 0.3f;
     static constexpr float kSpreadGrowth = 25.f;  // per second of automatic fire
@@ -127,6 +129,13 @@ public:
     // One shot; the scene data may bind it to a button.
     void Fire();
 
+    // What a reload fills the magazine to.
+    int32_t magazine_size() const;
+    bool unlimited_magazine() const { return magazine_size() >= kUnlimitedMagazine; }
+    bool is_reloading() const { return reloads_waiting_ > 0; }
+    // How far the reload wait has gone, 0 to 1; 0 when no reload runs.
+    float reload_progress() const;
+
     static void describe(TypeBuilder<Weapon>& t);
 
 protected:
@@ -148,8 +157,9 @@ private:
     void freeze(GameObject& enemy);
     void press_final_shot();
 
-    int reloads_waiting_ = 0;  // reload routines started and not yet over
-    int32_t magazine_ = 0;     // the magazine the gun started the mission with
+    int reloads_waiting_ = 0;     // reload routines started and not yet over
+    int32_t magazine_ = 0;        // the magazine the gun started the mission with
+    float reload_started_ = 0.f;  // game time the last reload began
 };
 
 }  // namespace sp

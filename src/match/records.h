@@ -77,6 +77,11 @@ void return_to_weapons();
 
 // What the game reads of it.
 inline int32_t enemies_left() { return MatchRecord::enemycounter; }
+// The soldiers still to kill: at no enemy left one more stands, frozen for the final shot,
+// and its kill clears the mission.
+inline int32_t soldiers_left() {
+    return MatchRecord::enemycounter < 0 ? 0 : MatchRecord::enemycounter + 1;
+}
 inline int32_t kills() { return MatchRecord::kill; }
 inline int32_t body_kills() { return MatchRecord::bodyshot; }
 inline int32_t head_kills() { return MatchRecord::headshot; }

@@ -34,6 +34,9 @@ GUNS = [
          bulk=.2, projectile="missile", launch=8, force=1200, lock=True),
 ]
 
+# A magazine this big lasts a mission; the game's HUD calls it unlimited at the same size.
+UNLIMITED_MAGAZINE = 999
+
 # Pickups 7 to 9 give the shotgun, the minigun and the grenade launcher for the mission.
 PICKUP_GUNS = [2, 4, 5]
 
@@ -115,7 +118,7 @@ def showcase_model(index, g, prefix):
 
 def detail_lines(g):
     rate = round(1 / g["rate"], 1)
-    mag = "unlimited" if g["mag"] >= 999 else str(g["mag"])
+    mag = "unlimited" if g["mag"] >= UNLIMITED_MAGAZINE else str(g["mag"])
     return [("Damage", str(g["damage"]) + (" x10" if g["type"] == "Shotgun" else "")),
             ("Fire rate", "%s / s" % rate), ("Magazine", mag),
             ("Zoom", zoom_text(g)),

@@ -22,7 +22,8 @@ def gm_button(name, placement, caption, arg, **kw):
 def controls(player_id):
     """The in-match controls; the match controller shows them at the start and hides them for
     the final shot and the clear. The gun hides its fire buttons while it reloads, the gun swap
-    with them (a gun put away ends its reload); pause and automatic fire stay within reach."""
+    with them (a gun put away ends its reload); pause and automatic fire stay within reach.
+    The gun swap sits in the bottom right corner, clear of the round touch buttons."""
     return group("Controls", full(), [
         gm_button("Pause", at(1, 0, 90, 56, -60, 40), "II", "pause", size=28),
         gm_button("Auto fire off", at(1, 0, 150, 50, -200, 40), "AUTO: OFF", "auto",
@@ -30,10 +31,10 @@ def controls(player_id):
         gm_button("Auto fire on", at(1, 0, 150, 50, -200, 40), "AUTO: ON", "noauto",
                   id="auto_on", size=20),
         group("Fire controls", full(), [
-            button("Back to gun", at(1, 1, 130, 50, -300, -50), "GUN",
+            button("Back to gun", at(1, 1, 130, 50, -75, -40), "GUN",
                    [binding(player_id, "FpsC", "Btn", "on")], id="swap_to_gun", active=False,
                    size=20, colour=(.3, .3, .3, .85)),
-            button("Knife", at(1, 1, 130, 50, -300, -50), "KNIFE",
+            button("Knife", at(1, 1, 130, 50, -75, -40), "KNIFE",
                    [binding(player_id, "FpsC", "Btn", "off")], id="swap_to_item", size=20,
                    colour=(.3, .3, .3, .85)),
             group("Shoot", at(1, 1, 10, 10, -90, -90), id=HUD["shoot"]),
@@ -76,21 +77,36 @@ def hit_feedback(power_bar_id):
 
 
 def status(power_bar_id):
+    """Health, enemies left and ammunition along the top edges, the reload in the middle."""
     indicator = dict(extra=[comp("AutoFalse", time=0.9)], active=False)
     return group("Status", full(), [
-        label("Health caption", at(0, 0, 200, 24, 110, 24), "HEALTH", 18, align="left"),
-        panel("Health frame", at(0, 0, 260, 22, 140, 48), rgba(0, 0, 0, .5), [
+        label("Health caption", at(0, 0, 220, 32, 120, 26), "HEALTH", 22, align="left"),
+        panel("Health frame", at(0, 0, 260, 22, 140, 56), rgba(0, 0, 0, .5), [
             obj("Health bar", [full(), comp("Image", colour=rgba(.2, .85, .3),
                                             fill_method="horizontal", fill_amount=1)],
                 id=power_bar_id)]),
+        label("Enemies left", at(0, 0, 420, 32, 220, 92), "ENEMIES", 22, (1, .9, .6, 1),
+              align="left", extra=[comp("EnemiesReadout", count="enemies_left")],
+              id="enemies_left"),
+        group("Ammo", at(1, 0, 250, 44, -150, 105), [
+            label("Rounds", full(), "0 / 0", 30, align="right", id="ammo_count")],
+            id="ammo"),
         panel("Target health", at(.5, 0, 300, 56, 0, 50), rgba(0, 0, 0, .45), [
             obj("Bar", [rect((0, .55), (1, 1), (6, 0), (-6, -6)),
                         comp("Image", colour=rgba(.9, .15, .1), fill_method="horizontal",
                              fill_amount=1)], id=HUD["health_bar"]),
             label("Percent", rect((0, 0), (1, .55)), "100 %", 20, id=HUD["health_text"])],
             id=HUD["health_bg"], active=False),
-        label("Reloading", at(.5, .62, 300, 40), "RELOADING...", 28, (1, .85, .2, 1),
-              id=HUD["reloading"], active=False),
+        group("Reloading", at(.5, .62, 300, 60), [
+            label("Caption", rect((0, 0), (1, .7)), "RELOADING...", 28, (1, .85, .2, 1)),
+            panel("Reload frame", rect((0, .75), (1, 1), (40, 0), (-40, 0)),
+                  rgba(0, 0, 0, .5), [
+                      obj("Reload bar", [full(), comp("Image", colour=rgba(1, .85, .2),
+                                                      fill_method="horizontal", fill_amount=0)],
+                          id="reload_bar")])],
+            id=HUD["reloading"], active=False),
+        label("Low ammo", at(.5, .62, 300, 40), "RELOAD SOON", 28, (1, .55, .15, 1),
+              id="low_ammo", active=False),
         label("Head shot", at(.5, .32, 500, 60), "HEADSHOT!", 46, (1, .3, .2, 1),
               id="head_shot", **indicator),
         *[label("Body shot %d" % i, at(.5, .32, 500, 50), caption, 38, (1, 1, 1, 1),
@@ -101,7 +117,24 @@ def status(power_bar_id):
         group("Move hint", at(0, 1, 260, 80, 160, -90), [
             label("Hint", full(), "drag here to move", 18, (1, 1, 1, .6))],
             id="joystick_hint", active=False),
-    ])
+        mission_card(),
+    ], extra=[comp("AmmoReadout", holder=HUD["camera"], shown="ammo", count="ammo_count",
+                   low_warning="low_ammo", reload_bar="reload_bar"),
+              comp("MissionCard", card="mission_card", title="mission_card_title",
+                   goal="mission_card_goal")])
+
+
+def mission_card():
+    """Shown at the start by the MissionCard of the status group: the mission, its goal and
+    the final shot."""
+    return panel("Mission card", at(.5, .32, 860, 180), rgba(0, 0, 0, .6), [
+        label("Title", rect((0, 0), (1, .38)), "MISSION", 44, (1, .85, .2, 1),
+              id="mission_card_title"),
+        label("Goal", rect((0, .38), (1, .66)), "Eliminate the soldiers.", 28,
+              id="mission_card_goal"),
+        label("Final shot", rect((0, .66), (1, .94)),
+              "The last one is a slow-motion FINAL SHOT.", 26, (1, .75, .6, 1))],
+        id="mission_card", active=False)
 
 
 def stars(prefix):
@@ -110,7 +143,8 @@ def stars(prefix):
 
 
 def promo_panels(owner_type, owner_id):
-    return [panel("More games %d" % (i + 1), at(.5, .9, 420, 56), rgba(.1, .1, .1, .8), [
+    # Wide enough for the title at the smallest text size on a small screen.
+    return [panel("More games %d" % (i + 1), at(.5, .9, 600, 56), rgba(.1, .1, .1, .8), [
         button("Play", at(1, .5, 110, 40, -64), "PLAY",
                [binding(owner_id, owner_type, "ShopPanl", "promo%d" % (i + 1))], size=20),
         label("Title", rect((0, 0), (1, 1), (12, 0), (-130, 0)),

@@ -444,8 +444,7 @@ struct Renderer::State {
 
     void draw_text(ImDrawList* dl, const Text& text, const ScreenRect& r) {
         if (text.text.empty()) return;
-        const float size =
-            text.size * static_cast<float>(rt.screen_height()) / kReferenceScreenHeight;
+        const float size = text_pixel_size(rt, text);
         ImFont* f = font ? font : ImGui::GetFont();
         ImVec2 extent = f->CalcTextSizeA(size, FLT_MAX, 0.f, text.text.c_str());
         float x = r.x;

@@ -38,6 +38,10 @@ void UiRect::describe(TypeBuilder<UiRect>& t) {
     t.field("offset_max", &UiRect::offset_max);
 }
 
+float text_pixel_size(const Runtime& rt, const Text& text) {
+    return std::max(text.size * canvas_scale(rt), kMinTextPixels);
+}
+
 void Text::describe(TypeBuilder<Text>& t) {
     t.field("text", &Text::text);
     t.field("size", &Text::size);

@@ -51,6 +51,12 @@ public:
     static void describe(TypeBuilder<Text>& t);
 };
 
+// Text is never drawn smaller than this, so it stays readable on a small screen, where the
+// canvas scale alone would shrink it to a few pixels.
+inline constexpr float kMinTextPixels = 14.f;
+// The height in pixels `text` is drawn at on the runtime's screen.
+float text_pixel_size(const Runtime& rt, const Text& text);
+
 enum class FillMethod { none, horizontal, radial };
 template <>
 struct EnumTraits<FillMethod> {

@@ -67,6 +67,20 @@ TEST_F(UiTest, RectanglesFollowTheirAnchorsOnAnyScreen) {
     expect_rect(c.screen_rect(), 2355, 30, 30, 30);
 }
 
+TEST_F(UiTest, TextFollowsTheScreenHeightButNeverShrinksBelowReadable) {
+    auto& text = rt().create_object("caption").add_component<Text>();
+    text.size = 18.f;
+    struct Case {
+        int width, height;
+        float pixels;
+    };
+    for (const Case& c : {Case{1280, 720, 18.f}, Case{2400, 1080, 27.f},
+                          Case{800, 360, kMinTextPixels}, Case{2560, 1600, 40.f}}) {
+        rt().set_screen_size(c.width, c.height);
+        EXPECT_FLOAT_EQ(text_pixel_size(rt(), text), c.pixels) << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(UiTest, FillAmountStaysWithinZeroAndOne) {
     auto& img = rt().create_object("bar").add_component<Image>();
     for (auto [in, out] : {std::pair{0.5f, 0.5f}, {-0.2f, 0.f}, {1.7f, 1.f}, {NAN, 0.f}}) {

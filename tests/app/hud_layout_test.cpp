@@ -1,0 +1,174 @@
+// The mission screen at the screen sizes players have, from a small phone to a tablet: no
+// two things it draws at once cover each other, in the fight and on the clear screen, text
+// measured with the game's own font at the size the renderer draws it.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "platform/input/sdl_input.h"
+#include "platform/ui/pointer.h"
+#include "platform/ui/ui.h"
+
+namespace sp::app {
+namespace {
+
+struct ScreenSize {
+    int width, height;
+};
+void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+
+// The font the renderer draws with, measured without a window.
+class Font {
+public:
+    Font() {
+        context_ = ImGui::CreateContext();
+        font_ = ImGui::GetIO().Fonts->AddFontFromFileTTF(STRIKEPOINT_FONT_FILE, 48.f);
+        ImGui::GetIO().Fonts->Build();
+    }
+    ~Font() { ImGui::DestroyContext(context_); }
+    bool loaded() const { return font_ != nullptr; }
+    ImVec2 extent(const std::string& text, float size) const {
+        return font_->CalcTextSizeA(size, FLT_MAX, 0.f, text.c_str());
+    }
+
+private:
+    ImGuiContext* context_;
+    ImFont* font_;
+};
+
+struct Drawn {
+    const GameObject* object;  // none for a touch button
+    std::string name;
+    ScreenRect rect;
+};
+
+bool overlap(const ScreenRect& a, const ScreenRect& b) {
+    // A shared edge is no overlap.
+    return a.x + 0.5f < b.x + b.width && b.x + 0.5f < a.x + a.width &&
+           a.y + 0.5f < b.y + b.height && b.y + 0.5f < a.y + a.height;
+}
+
+bool within(const GameObject* inner, const GameObject* outer) {
+    if (!inner || !outer) return false;
+    for (const GameObject* p = inner; p; p = p->parent())
+        if (p == outer) return true;
+    return false;
+}
+
+// Where a text is drawn as the renderer places it.
+ScreenRect text_rect(const Runtime& rt, const Font& font, const Text& text, const ScreenRect& r) {
+    const ImVec2 e = font.extent(text.text, text_pixel_size(rt, text));
+    float x = r.x;
+    if (text.alignment == TextAlign::center) x = r.x + (r.width - e.x) * 0.5f;
+    if (text.alignment == TextAlign::right) x = r.x + r.width - e.x;
+    return ScreenRect{x, r.y + (r.height - e.y) * 0.5f, e.x, e.y};
+}
+
+class HudLayout : public GameFixture, public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    void show(const char* name) {
+        GameObject* g = rt->find_by_name(name, true);
+        ASSERT_NE(g, nullptr) << name;
+        g->set_active(true);
+    }
+
+    // Everything drawn now: images, texts where their letters are, and the touch buttons (as
+    // a phone in play shows them) by the squares around their circles.
+    std::vector<Drawn> drawn(const Font& font, bool with_touch_buttons = true) const {
+        std::vector<Drawn> out;
+        if (with_touch_buttons) {
+            SdlInput touch;
+            touch.set_screen_size(rt->screen_width(), rt->screen_height());
+            for (const TouchControls::Button& b : touch.touch_controls().buttons)
+                out.push_back({nullptr, "touch " + std::string(b.label),
+                               ScreenRect{b.centre.x - b.radius, b.centre.y - b.radius,
+                                          2.f * b.radius, 2.f * b.radius}});
+        }
+        for (const GameObject* obj : ui_elements(*rt)) {
+            const ScreenRect r = obj->get_component<UiRect>()->screen_rect();
+            // A backdrop over the whole screen dims what is under it by design.
+            const bool backdrop = r.width >= static_cast<float>(rt->screen_width()) &&
+                                  r.height >= static_cast<float>(rt->screen_height());
+            if (const Image* image = obj->get_component<Image>();
+                image && image->enabled() && !backdrop)
+                out.push_back({obj, obj->name(), r});
+            if (const Text* text = obj->get_component<Text>();
+                text && text->enabled() && !text->text.empty())
+                out.push_back({obj, obj->name(), text_rect(*rt, font, *text, r)});
+        }
+        return out;
+    }
+
+    // Runs a mission of the first mode up to its first frame of play.
+    void start_mission() {
+        ASSERT_TRUE(rt->load_scene_now(2)) << rt->failure();
+        rt->step_frame(GameTime::kFrameTime);
+    }
+};
+
+// No two drawn things overlap unless one holds the other (a label on its button, a bar in
+// its frame).
+void expect_apart(const std::vector<Drawn>& items, const char* state) {
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            const Drawn& a = items[i];
+            const Drawn& b = items[j];
+            if (within(a.object, b.object) || within(b.object, a.object)) continue;
+            EXPECT_FALSE(overlap(a.rect, b.rect))
+                << state << ": \"" << a.name << "\" and \"" << b.name << "\" cover each other";
+        }
+}
+
+TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
+    Font font;
+    ASSERT_TRUE(font.loaded()) << STRIKEPOINT_FONT_FILE;
+    rt->set_screen_size(GetParam().width, GetParam().height);
+    start_mission();
+    ASSERT_NE(rt->find_by_name("Mission card"), nullptr);
+    ASSERT_TRUE(rt->find_by_name("Mission card")->active_self()) << "the start card is up";
+    // Aiming at an enemy as the card shows; the longest enemies text.
+    show("Target health");
+    Text* enemies = rt->find_by_name("Enemies left")->get_component<Text>();
+    enemies->set_enabled(false);  // its readout would write it back
+    enemies->text = "ENEMIES 1 - FINAL SHOT";
+    enemies->set_enabled(true);
+    expect_apart(drawn(font), "the start of a mission");
+
+    // Later in the fight: the card gone, a reload under way and a kill's marker up.
+    rt->find_by_name("Mission card")->set_active(false);
+    show("Reloading");
+    show("Head shot");
+    expect_apart(drawn(font), "a reload");
+
+    // The clear: the controls and the markers go, the clear screen comes with its stars, its
+    // tip and one of its promotions, each in turn.
+    rt->find_by_name("Reloading", true)->set_active(false);
+    rt->find_by_name("Head shot", true)->set_active(false);
+    rt->find_by_name("Target health", true)->set_active(false);
+    rt->find_by_name("Controls", true)->set_active(false);
+    for (const char* name : {"Mission cleared", "Star 0", "Star 1", "Star 2", "Coins earned"})
+        show(name);
+    rt->step_frame(GameTime::kFrameTime);
+    const char* const promotions[] = {"More games 1", "More games 2", "More games 3"};
+    for (const char* shown : promotions) {
+        for (const char* name : promotions) rt->find_by_name(name, true)->set_active(false);
+        show(shown);
+        expect_apart(drawn(font, false), shown);  // the touch buttons go with the controls
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
+                         ::testing::Values(ScreenSize{800, 360}, ScreenSize{1280, 720},
+                                           ScreenSize{2400, 1080}, ScreenSize{2560, 1600}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace sp::app
