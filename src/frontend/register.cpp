@@ -3,6 +3,7 @@
 #include "core/fields.h"
 #include "frontend/locked_mission.h"
 #include "frontend/main_menu.h"
+#include "frontend/mission_marks.h"
 #include "frontend/result_panels.h"
 #include "frontend/showcase.h"
 #include "frontend/stinger.h"
@@ -16,6 +17,7 @@ void register_frontend_components() {
     r.add<RewardConuter>("RewardConuter");
     r.add<SplashLoader>("SplashLoader");
     r.add<LockedMission>("LockedMission");
+    r.add<MissionMarks>("MissionMarks");
     r.add<autorotate>("autorotate");
     r.add<TouchRotation>("TouchRotation");
     r.add<Stinger>("Stinger");

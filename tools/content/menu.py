@@ -68,12 +68,18 @@ def modes():
 def mission_map(m):
     """Mode m's map: fifteen mission buttons in a 5 x 3 grid; lock k covers mission k + 1."""
     handler = "Level%d" % (m + 1)
-    buttons, locks = [], []
+    buttons, locks, frames = [], [], []
     for k in range(15):
         x, y = (k % 5 - 2) * 170, (k // 5) * 110
+        # Behind the tile: a frame round the next mission to play.
+        frames.append(panel("Next %d" % (k + 1), at(.5, .33, 152, 102, x, y), (1, .85, .2, .95),
+                            id="next%d_%d" % (m, k), active=False))
         buttons.append(button("Mission %d" % (k + 1), at(.5, .33, 140, 90, x, y), str(k + 1),
                               [binding(MENU, MC, handler, k)], size=34,
-                              colour=MODE_COLOURS[m]))
+                              colour=MODE_COLOURS[m], children=[
+                                  label("Cleared", at(.5, .86, 140, 20), "CLEARED", 15,
+                                        (1, 1, 1, .9), id="cleared%d_%d" % (m, k),
+                                        active=False)]))
     for k in range(15):
         if k < 14:
             # The lock hides the tile but shows its number; a tap says what opens it.
@@ -89,9 +95,11 @@ def mission_map(m):
         else:
             # Clearing the last mission opens nothing; this lock covers no button.
             locks.append(group("Lock 15", at(.5, .33, 1, 1), id="lock%d_%d" % (m, k)))
+    marks = comp("MissionMarks", mode=m + 1, cleared=["cleared%d_%d" % (m, k) for k in range(15)],
+                 next=["next%d_%d" % (m, k) for k in range(15)])
     return group("Map %s" % MODE_NAMES[m].title(), full(), [
         label("Map title", at(.5, .22, 600, 40), MODE_NAMES[m] + " - PICK A MISSION", 30),
-        *buttons, *locks], id="map%d" % m, active=m == 0)
+        *frames, *buttons, *locks], id="map%d" % m, active=m == 0, extra=[marks])
 
 
 def mission_selection():
