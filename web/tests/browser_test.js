@@ -329,6 +329,8 @@ const kSteps = [
     if (cleared !== 1) throw new Error(`after the reload ${cleared} town missions are cleared, not 1`);
     // By touch: the next mission is open now.
     for (const label of ['PLAY', 'SINGLE', 'TOWN']) await j.tap(label);
+    await j.page.waitFor('mission 2 open', 'Module.strikepoint.buttonPoint("2")', 20000);
+    await j.screenshot('grid-after-the-clear');
     await j.tap('2');
     await j.page.waitFor('the gun selection of mission 2', 'Module.strikepoint.buttonPoint("SELECT")', 20000);
     await j.screenshot('mission-2-open');
