@@ -4,6 +4,7 @@
 #include "frontend/locked_mission.h"
 #include "frontend/main_menu.h"
 #include "frontend/mission_marks.h"
+#include "frontend/mission_tally.h"
 #include "frontend/result_panels.h"
 #include "frontend/showcase.h"
 #include "frontend/stinger.h"
@@ -18,6 +19,7 @@ void register_frontend_components() {
     r.add<SplashLoader>("SplashLoader");
     r.add<LockedMission>("LockedMission");
     r.add<MissionMarks>("MissionMarks");
+    r.add<MissionTally>("MissionTally");
     r.add<autorotate>("autorotate");
     r.add<TouchRotation>("TouchRotation");
     r.add<Stinger>("Stinger");

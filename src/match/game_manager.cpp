@@ -43,6 +43,7 @@ int32_t GameManager::mission_index() {
 
 void GameManager::start() {
     match::begin_mission();
+    match::note_mission_start_coins(progress::coins(runtime().store()));
     kills_answered_ = match::kills();
     if (match::team_selected()) set_active(TeamDeath, true);
     if (match::past_first_mission()) set_active(joystickf, true);

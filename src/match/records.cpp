@@ -27,6 +27,9 @@ int32_t SelectionRecord::GunCount = 0;
 
 namespace {
 
+// The kill counts when the running mission began.
+int32_t g_kills_before_mission = 0, g_heads_before_mission = 0, g_coins_before_mission = 0;
+
 const GameMode kModes[kModeCount] = {
     {"mode1", &SelectionRecord::lvl_counter, "next", "Unlock", 2},
     {"mode2", &SelectionRecord::shp_yrdcounter, "next2", "Unlock2", 3},
@@ -40,6 +43,7 @@ void reset_records() {
     MatchRecord::IsGun = false;
     MatchRecord::enemycounter = MatchRecord::kill = MatchRecord::bodyshot = 0;
     MatchRecord::headshot = 0;
+    g_kills_before_mission = g_heads_before_mission = g_coins_before_mission = 0;
     SelectionRecord::lvl_counter = SelectionRecord::shp_yrdcounter = 0;
     SelectionRecord::Dust = SelectionRecord::Dust2 = 0;
     SelectionRecord::TeamDeath = SelectionRecord::ModeCounter = SelectionRecord::GunCount = 0;
@@ -62,7 +66,14 @@ const GameMode& mode_for_counter(int32_t mode_counter) {
 
 namespace match {
 
+int32_t mission_kills() { return MatchRecord::kill - g_kills_before_mission; }
+int32_t mission_head_kills() { return MatchRecord::headshot - g_heads_before_mission; }
+void note_mission_start_coins(int32_t coins) { g_coins_before_mission = coins; }
+int32_t mission_coins(int32_t coins_now) { return coins_now - g_coins_before_mission; }
+
 void begin_mission() {
+    g_kills_before_mission = MatchRecord::kill;
+    g_heads_before_mission = MatchRecord::headshot;
     MatchRecord::AutoFire = true;
     MatchRecord::isHeadshot = MatchRecord::isclear = MatchRecord::plyerpower = false;
     MatchRecord::iskilled = MatchRecord::isBodyshot = MatchRecord::IsGun = false;

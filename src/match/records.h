@@ -60,8 +60,16 @@ enum class KillZone { body, head };
 // The flags combat raises and GameManager answers.
 enum class Event { killed, player_hit, clear, headshot, bodyshot };
 
-// A mission scene starts: auto fire on, no flag raised, the weapons panel not asked for.
+// A mission scene starts: auto fire on, no flag raised, the weapons panel not asked for. The
+// kill counts so far are noted, so the mission's own can be told from the launch's totals.
 void begin_mission();
+// This mission's kills and head-shot kills (the counters above count since launch).
+int32_t mission_kills();
+int32_t mission_head_kills();
+// The coin balance as the mission began (noted by GameManager, which has the store), and
+// what the mission has earned on top of it.
+void note_mission_start_coins(int32_t coins);
+int32_t mission_coins(int32_t coins_now);
 void set_enemies_left(int32_t enemies);
 // An enemy killed through its body or head zone: one enemy fewer, the kill counted and the
 // flags for the replacement, the clear check and the shot indicator raised.

@@ -166,15 +166,19 @@ def clear_screen(mode):
     stat = lambda name, y, id: [label(name, at(.5, y, 300, 36, -120), name, 26, align="left"),
                                 label(name + " value", at(.5, y, 200, 36, 150), "0", 26,
                                       align="right", id=id)]
-    rows = sum((stat(n, y, i) for n, y, i in (("Kills", .4, "clear_kills"),
-                                               ("Body shots", .47, "clear_body"),
-                                               ("Head shots", .54, "clear_heads"),
-                                               ("Coins", .61, "clear_coins"))), [])
+    # The panel's totals count since the game was started; the line above them, this mission.
+    rows = sum((stat(n, y, i) for n, y, i in (("Kills in all", .42, "clear_kills"),
+                                               ("Body shots in all", .48, "clear_body"),
+                                               ("Head shots in all", .54, "clear_heads"),
+                                               ("Balance", .60, "clear_coins"))), [])
     next_arg = "next" if mode == 1 else "next%d" % mode
     return panel("Mission cleared", full(), rgba(0, 0, 0, .7), [
         label("Title", at(.5, .14, 800, 70), "MISSION CLEARED", 56, (1, .85, .2, 1)),
         label("Mission number", at(.5, .21, 300, 34), "1/ 15", 26, id="clear_number"),
-        *stars("clear"), *rows,
+        *stars("clear"),
+        label("This mission", at(.5, .35, 800, 34), "THIS MISSION", 24, (1, .9, .5, 1),
+              id="clear_tally"),
+        *rows,
         label("Coins earned", at(.5, .68, 500, 30), "kills pay 50 coins, head shots 100", 18,
               (1, .9, .5, 1), id="clear_tip", active=False),
         gm_button("Next", at(.5, .78, 220, 64, 250), "NEXT", next_arg, size=30),
@@ -186,7 +190,8 @@ def clear_screen(mode):
         comp("active", Myobjects=["clear_star0", "clear_star1", "clear_star2"], my_val=0.4,
              kills="clear_kills", Bodyshot="clear_body", headshot="clear_heads",
              Total="clear_coins", Ads=["promo_panel0", "promo_panel1", "promo_panel2"]),
-        comp("RewardConuter", Myobjects=["clear_tip"], my_val=1.2, lvlno="clear_number")])
+        comp("RewardConuter", Myobjects=["clear_tip"], my_val=1.2, lvlno="clear_number"),
+        comp("MissionTally", label="clear_tally")])
 
 
 def failure_screen(mode):
