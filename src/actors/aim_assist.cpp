@@ -11,29 +11,15 @@ namespace sp {
 
 namespace {
 
-float degrees(float radians) { return radians * 180.f / 3.14159265f; }
-
 bool has_tag(const GameObject& g, const std::vector<std::string>& tags) {
-    return std::any_of(tags.begin(), tags.end(), [&](const std::string& t) { return g.compare_tag(t); });
+    return std::any_of(tags.begin(), tags.end(),
+                       [&](const std::string& t) { return g.compare_tag(t); });
 }
 
 // The enemy the first thing along the ray belongs to, if it is one.
 bool enemy_along(Vec3 from, Vec3 direction, float reach, const std::vector<std::string>& tags) {
     const RayHit hit = physics::raycast(from, direction, reach);
     return hit && hit.hit_object() && has_tag(*hit.hit_object(), tags);
-}
-
-Vec3 flat(Vec3 v) { return normalized_or_zero(Vec3(v.x, 0.f, v.z)); }
-
-// Signed turn about the vertical from `f` to `d`, and the rise from `f` to `d`, in degrees:
-// the turn look movement makes (positive x turns as a rightward finger does).
-Vec2 turn_between(Vec3 f, Vec3 d) {
-    const Vec3 fh = flat(f), dh = flat(d);
-    const float yaw = fh == Vec3(0.f) || dh == Vec3(0.f)
-                          ? 0.f
-                          : degrees(std::atan2(glm::dot(kUp, glm::cross(fh, dh)), glm::dot(fh, dh)));
-    const auto rise = [](Vec3 v) { return degrees(std::asin(std::clamp(v.y, -1.f, 1.f))); };
-    return Vec2(yaw, rise(d) - rise(f));
 }
 
 }  // namespace
@@ -59,7 +45,7 @@ Vec2 assisted_look(const GameObject& camera, Vec2 look, Vec2 thumb,
             const float distance = glm::length(to);
             if (distance < 1e-3f || distance > AimAssist::kReach) continue;
             const Vec3 d = to / distance;
-            const float angle = degrees(std::acos(std::clamp(glm::dot(forward, d), -1.f, 1.f)));
+            const float angle = to_degrees(std::acos(std::clamp(glm::dot(forward, d), -1.f, 1.f)));
             if (angle >= best_angle || !enemy_along(eye, d, distance + 0.5f, tags)) continue;
             best_angle = angle;
             best_turn = turn_between(forward, d);

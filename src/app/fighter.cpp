@@ -63,10 +63,6 @@ const GameObject& soldier_of(const GameObject& zone) {
 
 Vec3 flat(Vec3 v) { return normalized_or_zero(Vec3(v.x, 0.f, v.z)); }
 
-float degrees(float radians) { return radians * 180.f / 3.14159265f; }
-
-float elevation(Vec3 unit) { return degrees(std::asin(std::clamp(unit.y, -1.f, 1.f))); }
-
 float wrap_degrees(float a) { return std::remainder(a, 360.f); }
 
 }  // namespace
@@ -180,12 +176,8 @@ void Fighter::turn(ScriptedInput& in, const GameObject& player, const Camera& ca
     const auto* look = player.get_component_in_children<LookControl>();
     if (!look || !(look->sensitivity > 0.f) || direction == Vec3(0.f)) return;
     const Vec3 f = camera.object().forward();
-    const Vec3 fh = flat(f), dh = flat(direction);
-    const float yaw =
-        fh == Vec3(0.f) || dh == Vec3(0.f)
-            ? 0.f
-            : degrees(std::atan2(glm::dot(kUp, glm::cross(fh, dh)), glm::dot(fh, dh)));
-    const float up = (level_pitch ? 0.f : elevation(direction)) - elevation(f);
+    const float yaw = turn_between(f, direction).x;
+    const float up = (level_pitch ? 0.f : elevation_degrees(direction)) - elevation_degrees(f);
     const float dt =
         std::max(rt_.time().unscaled_delta_time(), static_cast<float>(GameTime::kFrameTime));
     const float cap = kTurnRate * dt;
@@ -196,7 +188,7 @@ void Fighter::turn(ScriptedInput& in, const GameObject& player, const Camera& ca
     // frame lands: what moved the view besides the last look is taken off the next one, so
     // the aim is on the target when the gun looks.
     float drift_yaw = 0.f, drift_up = 0.f;
-    const float heading = degrees(std::atan2(f.x, f.z)), pitch_now = elevation(f);
+    const float heading = to_degrees(std::atan2(f.x, f.z)), pitch_now = elevation_degrees(f);
     if (!level_pitch && aiming_) {
         drift_yaw =
             std::clamp(wrap_degrees(heading - aimed_heading_ - aimed_yaw_), -kMaxDrift, kMaxDrift);

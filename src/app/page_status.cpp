@@ -1,7 +1,5 @@
 #include "app/page_status.h"
 
-#include <nlohmann/json.hpp>
-
 #include "app/fighter.h"
 #include "app/pause_key.h"
 #include "combat/weapon.h"
@@ -12,7 +10,7 @@
 
 namespace sp::app {
 
-std::string page_status_json(const Runtime& rt) {
+nlohmann::json page_status(const Runtime& rt) {
     nlohmann::json s;
     s["scene_index"] = rt.scene_index();
     s["frame"] = rt.frame_count();
@@ -40,7 +38,7 @@ std::string page_status_json(const Runtime& rt) {
     // The held gun is the one enabled Weapon (the soldiers' guns are another kind).
     s["ammo"] = nullptr;
     if (const Weapon* gun = rt.live<Weapon>().first()) s["ammo"] = gun->bulletcounter;
-    return s.dump();
+    return s;
 }
 
 }  // namespace sp::app

@@ -1,9 +1,9 @@
 #pragma once
 // What the page around the browser build shows and checks of the game, once per frame: the
 // scene, whether a mission runs and is paused, the turn-the-phone cover, the player's place,
-// the rounds left in the held gun, the coins and the missions cleared. One line of JSON.
+// the rounds left in the held gun, the coins and the missions cleared.
 
-#include <string>
+#include <nlohmann/json.hpp>
 
 namespace sp {
 class Runtime;
@@ -11,6 +11,6 @@ class Runtime;
 
 namespace sp::app {
 
-std::string page_status_json(const Runtime& rt);
+nlohmann::json page_status(const Runtime& rt);
 
 }  // namespace sp::app

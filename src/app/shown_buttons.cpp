@@ -1,6 +1,7 @@
 #include "app/shown_buttons.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/fields.h"
 #include "platform/ui/pointer.h"
@@ -49,12 +50,12 @@ bool takes_number(const Button& button, int32_t number) {
 
 // "#12" is the number 12; anything else is not a number label.
 std::optional<int32_t> number_label(std::string_view label) {
-    if (label.size() < 2 || label.front() != '#' || label.size() > 10) return std::nullopt;
+    if (label.size() < 2 || label.front() != '#' || label[1] == '-' || label[1] == '+')
+        return std::nullopt;
     int32_t n = 0;
-    for (char c : label.substr(1)) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + (c - '0');
-    }
+    const char* end = label.data() + label.size();
+    const auto [at, error] = std::from_chars(label.data() + 1, end, n);
+    if (error != std::errc() || at != end) return std::nullopt;
     return n;
 }
 

@@ -92,10 +92,9 @@ void frame() {
         g.mission_running = running;
         sp::web::mission_running(running);
     }
-    std::string status = sp::app::page_status_json(*g.rt);
-    status.pop_back();  // the main thread's share of the frame goes in too
-    status += ",\"work_ms\":" + std::to_string(g.work_ms) + "}";
-    sp::web::publish_status(status);
+    nlohmann::json status = sp::app::page_status(*g.rt);
+    status["work_ms"] = g.work_ms;  // the main thread's share of the last frame
+    sp::web::publish_status(status.dump());
     g.work_ms = emscripten_get_now() - started;
 }
 

@@ -70,4 +70,16 @@ Vec3 normalized_or_zero(Vec3 v) {
     return v / std::sqrt(len2);
 }
 
+float elevation_degrees(Vec3 unit) { return to_degrees(std::asin(std::clamp(unit.y, -1.f, 1.f))); }
+
+Vec2 turn_between(Vec3 from, Vec3 to) {
+    const Vec3 fh = normalized_or_zero(Vec3(from.x, 0.f, from.z));
+    const Vec3 th = normalized_or_zero(Vec3(to.x, 0.f, to.z));
+    const float yaw =
+        fh == Vec3(0.f) || th == Vec3(0.f)
+            ? 0.f
+            : to_degrees(std::atan2(glm::dot(kUp, glm::cross(fh, th)), glm::dot(fh, th)));
+    return Vec2(yaw, elevation_degrees(to) - elevation_degrees(from));
+}
+
 }  // namespace sp

@@ -40,4 +40,12 @@ Quat slerp_clamped(Quat from, Quat to, float t);
 // Unit vector, or zero for a (near) zero vector.
 Vec3 normalized_or_zero(Vec3 v);
 
+inline float to_degrees(float radians) { return radians * 180.f / 3.14159265f; }
+// How far a unit direction rises above the horizontal, in degrees.
+float elevation_degrees(Vec3 unit);
+// The turn that brings unit direction `from` onto `to`, in degrees: x about the vertical
+// (positive the way look movement to the right turns), y the rise. No turn about the vertical
+// when either points straight up or down.
+Vec2 turn_between(Vec3 from, Vec3 to);
+
 }  // namespace sp

@@ -20,7 +20,7 @@ namespace {
 
 class PageStatusTest : public GameFixture {
 protected:
-    nlohmann::json status() const { return nlohmann::json::parse(page_status_json(*rt)); }
+    nlohmann::json status() const { return page_status(*rt); }
 };
 
 TEST_F(PageStatusTest, TheMenuHasNoMissionAndItsButtonsAreFoundByLabel) {
