@@ -390,9 +390,18 @@ void Store::write(std::string_view key, int32_t value) {
         else
             values_.emplace(std::string(key), value);
         dirty_ = true;
+        ++generation_;
     } catch (...) {
         log::error("cannot store a value: out of memory");
     }
+}
+
+void Store::erase(std::string_view key) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    dirty_ = true;
+    ++generation_;
 }
 
 bool Store::contains(std::string_view key) const { return values_.find(key) != values_.end(); }

@@ -34,6 +34,11 @@ public:
     int32_t read(std::string_view key) const;  // 0 when absent
     void write(std::string_view key, int32_t value);
     bool contains(std::string_view key) const;
+    // Forgets `key`, so readers take their default again (a setting reset); no-op when absent.
+    void erase(std::string_view key);
+    // Rises on every write and erase, so whoever applies a setting can tell cheaply, each
+    // frame, that something changed and read its keys again.
+    uint32_t generation() const { return generation_; }
     // True when everything is durable; false (and logged) when the disk refused the write or
     // the store does not save (see problem()). The next flush tries again.
     bool flush();
@@ -80,6 +85,7 @@ private:
     std::filesystem::path damaged_copy_;
     std::unique_ptr<SaveFiles> files_;
     bool dirty_ = false;
+    uint32_t generation_ = 0;
     Problem problem_ = Problem::none;
     std::string problem_text_;
     uint32_t problem_changes_ = 0;

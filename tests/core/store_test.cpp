@@ -126,6 +126,30 @@ TEST(Store, WriteIsVisibleAtOnceAndOverwrites) {
     EXPECT_FALSE(s.contains("zer"));
 }
 
+TEST(Store, EraseForgetsAKeyAndEveryChangeRaisesTheGeneration) {
+    TempDir tmp;
+    {
+        sp::Store s(tmp.path());
+        s.write("keep", 1);
+        s.write("music_volume_percent", 40);
+        EXPECT_TRUE(s.flush());
+        const uint32_t before = s.generation();
+        s.erase("missing");  // nothing to forget: nothing changes
+        EXPECT_EQ(s.generation(), before);
+        EXPECT_FALSE(s.dirty());
+        s.erase("music_volume_percent");
+        EXPECT_GT(s.generation(), before);
+        EXPECT_FALSE(s.contains("music_volume_percent"));
+        EXPECT_TRUE(s.dirty());
+        const uint32_t after_erase = s.generation();
+        s.write("keep", 1);  // the same value is still a write
+        EXPECT_GT(s.generation(), after_erase);
+    }
+    // The erase is kept like a write.
+    sp::Store again(tmp.path());
+    EXPECT_EQ(again.values(), (Values{{"keep", 1}}));
+}
+
 TEST(Store, ReopenedStoreSeesFlushedValues) {
     TempDir tmp;
     const Values written = {
