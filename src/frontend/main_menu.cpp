@@ -330,7 +330,7 @@ void MainMenuController::ad(const std::string& s) {
 }
 
 Routine MainMenuController::load_mission_scene(int scene) {
-    co_await wait(1.f);
+    co_await wait(kMissionLoadSeconds);
     runtime().load_scene(scene);
 }
 

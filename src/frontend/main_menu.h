@@ -17,6 +17,9 @@ namespace sp {
 
 class MainMenuController final : public Component {
 public:
+    // The loading panel shows this long before a mission scene loads.
+    static constexpr float kMissionLoadSeconds = 1.f;
+
     ObjRef BG;
     ObjRef Mode;
     ObjRef lvlSelection;

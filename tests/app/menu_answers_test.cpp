@@ -1,5 +1,6 @@
 // The shipped menu answers the player: the back key closes the panel on top and then goes back
-// a screen, a tapped locked mission says what opens it and shakes, and a tap skips the splash.
+// a screen, a tapped locked mission says what opens it and shakes, a tap skips the splash, and
+// a bar shows the wait before the next scene loads.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@
 
 #include "app/pause_key.h"
 #include "app/shown_buttons.h"
+#include "frontend/loading_bar.h"
 #include "frontend/locked_mission.h"
+#include "frontend/main_menu.h"
+#include "frontend/showcase.h"
 #include "game_fixture.h"
 #include "match/progress.h"
 #include "platform/input/input.h"
@@ -146,6 +150,50 @@ TEST_F(MenuAnswersTest, ATapSkipsTheSplash) {
     Input::of(*rt)->scripted().add_pointer_press(Vec2(100.f, 100.f));
     rt->run_frames(2);
     EXPECT_EQ(rt->scene_index(), 1) << "the menu follows at once, not after the splash's wait";
+}
+
+// The fill of the shown loading bar named `name`.
+float bar_fill(const Runtime& rt, const char* name) {
+    const GameObject* bar = rt.find_by_name(name, true);
+    EXPECT_TRUE(bar && bar->active_in_hierarchy()) << name;
+    if (!bar) return -1.f;
+    const auto* loading = bar->get_component<LoadingBar>();
+    return loading && loading->fill.get() ? loading->fill.get()->fill_amount() : -1.f;
+}
+
+TEST_F(MenuAnswersTest, TheSplashBarFillsOverItsPauseAndATapOnItSkips) {
+    ASSERT_TRUE(rt->load_scene_now(0)) << rt->failure();
+    const GameObject* bar = rt->find_by_name("Splash bar", true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->get_component<LoadingBar>()->seconds, SplashLoader::kPauseSeconds);
+    rt->run_frames(1);
+    EXPECT_LT(bar_fill(*rt, "Splash bar"), 0.05f);
+    rt->run_seconds(SplashLoader::kPauseSeconds / 2);
+    EXPECT_NEAR(bar_fill(*rt, "Splash bar"), 0.5f, 0.03f);
+    const ScreenRect r = bar->get_component<UiRect>()->screen_rect();
+    Input::of(*rt)->scripted().add_pointer_press(Vec2(r.x + r.width / 2, r.y + r.height / 2));
+    rt->run_frames(2);
+    EXPECT_EQ(rt->scene_index(), 1) << "a tap on the bar skips like a tap anywhere else";
+}
+
+TEST_F(MenuAnswersTest, TheLoadingPanelsBarIsFullWhenTheMissionLoads) {
+    open_menu();
+    const GameObject* bar = rt->find_by_name("Loading bar", true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->get_component<LoadingBar>()->seconds,
+                    MainMenuController::kMissionLoadSeconds);
+    press("ButtonPress", "Play");
+    press("ButtonPress", "single");
+    ASSERT_TRUE(ShownButtons(*rt).press(ButtonCall::with_number(kMenu, "Level1", 0)));
+    rt->run_frames(1);
+    press("GunSelection_clciks", "Select");
+    ASSERT_TRUE(shown("Loading"));
+    EXPECT_LT(bar_fill(*rt, "Loading bar"), 0.1f);
+    rt->run_seconds(MainMenuController::kMissionLoadSeconds * 0.75);
+    EXPECT_NEAR(bar_fill(*rt, "Loading bar"), 0.75f, 0.05f);
+    EXPECT_EQ(rt->scene_index(), 1) << "still the menu while the bar fills";
+    rt->run_seconds(MainMenuController::kMissionLoadSeconds * 0.3);
+    EXPECT_EQ(rt->scene_index(), 2) << "the mission loads as the bar fills up";
 }
 
 }  // namespace

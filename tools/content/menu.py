@@ -3,8 +3,8 @@ settings, the one-time reward and the loading screen."""
 
 import guns as G
 import scene as S
-from scene import (at, binding, comp, full, group, image, label, mesh, obj, panel, rect, rgba,
-                   sound, write_scene)
+from scene import (MISSION_LOAD_SECONDS, at, binding, comp, full, group, image, label,
+                   loading_bar, mesh, obj, panel, rect, rgba, sound, write_scene)
 
 MENU = "menu"
 MC = "MainMenuController"
@@ -263,8 +263,9 @@ def scene():
                       "aim at an enemy and your gun fires", 24)], id="objectives",
                   active=False),
             panel("Loading", full(), (0, 0, 0, 1), [
-                label("Text", at(.5, .5, 600, 80), "LOADING...", 56)], id="loading",
-                  active=False),
+                label("Text", at(.5, .45, 600, 80), "LOADING...", 56),
+                loading_bar("Loading bar", at(.5, .58, 480, 14), MISSION_LOAD_SECONDS)],
+                  id="loading", active=False),
         ]),
         obj("Menu", [comp(
             MC, BG="home", Mode="mode_panel", lvlSelection="mission_panel",
