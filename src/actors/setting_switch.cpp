@@ -37,7 +37,12 @@ void SettingSwitch::Switch(const std::string& s) {
     show();
 }
 
+void SettingSwitch::update() {
+    if (shown_ != runtime().store().generation()) show();
+}
+
 void SettingSwitch::show() {
+    shown_ = runtime().store().generation();
     if (Text* t = label.get()) t->text = caption + ": " + (on() ? onText : offText);
 }
 

@@ -2,9 +2,11 @@
 // A row of the settings panel that switches one stored setting between two values and shows
 // which, as "CAPTION: ON". Its handler Switch takes "toggle"; every switch is flushed to the
 // store at once. The setting is on unless the store holds offValue, so a new player has it on.
-// A row for what only the browser build can change takes itself off the desktop's panel.
+// A row for what only the browser build can change takes itself off the desktop's panel. The
+// row shows the store again whenever the store changes (a reset to defaults).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/component.h"
@@ -29,9 +31,12 @@ public:
 
 protected:
     void start() override;
+    void update() override;
 
 private:
     void show();
+
+    std::optional<uint32_t> shown_;  // the store generation shown
 };
 
 }  // namespace sp
