@@ -166,6 +166,12 @@ void SdlMixer::apply(const Voice& v) {
     Mix_Volume(v.channel, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
 }
 
+int SdlMixer::channel_volume(VoiceId id) const {
+    auto it = voices_.find(id);
+    if (!live_ || it == voices_.end() || !owns(id, it->second.channel)) return -1;
+    return Mix_Volume(it->second.channel, -1);
+}
+
 size_t SdlMixer::playing_voices() const {
     if (!live_) return 0;
     size_t n = 0;

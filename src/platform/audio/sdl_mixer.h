@@ -38,6 +38,9 @@ public:
     bool live() const { return live_; }
     // Voices started and not stopped whose channel still plays them.
     size_t playing_voices() const;
+    // The volume a voice's channel plays at now, 0 to 128 (SDL_mixer's full volume); -1 for a
+    // voice that is not playing.
+    int channel_volume(VoiceId id) const;
     // Whether SDL was built with the named audio driver (e.g. "dummy").
     static bool has_driver(std::string_view name);
 
