@@ -2,7 +2,7 @@
 // page at a time, a slider dragged by a pointer sets its setting and the game applies it at
 // once (the mixer's volumes, the player's field of view), RESET TO DEFAULTS asks and then
 // erases the settings and nothing else, and in a mission the panel's back (and the back key)
-// returns to the pause panel.
+// returns to the pause panel and its SOUND and MUSIC rows switch the audio.
 
 #include <gtest/gtest.h>
 
@@ -178,6 +178,23 @@ TEST_F(SettingsPanelTest, AFieldOfViewSetInThePausePanelAppliesAtOnce) {
     ASSERT_TRUE(toggle_pause(*rt));
     rt->run_frames(5);
     EXPECT_FLOAT_EQ(view->field_of_view, 90.f) << "and after it resumes";
+}
+
+TEST_F(SettingsPanelTest, InAMissionTheSoundAndMusicRowsSwitchTheAudioAtOnce) {
+    start_mission();
+    Audio& audio = *Audio::of(*rt);
+    ASSERT_TRUE(audio.music_enabled());
+    ASSERT_TRUE(toggle_pause(*rt));
+    rt->run_frames(1);
+    tap("SETTINGS");
+    tap("MUSIC: ON");
+    EXPECT_FALSE(audio.music_enabled());
+    EXPECT_TRUE(progress::switched_off(rt->store(), progress::kMusicOff)) << "kept for the menu";
+    EXPECT_EQ(text_of("Music label"), "MUSIC: OFF");
+    tap("SOUND: ON");
+    EXPECT_FALSE(audio.sound_enabled());
+    tap("MUSIC: OFF");
+    EXPECT_TRUE(audio.music_enabled());
 }
 
 }  // namespace

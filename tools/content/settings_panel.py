@@ -40,12 +40,14 @@ def switch_placement(y):
 
 
 def setting_switch(name, y, id, caption, key, on_text="ON", off_text="OFF", on_value=0,
-                   off_value=1, browser_only=False):
-    """A row switching one stored setting between two values ("CAPTION: ON")."""
+                   off_value=1, browser_only=False, audio_group=None):
+    """A row switching one stored setting between two values ("CAPTION: ON"); with an audio
+    group, it switches that group of the audio too."""
     label_id = id + "_label"
     return group(name, switch_placement(y), id=id, extra=[
         comp("SettingSwitch", key=key, onValue=on_value, offValue=off_value, caption=caption,
-             onText=on_text, offText=off_text, browserOnly=browser_only, label=label_id)],
+             onText=on_text, offText=off_text, browserOnly=browser_only,
+             audioGroup=audio_group, label=label_id)],
         children=[
             button(name + " toggle", full(), "", [binding(id, "SettingSwitch", "Switch", "toggle")],
                    size=24, children=[label(name + " label", full(), caption + ": " + on_text,
@@ -195,10 +197,19 @@ def rows_of(page):
     return out
 
 
-def settings(back_button, sound_toggles=()):
+# The SOUND and MUSIC rows where the menu's controller is not there to work its own toggles.
+SOUND_SWITCHES = [
+    lambda y: setting_switch("Sound", y, "sound_setting", "SOUND", "sound_off",
+                             audio_group="sound"),
+    lambda y: setting_switch("Music", y, "music_setting", "MUSIC", "music_off",
+                             audio_group="music"),
+]
+
+
+def settings(back_button, sound_toggles=SOUND_SWITCHES):
     """The settings panel. `back_button` makes the back button at a placement (to the menu's
-    home, to the pause panel); `sound_toggles` are the menu's SOUND and MUSIC rows, each a
-    function of the row's y, put first on the sound page."""
+    home, to the pause panel); `sound_toggles` are the SOUND and MUSIC rows, each a function of
+    the row's y, put first on the sound page (the menu's are its controller's toggles)."""
     contents = [sound_page(sound_toggles), controls_page(), touch_page(), graphics_page()]
     pages, tabs, marks = [], [], []
     for k, ((caption, name), rows) in enumerate(zip(PAGES, contents)):
