@@ -100,6 +100,19 @@ TEST_F(SettingsPanelTest, DraggedVolumesReachTheMixerAtOnceAndAreKept) {
     EXPECT_FALSE(rt->store().dirty());
 }
 
+TEST_F(SettingsPanelTest, TheLookStepsBesideTheSliderMoveIt) {
+    open_menu_settings();
+    tab(1);
+    tap("+");
+    tap("+");
+    EXPECT_EQ(rt->store().read("look_sensitivity_milli"), 180);
+    EXPECT_EQ(text_of("Look label"), "LOOK 1.2x");
+    tap_track("Look", .0f);
+    EXPECT_EQ(rt->store().read("look_sensitivity_milli"), 30);
+    tap("-");
+    EXPECT_EQ(text_of("Look label"), "LOOK 0.2x") << "the slowest stays the slowest";
+}
+
 TEST_F(SettingsPanelTest, ResetAsksThenErasesExactlyTheSettings) {
     open_menu_settings();
     const std::vector<std::string> settings = {

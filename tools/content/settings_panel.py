@@ -134,7 +134,7 @@ def controls_page():
         lambda y: percent_slider("Zoomed look", y, "zoomed_look", "ZOOMED LOOK",
                                  "zoomed_look_percent", 20, 100, 1, ZOOMED_LOOK_DEFAULT),
         # The invert row's group works the look rows' presses.
-        lambda y: group("Look", switch_placement(y), id=look, extra=[
+        lambda y: group("Invert Y", switch_placement(y), id=look, extra=[
             comp("LookSettingsPanel", invertLabel="invert_label")], children=[
             button("Invert toggle", full(), "", [look_press("invert")], size=24, children=[
                 label("Invert label", full(), "Invert Y: off", 24, id="invert_label")])]),
