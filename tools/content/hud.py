@@ -2,6 +2,7 @@
 
 from scene import (at, binding, button, comp, full, group, image, label, obj, panel, rect,
                    rgba, sound)
+import settings_panel as SP
 
 GM = "game_manager"
 
@@ -208,13 +209,23 @@ def failure_screen(mode):
 
 
 def pause_panel(mode):
-    """Resume, start the mission again, change the gun, leave for the menu, or the promotion."""
+    """Resume, start the mission again, change the gun, the settings, leave for the menu, or
+    the promotion. SETTINGS gives the panel over to the settings panel, whose back (and the
+    back key) returns to it; each pause opens on its buttons."""
+    show = lambda page: binding("pause_panel", "Pages", "Show", page)
+    back = lambda placement: button("Back", placement, "BACK", [show(0)], size=24,
+                                    colour=(.35, .35, .35, .9), back=True)
     return panel("Paused", full(), rgba(0, 0, 0, .6), [
-        label("Title", at(.5, .17, 600, 70), "PAUSED", 56),
-        gm_button("Resume", at(.5, .33, 260, 60), "RESUME", "resume", size=30),
-        gm_button("Restart", at(.5, .44, 260, 60), "RESTART", "replay%d" % mode, size=28),
-        gm_button("Weapons", at(.5, .55, 260, 60), "WEAPONS", "lodge", size=28),
-        gm_button("Menu", at(.5, .66, 260, 60), "MENU", "menu", size=28),
-        gm_button("More games", at(.5, .78, 260, 52), "MORE GAMES", "promo1", size=24,
-                  colour=(.3, .3, .3, .9)),
-    ], id="pause_panel", active=False)
+        group("Pause menu", full(), [
+            label("Title", at(.5, .14, 600, 70), "PAUSED", 56),
+            gm_button("Resume", at(.5, .27, 260, 60), "RESUME", "resume", size=30),
+            gm_button("Restart", at(.5, .37, 260, 60), "RESTART", "replay%d" % mode, size=28),
+            gm_button("Weapons", at(.5, .47, 260, 60), "WEAPONS", "lodge", size=28),
+            button("Open settings", at(.5, .57, 260, 60), "SETTINGS", [show(1)], size=28),
+            gm_button("Menu", at(.5, .67, 260, 60), "MENU", "menu", size=28),
+            gm_button("More games", at(.5, .79, 260, 52), "MORE GAMES", "promo1", size=24,
+                      colour=(.3, .3, .3, .9)),
+        ], id="pause_menu"),
+        SP.settings(back),
+    ], id="pause_panel", active=False, extra=[
+        comp("Pages", pages=["pause_menu", SP.PANEL_ID], startPage=0)])

@@ -1,8 +1,9 @@
 """The main menu scene: home, modes, mission maps with locks, the weapons panel and the shop,
-settings, the one-time reward and the loading screen."""
+settings (settings_panel.py), the one-time reward and the loading screen."""
 
 import guns as G
 import scene as S
+import settings_panel as SP
 from scene import (MISSION_LOAD_SECONDS, at, binding, comp, full, group, image, label,
                    loading_bar, mesh, obj, panel, rect, rgba, sound, write_scene)
 
@@ -172,53 +173,18 @@ def shop():
     ], id="shop", active=False)
 
 
-def toggle(name, placement, caption, arg, id, active=True):
+def toggle(name, caption, arg, id, active=True, *, placement):
     return button(name, placement, caption, [press(arg)], id=id, active=active, size=28)
 
 
-def setting_switch(name, y, id, caption, key, on_text="ON", off_text="OFF", on_value=0,
-                   off_value=1, browser_only=False):
-    """A settings row switching one stored setting between two values ("CAPTION: ON")."""
-    label_id = id + "_label"
-    return group(name, at(.5, y, 320, 52), id=id, extra=[
-        comp("SettingSwitch", key=key, onValue=on_value, offValue=off_value, caption=caption,
-             onText=on_text, offText=off_text, browserOnly=browser_only, label=label_id)],
-        children=[
-            button(name + " toggle", full(), "", [binding(id, "SettingSwitch", "Switch", "toggle")],
-                   size=24, children=[label(name + " label", full(), caption + ": " + on_text,
-                                            24, id=label_id)]),
-        ])
-
-
 def settings():
-    look = "look_settings"
-    return panel("Settings", full(), DARK, [
-        label("Title", at(.5, .12, 600, 70), "SETTINGS", 56),
-        toggle("Sound on", at(.5, .25, 320, 52), "SOUND: ON", "Soundon", "sound_on"),
-        toggle("Sound off", at(.5, .25, 320, 52), "SOUND: OFF", "SoundOFF", "sound_off", False),
-        toggle("Music on", at(.5, .34, 320, 52), "MUSIC: ON", "Musicon", "music_on"),
-        toggle("Music off", at(.5, .34, 320, 52), "MUSIC: OFF", "Musicoff", "music_off", False),
-        group("Look", at(.5, .43, 600, 52), id=look, extra=[
-            comp("LookSettingsPanel", label="look_label", invertLabel="invert_label")],
-              children=[
-            button("Slower", at(0, .5, 70, 56, 40), "-", [binding(look, "LookSettingsPanel",
-                                                                  "Look", "slower")], size=36),
-            label("Sensitivity", at(.5, .5, 300, 50), "Look 1.0x", 28, id="look_label"),
-            button("Faster", at(1, .5, 70, 56, -40), "+", [binding(look, "LookSettingsPanel",
-                                                                   "Look", "faster")], size=36),
-        ]),
-        button("Invert", at(.5, .52, 320, 52), "", [binding(look, "LookSettingsPanel", "Look",
-                                                           "invert")], size=24,
-               children=[label("Invert label", full(), "Invert Y: off", 24, id="invert_label")]),
-        # For thumbs only: a mouse aims on its own.
-        setting_switch("Aim assist", .61, "aim_assist_setting", "AIM ASSIST", "aim_assist_off"),
-        # Shown only where the build can draw fewer pixels (the browser's).
-        setting_switch("Vibration", .70, "vibration_setting", "VIBRATION", "vibration_off"),
-        setting_switch("Resolution", .79, "resolution_setting", "RESOLUTION",
-                       "render_pixel_ratio_limit", "SHARP", "FAST", on_value=2, off_value=1,
-                       browser_only=True),
-        back_home(at(.5, .9, 200, 52)),
-    ], id="settings", active=False)
+    sound = lambda on, off: lambda y: [toggle(*on, placement=SP.switch_placement(y)),
+                                       toggle(*off, placement=SP.switch_placement(y))]
+    return SP.settings(back_home, sound_toggles=[
+        sound(("Sound on", "SOUND: ON", "Soundon", "sound_on"),
+              ("Sound off", "SOUND: OFF", "SoundOFF", "sound_off", False)),
+        sound(("Music on", "MUSIC: ON", "Musicon", "music_on"),
+              ("Music off", "MUSIC: OFF", "Musicoff", "music_off", False))])
 
 
 def daily_reward():

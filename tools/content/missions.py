@@ -6,6 +6,7 @@ import random
 
 import guns as G
 import hud as H
+import settings_panel as SP
 import templates as TP
 from scene import (box, comp, full, mesh, obj, rgba, solid_box, sound, template_ref,
                    write_scene)
@@ -239,8 +240,11 @@ def player(sky):
     gun_camera = obj("Gun camera", [comp("Camera", field_of_view=60, near_clip=.02,
                                          far_clip=10, depth=1, culling_mask=1 << G.GUN_LAYER)],
                      id="gun_camera", active=False)
-    camera = obj("Main camera", [comp("Camera", field_of_view=60, near_clip=.05,
-                                      background=list(sky), culling_mask=~(1 << G.GUN_LAYER))],
+    # The player's field of view replaces the camera's own, at once (the settings panel's).
+    camera = obj("Main camera", [comp("Camera", field_of_view=SP.MISSION_FIELD_OF_VIEW,
+                                      near_clip=.05, background=list(sky),
+                                      culling_mask=~(1 << G.GUN_LAYER)),
+                                 comp("FieldOfViewSetting")],
                  [obj("Final shot point", id=H.HUD["final_point"], position=(0, 0, .6)),
                   *held, *pickups, knife(), gun_camera],
                  id=H.HUD["camera"], tag="MainCamera", position=(0, 1.6, 0))

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "platform/ui/pages.h"
+#include "platform/ui/slider.h"
 
 namespace sp {
 
@@ -171,6 +173,8 @@ void register_ui_components() {
     r.add<Text>("Text");
     r.add<Image>("Image");
     r.add<Button>("Button");
+    r.add<Slider>("Slider");
+    r.add<Pages>("Pages");
 }
 
 }  // namespace sp
