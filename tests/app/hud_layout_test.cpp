@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "match/mission_card.h"
 #include "platform/input/sdl_input.h"
 #include "platform/ui/pages.h"
 #include "platform/ui/pointer.h"
@@ -142,7 +143,8 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
     expect_apart(drawn(font), "the start of a mission");
 
     // Later in the fight: the card gone, a reload under way and a kill's marker up.
-    rt->find_by_name("Mission card")->set_active(false);
+    rt->run_seconds(MissionCard::kShowSeconds + 0.1);
+    ASSERT_FALSE(rt->find_by_name("Mission card", true)->active_self());
     show("Reloading");
     show("Head shot");
     expect_apart(drawn(font), "a reload");
