@@ -7,7 +7,6 @@
 #include "core/runtime.h"
 #include "match/progress.h"
 #include "platform/audio/audio.h"
-#include "platform/links.h"
 
 namespace sp {
 
@@ -111,6 +110,18 @@ void MainMenuController::start() {
     apply_saved_switches();
 }
 
+void MainMenuController::preview_link(const std::string& game, const std::string& url) {
+    if (LinkPreview* preview = link_preview.get())
+        preview->show_promotion(game, url);
+    else
+        missing_preview(url);
+}
+
+void MainMenuController::missing_preview(const std::string& url) const {
+    log::warn("MainMenuController on \"", object().name(), "\": no link_preview; ", url,
+              " is not opened");
+}
+
 // The switches as the player left them; switched on, the music object keeps its scene state.
 void MainMenuController::apply_saved_switches() {
     const auto& store = runtime().store();
@@ -173,7 +184,12 @@ void MainMenuController::ButtonPress(const std::string& s) {
         panels(off, off, on, off, off, on);
         set_entry(Gunspecfic, match::selected_gun(), true);
     }
-    if (s == "about") open_link(about_link);
+    if (s == "about") {
+        if (LinkPreview* preview = link_preview.get())
+            preview->show("ABOUT STRIKEPOINT", about_text, about_link);
+        else
+            missing_preview(about_link);
+    }
     if (s == "Settings") panels(off, off, off, on, off, off);
     if (s == "map") panels(off, on, off, off, off, off);
     if (s == "ok") {
@@ -323,7 +339,8 @@ void MainMenuController::ad(const std::string& s) {
     for (size_t p = 0; p < 2; ++p)
         if (s == "promo" + std::to_string(p + 1)) {
             if (p < promo_links.size())
-                open_link(promo_links[p]);
+                preview_link(p < promo_names.size() ? promo_names[p] : promo_links[p],
+                             promo_links[p]);
             else
                 log::warn("MainMenuController on \"", object().name(), "\": no link for ", s);
         }
@@ -371,6 +388,9 @@ void MainMenuController::describe(TypeBuilder<MainMenuController>& t) {
     t.field("MusicOff", &MainMenuController::MusicOff).required();
     t.field("BG_music", &MainMenuController::BG_music).required();
     t.field("ObjPanel", &MainMenuController::ObjPanel).required();
+    t.field("link_preview", &MainMenuController::link_preview).required();
+    t.field("about_text", &MainMenuController::about_text);
+    t.field("promo_names", &MainMenuController::promo_names);
     t.field("about_link", &MainMenuController::about_link);
     t.field("promo_links", &MainMenuController::promo_links);
     t.handler("ButtonPress", &MainMenuController::ButtonPress);

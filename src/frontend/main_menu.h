@@ -3,7 +3,8 @@
 // and the records when it starts, and handles every menu button: navigation, modes and
 // toggles (ButtonPress), the mission maps (Level1 to Level4), the weapons panel with buying
 // and the mission start (GunSelection_clciks), the one-time reward (ShopPanl) and the
-// free-coins and cross-promotion buttons (ad).
+// free-coins and cross-promotion buttons (ad). The about and promotion links show their
+// preview first.
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/component.h"
 #include "core/fields.h"
 #include "match/records.h"
+#include "platform/ui/link_preview.h"
 #include "platform/ui/ui.h"
 
 namespace sp {
@@ -48,6 +50,11 @@ public:
     ObjRef MusicOff;
     ObjRef BG_music;
     ObjRef ObjPanel;
+    // Where the about and promotion links show before they open.
+    Ref<LinkPreview> link_preview;
+    std::string about_text = "A shooter for phones: four fronts and sixty missions.";
+    // The games the promotion buttons lead to, in the order of promo_links.
+    std::vector<std::string> promo_names{"Strikepoint: Sniper Ops", "Strikepoint: Convoy"};
     // The studio's about page ("about") and the store pages of the cross-promotion buttons of
     // `ad` ("promo1", "promo2").
     std::string about_link = "https://strikepoint.example/about";
@@ -80,6 +87,9 @@ private:
     // The ownership, then the model and details of GunCount in place of LastIndex's.
     void refresh_gun_display();
     void buy_gun();
+    // The promotion of `game` at `url`, in the link preview.
+    void preview_link(const std::string& game, const std::string& url);
+    void missing_preview(const std::string& url) const;
     void start_mission();
     void pick_mission(const GameMode& mode, int32_t s);
     // Hides the lock of every mission the save holds as cleared, in all four modes.

@@ -156,6 +156,15 @@ inline json menu_scene(const std::vector<int32_t>& prices) {
         menu_button("MapButton", 900, 600, "ButtonPress", "map"),
         object("PriceTag", json::array(), true, {object("Price", {{{"type", "Text"}}})})};
     objects.push_back(panel("WeaponsSelection", weapons, false));
+    json preview_texts = json::array();
+    for (const char* n : {"PreviewTitle", "PreviewLine", "PreviewAddress"})
+        preview_texts.push_back(object(n, {{{"type", "Text"}}}));
+    json preview = panel("LinkPreview", preview_texts, false, true);
+    preview["components"].push_back({{"type", "LinkPreview"},
+                                     {"title", "PreviewTitle"},
+                                     {"line", "PreviewLine"},
+                                     {"address", "PreviewAddress"}});
+    objects.push_back(preview);
     objects.push_back(panel(
         "WatchVideo_Panel",
         {menu_button("CancelButton", 500, 300, "GunSelection_clciks", "cancel")}, false, true));
@@ -178,6 +187,7 @@ inline json menu_scene(const std::vector<int32_t>& prices) {
         {"BG", "Mode", "lvlSelection", "WeaponsSelection", "Store", "Settings", "Loading",
          "WatchVideo_Panel", "Select", "Unlock", "DailyReward", "Collected_txt", "SounOn",
          "SoundOff", "MusicON", "MusicOff", "BG_music", "ObjPanel"});
+    controller["link_preview"] = "LinkPreview";
     controller["map_mision"] = names("map", 4);
     const char* lock_fields[kModeCount] = {"locks", "locks2", "locks3", "locks4"};
     for (int m = 0; m < kModeCount; ++m)

@@ -43,6 +43,13 @@ json menu_scene() {
           "WatchVideo_Panel", "Select", "Unlock", "DailyReward", "Collected_txt", "SounOn",
           "SoundOff", "MusicON", "MusicOff", "BG_music", "ObjPanel"})
         objects.push_back(object(n));
+    for (const char* n : {"PreviewTitle", "PreviewLine", "PreviewAddress"})
+        objects.push_back(object(n, {{{"type", "Text"}}}));
+    objects.push_back(object("LinkPreview", {{{"type", "LinkPreview"},
+                                              {"title", "PreviewTitle"},
+                                              {"line", "PreviewLine"},
+                                              {"address", "PreviewAddress"}}},
+                             false));
     for (const char* prefix : {"map", "lockA", "lockB", "lockC", "lockD", "gun", "details"}) {
         int n = std::string(prefix) == "map"                ? 4
                 : std::string(prefix).rfind("lock", 0) == 0 ? 15
@@ -82,7 +89,8 @@ json menu_scene() {
                                        {"MusicON", "MusicON"},
                                        {"MusicOff", "MusicOff"},
                                        {"BG_music", "BG_music"},
-                                       {"ObjPanel", "ObjPanel"}}}));
+                                       {"ObjPanel", "ObjPanel"},
+                                       {"link_preview", "LinkPreview"}}}));
     objects.push_back(button("Mission1", "Menu", "MainMenuController", "Level1", 0));
     objects.push_back(
         button("SelectButton", "Menu", "MainMenuController", "GunSelection_clciks", "Select"));

@@ -1,11 +1,13 @@
 // The shipped menu answers the player: the back key closes the panel on top and then goes back
-// a screen, a tapped locked mission says what opens it and shakes, and a tap skips the splash.
+// a screen, a link shows its preview before it opens, a tapped locked mission says what opens it
+// and shakes, and a tap skips the splash.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/pause_key.h"
 #include "app/shown_buttons.h"
@@ -13,6 +15,8 @@
 #include "game_fixture.h"
 #include "match/progress.h"
 #include "platform/input/input.h"
+#include "platform/links.h"
+#include "platform/ui/link_preview.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
@@ -90,6 +94,29 @@ TEST_F(MenuAnswersTest, BackClosesThePanelOnTopThenGoesBackAScreen) {
     back();
     EXPECT_FALSE(shown("Mission selection"));
     EXPECT_TRUE(shown("Home"));
+}
+
+TEST_F(MenuAnswersTest, AboutAndPromotionLinksShowTheirAddressAndOpenOnlyOnOpen) {
+    open_menu();
+    const Links& links = *rt->service<Links>();
+    const LinkPreview& preview =
+        *rt->find_by_name("Link preview", true)->get_component<LinkPreview>();
+    press("ButtonPress", "about");
+    ASSERT_TRUE(shown("Link preview"));
+    EXPECT_EQ(preview.title->text, "ABOUT STRIKEPOINT");
+    EXPECT_EQ(preview.address->text, "https://strikepoint.example/about");
+    back();
+    EXPECT_FALSE(shown("Link preview"));
+    EXPECT_TRUE(shown("Home"));
+    EXPECT_TRUE(links.opened().empty()) << "the back key opens nothing";
+
+    press("ad", "promo2");
+    ASSERT_TRUE(shown("Link preview"));
+    EXPECT_EQ(preview.address->text, "https://strikepoint.example/convoy");
+    ASSERT_TRUE(ShownButtons(*rt).press(ButtonCall::with_text("LinkPreview", "Choose", "open")));
+    rt->run_frames(1);
+    EXPECT_FALSE(shown("Link preview"));
+    EXPECT_EQ(links.opened(), std::vector<std::string>{"https://strikepoint.example/convoy"});
 }
 
 TEST_F(MenuAnswersTest, ATappedLockedMissionSaysWhyAndShakes) {

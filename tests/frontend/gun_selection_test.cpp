@@ -227,16 +227,41 @@ TEST_F(GunSelection, FreeCoinsStopAtTheLargestBalance) {
     EXPECT_EQ(s.CoinsText->text, std::to_string(INT32_MAX));
 }
 
-TEST_F(GunSelection, CrossPromotionButtonsOpenTheirPages) {
-    started_menu();
+TEST_F(GunSelection, CrossPromotionButtonsPreviewTheirPagesAndOpenThemOnOpen) {
+    MenuScene& s = started_menu();
+    RecordingOpener& opener = record_opened();
     menu().promo_links = {"https://strikepoint.example/a", "https://strikepoint.example/b"};
-    for (const char* a : {"promo2", "promo1", "promo3", "Promo1", "myad2"}) menu().ad(a);
-    EXPECT_EQ(opened_links(), (std::vector<std::string>{"https://strikepoint.example/b",
-                                                        "https://strikepoint.example/a"}));
+    menu().promo_names = {"Game A", "Game B"};
+    for (const char* a : {"promo2", "promo1"}) {
+        SCOPED_TRACE(a);
+        menu().ad(a);
+        ASSERT_TRUE(s.LinkPreviewPanel->active_self());
+        EXPECT_EQ(s.preview_title->text, "MORE GAMES");
+        const bool first = a == std::string("promo1");
+        EXPECT_EQ(s.preview_line->text,
+                  std::string("Another game from the studio: Game ") + (first ? "A" : "B"));
+        EXPECT_EQ(s.preview_address->text, first ? menu().promo_links[0] : menu().promo_links[1]);
+        s.preview->Choose("open");
+    }
+    EXPECT_EQ(opener.urls, (std::vector<std::string>{"https://strikepoint.example/b",
+                                                     "https://strikepoint.example/a"}));
+    for (const char* a : {"promo3", "Promo1", "myad2"}) menu().ad(a);
+    EXPECT_FALSE(s.LinkPreviewPanel->active_self()) << "no preview for an unknown button";
     menu().promo_links.resize(1);
     menu().ad("promo2");
-    EXPECT_EQ(opened_links().size(), 2u);
+    EXPECT_FALSE(s.LinkPreviewPanel->active_self());
     EXPECT_TRUE(log_.contains("no link for promo2", LogLevel::warn));
+}
+
+TEST_F(GunSelection, BackOnAPromotionPreviewClosesItWithoutOpening) {
+    MenuScene& s = started_menu();
+    RecordingOpener& opener = record_opened();
+    menu().ad("promo1");
+    ASSERT_TRUE(s.LinkPreviewPanel->active_self());
+    s.preview->Choose("back");
+    EXPECT_FALSE(s.LinkPreviewPanel->active_self());
+    EXPECT_TRUE(opener.urls.empty());
+    EXPECT_TRUE(opened_links().empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 """The in-mission screen: controls, crosshair, health bars, indicators and result panels."""
 
+from link_preview import link_preview
 from scene import (at, binding, button, comp, full, group, image, label, obj, panel, rect,
                    rgba, sound)
 
@@ -221,4 +222,5 @@ def pause_panel(mode):
         gm_button("Menu", at(.5, .66, 260, 60), "MENU", "menu", size=28),
         gm_button("More games", at(.5, .78, 260, 52), "MORE GAMES", "promo1", size=24,
                   colour=(.3, .3, .3, .9)),
+        link_preview(),
     ], id="pause_panel", active=False)

@@ -3,6 +3,7 @@ settings, the one-time reward and the loading screen."""
 
 import guns as G
 import scene as S
+from link_preview import link_preview
 from scene import (at, binding, comp, full, group, image, label, mesh, obj, panel, rect, rgba,
                    sound, write_scene)
 
@@ -257,7 +258,7 @@ def scene():
             id="music"),
         obj("Canvas", [full()], [
             home(), modes(), mission_selection(), weapons_panel(), shop(), settings(),
-            not_enough_coins(), top_bar(), daily_reward(),
+            not_enough_coins(), top_bar(), daily_reward(), link_preview(),
             panel("How to play", at(.5, .5, 700, 300), DARK, [
                 label("Text", full(), "walk with the left thumb, look with the right,\n"
                       "aim at an enemy and your gun fires", 24)], id="objectives",
@@ -278,6 +279,8 @@ def scene():
             DailyReward="daily_reward", Collected_txt="collected", CoinsText="coins",
             ClickSound="click", SounOn="sound_on", SoundOff="sound_off", MusicON="music_on",
             MusicOff="music_off", BG_music="music", ObjPanel="objectives",
+            link_preview="link_preview",
+            promo_names=["Strikepoint: Sniper Ops", "Strikepoint: Convoy"],
             about_link="https://strikepoint.example/about",
             promo_links=["https://strikepoint.example/sniper-ops",
                          "https://strikepoint.example/convoy"])], id=MENU),

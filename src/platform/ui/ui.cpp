@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "platform/ui/link_preview.h"
 
 namespace sp {
 
@@ -171,6 +172,7 @@ void register_ui_components() {
     r.add<Text>("Text");
     r.add<Image>("Image");
     r.add<Button>("Button");
+    r.add<LinkPreview>("LinkPreview");
 }
 
 }  // namespace sp
