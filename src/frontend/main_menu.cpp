@@ -107,6 +107,7 @@ void MainMenuController::start() {
     match::select_team(false);
     hide_all_cleared_locks();
     if (store.read(progress::kDefaultGun) != 1) store.write(progress::kDefaultGun, 1);
+    set_active(OwnedTag, progress::gun_owned(store, match::selected_gun()));
     apply_saved_switches();
 }
 
@@ -237,10 +238,12 @@ void MainMenuController::show_gun_ownership() {
         set_active(Select, true);
         set_active(Unlock, false);
         set_price_tag(false);
+        set_active(OwnedTag, true);
     } else {
         set_active(Select, false);
         set_active(Unlock, true);
         set_price_tag(true);
+        set_active(OwnedTag, false);
         if (match::selected_gun() < 0 ||
             match::selected_gun() >= static_cast<int32_t>(GunsPrices.size()))
             log::warn("MainMenuController on \"", object().name(), "\": GunsPrices has no entry ",
@@ -276,10 +279,30 @@ void MainMenuController::buy_gun() {
         set_active(WeaponsSelection, false);
         return;
     }
+    asked_gun_ = g;
+    const bool named = g < static_cast<int32_t>(GunNames.size());
+    if (!named)
+        log::warn("MainMenuController on \"", object().name(), "\": GunNames has no entry ", g);
+    const std::string name = named ? GunNames[static_cast<size_t>(g)] : "gun " + std::to_string(g);
+    if (Text* question = BuyQuestion.get())
+        question->text = "Buy " + name + " for " + std::to_string(price) + " coins?";
+    set_active(BuyConfirm, true);
+}
+
+void MainMenuController::complete_buy() {
+    const int32_t g = asked_gun_;
+    asked_gun_ = -1;
+    set_active(BuyConfirm, false);
+    // Without a question shown (a stray press) nothing is sold.
+    if (g < 0 || g >= static_cast<int32_t>(GunsPrices.size())) return;
+    const int32_t price = GunsPrices[static_cast<size_t>(g)];
+    auto& store = runtime().store();
+    if (progress::coins(store) < price) return;
     store.write(progress::indexed_key(progress::kGunPrefix, g), 1);
     progress::add_coins(store, -price, false);
     show_coins();
     set_price_tag(false);
+    set_active(OwnedTag, true);
     set_active(Select, true);
     set_active(Unlock, false);
 }
@@ -309,6 +332,11 @@ void MainMenuController::GunSelection_clciks(const std::string& s) {
         refresh_gun_display();
     }
     if (s == "Unlock") buy_gun();
+    if (s == "buy") complete_buy();
+    if (s == "keep") {
+        asked_gun_ = -1;
+        set_active(BuyConfirm, false);
+    }
     if (s == "cancel") {
         set_entry(Guns, LastIndex, false);
         set_active(WatchVideo_Panel, false);
@@ -388,6 +416,10 @@ void MainMenuController::describe(TypeBuilder<MainMenuController>& t) {
     t.field("MusicOff", &MainMenuController::MusicOff).required();
     t.field("BG_music", &MainMenuController::BG_music).required();
     t.field("ObjPanel", &MainMenuController::ObjPanel).required();
+    t.field("BuyConfirm", &MainMenuController::BuyConfirm).required();
+    t.field("BuyQuestion", &MainMenuController::BuyQuestion).required();
+    t.field("GunNames", &MainMenuController::GunNames);
+    t.field("OwnedTag", &MainMenuController::OwnedTag).required();
     t.field("link_preview", &MainMenuController::link_preview).required();
     t.field("about_text", &MainMenuController::about_text);
     t.field("promo_names", &MainMenuController::promo_names);

@@ -41,9 +41,9 @@ json menu_scene() {
     for (const char* n :
          {"BG", "Mode", "lvlSelection", "WeaponsSelection", "Store", "Settings", "Loading",
           "WatchVideo_Panel", "Select", "Unlock", "DailyReward", "Collected_txt", "SounOn",
-          "SoundOff", "MusicON", "MusicOff", "BG_music", "ObjPanel"})
+          "SoundOff", "MusicON", "MusicOff", "BG_music", "ObjPanel", "BuyConfirm", "OwnedTag"})
         objects.push_back(object(n));
-    for (const char* n : {"PreviewTitle", "PreviewLine", "PreviewAddress"})
+    for (const char* n : {"BuyQuestion", "PreviewTitle", "PreviewLine", "PreviewAddress"})
         objects.push_back(object(n, {{{"type", "Text"}}}));
     objects.push_back(object("LinkPreview", {{{"type", "LinkPreview"},
                                               {"title", "PreviewTitle"},
@@ -90,6 +90,9 @@ json menu_scene() {
                                        {"MusicOff", "MusicOff"},
                                        {"BG_music", "BG_music"},
                                        {"ObjPanel", "ObjPanel"},
+                                       {"BuyConfirm", "BuyConfirm"},
+                                       {"BuyQuestion", "BuyQuestion"},
+                                       {"OwnedTag", "OwnedTag"},
                                        {"link_preview", "LinkPreview"}}}));
     objects.push_back(button("Mission1", "Menu", "MainMenuController", "Level1", 0));
     objects.push_back(

@@ -1,6 +1,6 @@
 // The shipped menu answers the player: the back key closes the panel on top and then goes back
-// a screen, a link shows its preview before it opens, a tapped locked mission says what opens it
-// and shakes, and a tap skips the splash.
+// a screen, a link shows its preview before it opens, a buy is asked for, a tapped locked mission
+// says what opens it and shakes, and a tap skips the splash.
 
 #include <gtest/gtest.h>
 
@@ -117,6 +117,36 @@ TEST_F(MenuAnswersTest, AboutAndPromotionLinksShowTheirAddressAndOpenOnlyOnOpen)
     rt->run_frames(1);
     EXPECT_FALSE(shown("Link preview"));
     EXPECT_EQ(links.opened(), std::vector<std::string>{"https://strikepoint.example/convoy"});
+}
+
+TEST_F(MenuAnswersTest, ABuyIsAskedForAndTheBackKeyCancelsIt) {
+    open_menu();
+    press("ButtonPress", "Play");
+    press("ButtonPress", "single");
+    ASSERT_TRUE(ShownButtons(*rt).press(ButtonCall::with_number(kMenu, "Level1", 0)));
+    rt->run_frames(1);
+    ASSERT_TRUE(shown("Owned tag")) << "the pistol everyone has";
+    EXPECT_FALSE(shown("Price tag"));
+    rt->store().write(progress::kCoins, 100000);
+    press("GunSelection_clciks", "next");
+    EXPECT_FALSE(shown("Owned tag"));
+    press("GunSelection_clciks", "Unlock");
+    ASSERT_TRUE(shown("Buy confirmation"));
+    EXPECT_EQ(rt->find_by_name("Question", true)->get_component<Text>()->text,
+              "Buy AK Rifle for 1500 coins?");
+    back();
+    EXPECT_FALSE(shown("Buy confirmation"));
+    EXPECT_TRUE(shown("Weapons selection"));
+    EXPECT_EQ(progress::coins(rt->store()), 100000);
+    EXPECT_FALSE(progress::gun_owned(rt->store(), 1));
+
+    press("GunSelection_clciks", "Unlock");
+    press("GunSelection_clciks", "buy");
+    EXPECT_FALSE(shown("Buy confirmation"));
+    EXPECT_EQ(progress::coins(rt->store()), 100000 - 1500);
+    EXPECT_TRUE(progress::gun_owned(rt->store(), 1));
+    EXPECT_TRUE(shown("Owned tag"));
+    EXPECT_FALSE(shown("Price tag"));
 }
 
 TEST_F(MenuAnswersTest, ATappedLockedMissionSaysWhyAndShakes) {

@@ -27,6 +27,7 @@ namespace sp::test {
 inline constexpr int kGunCount = 4;  // guns 0 to 3
 inline constexpr const char* kClickClip = "menu_click";
 inline const std::vector<int32_t> kPrices{0, 300, 1200, 2500};
+inline const std::vector<std::string> kGunNames{"Pistol", "SMG", "M4", "Sniper"};
 
 // Keeps the addresses the browser would have been asked to open.
 struct RecordingOpener final : LinkOpener {
@@ -41,12 +42,13 @@ struct RecordingOpener final : LinkOpener {
 struct MenuScene {
     GameObject *BG, *Mode, *lvlSelection, *WeaponsSelection, *Store, *Settings, *Loading,
         *WatchVideo_Panel, *Select, *Unlock, *PriceTag, *DailyReward, *Collected_txt, *ClickSound,
-        *SounOn, *SoundOff, *MusicON, *MusicOff, *BG_music, *ObjPanel,
+        *SounOn, *SoundOff, *MusicON, *MusicOff, *BG_music, *ObjPanel, *BuyConfirm, *OwnedTag,
         *LinkPreviewPanel;
     std::vector<GameObject*> map_mision, Guns, Gunspecfic;
     std::vector<GameObject*> locks[kModeCount];
     Text* PriceTExt = nullptr;
     Text* CoinsText = nullptr;
+    Text* BuyQuestion = nullptr;
     LinkPreview* preview = nullptr;
     Text *preview_title = nullptr, *preview_line = nullptr, *preview_address = nullptr;
     GameObject* menu_object = nullptr;
@@ -102,6 +104,10 @@ protected:
         s.MusicOff = make("MusicOff");
         s.BG_music = make("BG_music");
         s.ObjPanel = make("ObjPanel");
+        s.BuyConfirm = make("BuyConfirm");
+        s.BuyConfirm->set_active(false);
+        s.BuyQuestion = &make("BuyQuestion", s.BuyConfirm)->add_component<Text>();
+        s.OwnedTag = make("OwnedTag");
         s.LinkPreviewPanel = make("LinkPreview");
         s.LinkPreviewPanel->set_active(false);
         s.preview = &s.LinkPreviewPanel->add_component<LinkPreview>();
@@ -167,6 +173,10 @@ protected:
         m.MusicOff = s.MusicOff;
         m.BG_music = s.BG_music;
         m.ObjPanel = s.ObjPanel;
+        m.BuyConfirm = s.BuyConfirm;
+        m.BuyQuestion = s.BuyQuestion;
+        m.GunNames = kGunNames;
+        m.OwnedTag = s.OwnedTag;
         m.link_preview = s.preview;
         s.menu = &m;
         scene_ = s;

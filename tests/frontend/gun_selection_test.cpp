@@ -19,7 +19,8 @@ void own(Store& store, int32_t gun, int32_t value = 1) {
 TEST_F(GunSelection, EveryWeaponsPanelPressPlaysTheClick) {
     started_menu();
     int n = 0;
-    for (const char* a : {"Missionslct", "next", "Back", "Unlock", "cancel", "nothing"}) {
+    for (const char* a :
+         {"Missionslct", "next", "Back", "Unlock", "buy", "keep", "cancel", "nothing"}) {
         menu().GunSelection_clciks(a);
         EXPECT_EQ(clicks(), ++n) << a;
     }
@@ -79,6 +80,7 @@ TEST_F(GunSelection, TheDisplayShowsSelectForOwnedGunsAndThePriceForOthers) {
         EXPECT_EQ(s.Select->active_self(), c.owned);
         EXPECT_EQ(s.Unlock->active_self(), !c.owned);
         EXPECT_EQ(s.PriceTag->active_self(), !c.owned);
+        EXPECT_EQ(s.OwnedTag->active_self(), c.owned);
         EXPECT_EQ(s.PriceTExt->text,
                   c.owned ? "old" : std::to_string(kPrices[static_cast<size_t>(c.gun)]));
     }
@@ -100,12 +102,15 @@ TEST_F(GunSelection, BuyingWithExactlyThePriceLeavesNoCoinsAndSelectsTheGun) {
     menu().GunSelection_clciks("next");  // gun 2, 1200 coins
     ASSERT_TRUE(s.Unlock->active_self());
     menu().GunSelection_clciks("Unlock");
+    menu().GunSelection_clciks("buy");
     EXPECT_EQ(rt().store().read("gunbuy2"), 1);
     EXPECT_EQ(coins(), 0);
     EXPECT_EQ(s.CoinsText->text, "0");
     EXPECT_TRUE(s.Select->active_self());
     EXPECT_FALSE(s.Unlock->active_self());
     EXPECT_FALSE(s.PriceTag->active_self());
+    EXPECT_TRUE(s.OwnedTag->active_self());
+    EXPECT_FALSE(s.BuyConfirm->active_self());
     EXPECT_TRUE(rt().store().dirty()) << "a buy is not flushed";
 }
 
@@ -114,6 +119,7 @@ TEST_F(GunSelection, TheCoinLabelShowsTheBalanceReadBackAfterTheBuy) {
     set_coins(5000);
     SelectionRecord::GunCount = 3;
     menu().GunSelection_clciks("Unlock");
+    menu().GunSelection_clciks("buy");
     EXPECT_EQ(coins(), 2500);
     EXPECT_EQ(s.CoinsText->text, "2500");
 }
@@ -144,11 +150,47 @@ TEST_F(GunSelection, TooFewCoinsShowsTheVideoPanelAndStoresNothing) {
     EXPECT_TRUE(s.Gunspecfic[2]->active_self());
 }
 
+TEST_F(GunSelection, UnlockAsksBeforeTheCoinsGoAndCancelChangesNothing) {
+    MenuScene& s = started_menu();
+    set_coins(1500);
+    rt().store().flush();
+    SelectionRecord::GunCount = 1;
+    menu().GunSelection_clciks("next");  // gun 2, "M4", 1200 coins
+    const auto stored = rt().store().values();
+    menu().GunSelection_clciks("Unlock");
+    ASSERT_TRUE(s.BuyConfirm->active_self());
+    EXPECT_EQ(s.BuyQuestion->text, "Buy M4 for 1200 coins?");
+    EXPECT_EQ(rt().store().values(), stored) << "asking spends nothing";
+    const auto asking = snapshot();
+    menu().GunSelection_clciks("keep");
+    EXPECT_EQ(rt().store().values(), stored);
+    EXPECT_FALSE(rt().store().dirty());
+    EXPECT_EQ(changed_since(asking), std::vector<std::string>{"BuyConfirm"});
+    EXPECT_EQ(coins(), 1500);
+    menu().GunSelection_clciks("buy");
+    EXPECT_EQ(rt().store().values(), stored) << "BUY after CANCEL answers no question";
+}
+
+TEST_F(GunSelection, BuyWithoutAQuestionOrWithTheCoinsGoneSellsNothing) {
+    MenuScene& s = started_menu();
+    set_coins(5000);
+    SelectionRecord::GunCount = 3;
+    menu().GunSelection_clciks("buy");
+    EXPECT_EQ(coins(), 5000);
+    menu().GunSelection_clciks("Unlock");
+    set_coins(100);  // spent elsewhere while the question showed
+    menu().GunSelection_clciks("buy");
+    EXPECT_EQ(coins(), 100);
+    EXPECT_FALSE(progress::gun_owned(rt().store(), 3));
+    EXPECT_FALSE(s.BuyConfirm->active_self());
+}
+
 TEST_F(GunSelection, ABoughtGunCanBeTakenIntoTheMissionAtOnce) {
     started_menu();
     set_coins(300);
     menu().GunSelection_clciks("next");
     menu().GunSelection_clciks("Unlock");
+    menu().GunSelection_clciks("buy");
     menu().GunSelection_clciks("Select");
     run_to_game_time(1.05);
     EXPECT_TRUE(scene_loaded(2));
@@ -164,6 +206,8 @@ TEST_F(GunSelection, AGunWithoutAPriceIsReportedAndNotSold) {
     EXPECT_TRUE(log_.contains("GunsPrices has no entry 2", LogLevel::warn));
     EXPECT_TRUE(s.Unlock->active_self());
     menu().GunSelection_clciks("Unlock");
+    EXPECT_FALSE(s.BuyConfirm->active_self()) << "no question for a gun not for sale";
+    menu().GunSelection_clciks("buy");
     EXPECT_EQ(rt().store().read("gunbuy2"), 0);
     EXPECT_EQ(coins(), 10000);
 }
