@@ -1,6 +1,7 @@
 #include "frontend/main_menu.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/log.h"
@@ -65,6 +66,7 @@ void MainMenuController::start() {
     // scale 0) they would never end and the game would hang on the loading panel.
     runtime().time().set_time_scale(1.f);
     auto& store = runtime().store();
+    restore_last_gun();
     if (!progress::reward_collected(store)) set_active(DailyReward, true);
     match::select_mode(0);
     if (match::returning_to_weapons()) {
@@ -109,6 +111,16 @@ void MainMenuController::start() {
     if (store.read(progress::kDefaultGun) != 1) store.write(progress::kDefaultGun, 1);
     set_active(OwnedTag, progress::gun_owned(store, match::selected_gun()));
     apply_saved_switches();
+}
+
+void MainMenuController::restore_last_gun() {
+    std::string unusable;
+    if (std::optional<int32_t> gun = progress::last_gun(runtime().store(), gunNo, unusable)) {
+        match::select_gun(*gun);
+    } else if (!unusable.empty()) {
+        log::warn("MainMenuController on \"", object().name(), "\": ", unusable, "; gun 0 instead");
+        match::select_gun(0);
+    }
 }
 
 void MainMenuController::preview_link(const std::string& game, const std::string& url) {
@@ -310,6 +322,9 @@ void MainMenuController::complete_buy() {
 void MainMenuController::start_mission() {
     const int32_t mode = match::selected_mode();
     if (mode >= 0 && mode < kModeCount) start_routine(load_mission_scene(game_mode(mode).scene));
+    auto& store = runtime().store();
+    store.write(progress::kLastGun, match::selected_gun());
+    store.flush();
     set_entry(Guns, match::selected_gun(), false);
     set_active(Loading, true);
     set_active(WeaponsSelection, false);

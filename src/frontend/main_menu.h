@@ -4,7 +4,8 @@
 // toggles (ButtonPress), the mission maps (Level1 to Level4), the weapons panel with buying
 // and the mission start (GunSelection_clciks), the one-time reward (ShopPanl) and the
 // free-coins and cross-promotion buttons (ad). A buy is confirmed before the coins go; the
-// about and promotion links show their preview first.
+// about and promotion links show their preview first; the gun taken into a mission is
+// remembered for the next launch.
 
 #include <string>
 #include <vector>
@@ -97,6 +98,8 @@ private:
     void buy_gun();
     // The asked buy, once confirmed: the coins go and the gun is owned.
     void complete_buy();
+    // The gun kept from the last launch, when the save holds a usable one.
+    void restore_last_gun();
     // The promotion of `game` at `url`, in the link preview.
     void preview_link(const std::string& game, const std::string& url);
     void missing_preview(const std::string& url) const;
