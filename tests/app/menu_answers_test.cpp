@@ -1,12 +1,14 @@
 // The shipped menu answers the player: the back key closes the panel on top and then goes back
-// a screen, a tapped locked mission says what opens it and shakes, a tap skips the splash, and
-// a bar shows the wait before the next scene loads.
+// a screen, a link shows its preview before it opens, a buy is asked for, a tapped locked mission
+// says what opens it and shakes, a tap skips the splash, and a bar shows the wait before the next
+// scene loads.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/pause_key.h"
 #include "app/shown_buttons.h"
@@ -17,6 +19,8 @@
 #include "game_fixture.h"
 #include "match/progress.h"
 #include "platform/input/input.h"
+#include "platform/links.h"
+#include "platform/ui/link_preview.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
@@ -94,6 +98,59 @@ TEST_F(MenuAnswersTest, BackClosesThePanelOnTopThenGoesBackAScreen) {
     back();
     EXPECT_FALSE(shown("Mission selection"));
     EXPECT_TRUE(shown("Home"));
+}
+
+TEST_F(MenuAnswersTest, AboutAndPromotionLinksShowTheirAddressAndOpenOnlyOnOpen) {
+    open_menu();
+    const Links& links = *rt->service<Links>();
+    const LinkPreview& preview =
+        *rt->find_by_name("Link preview", true)->get_component<LinkPreview>();
+    press("ButtonPress", "about");
+    ASSERT_TRUE(shown("Link preview"));
+    EXPECT_EQ(preview.title->text, "ABOUT STRIKEPOINT");
+    EXPECT_EQ(preview.address->text, "https://strikepoint.example/about");
+    back();
+    EXPECT_FALSE(shown("Link preview"));
+    EXPECT_TRUE(shown("Home"));
+    EXPECT_TRUE(links.opened().empty()) << "the back key opens nothing";
+
+    press("ad", "promo2");
+    ASSERT_TRUE(shown("Link preview"));
+    EXPECT_EQ(preview.address->text, "https://strikepoint.example/convoy");
+    ASSERT_TRUE(ShownButtons(*rt).press(ButtonCall::with_text("LinkPreview", "Choose", "open")));
+    rt->run_frames(1);
+    EXPECT_FALSE(shown("Link preview"));
+    EXPECT_EQ(links.opened(), std::vector<std::string>{"https://strikepoint.example/convoy"});
+}
+
+TEST_F(MenuAnswersTest, ABuyIsAskedForAndTheBackKeyCancelsIt) {
+    open_menu();
+    press("ButtonPress", "Play");
+    press("ButtonPress", "single");
+    ASSERT_TRUE(ShownButtons(*rt).press(ButtonCall::with_number(kMenu, "Level1", 0)));
+    rt->run_frames(1);
+    ASSERT_TRUE(shown("Owned tag")) << "the pistol everyone has";
+    EXPECT_FALSE(shown("Price tag"));
+    rt->store().write(progress::kCoins, 100000);
+    press("GunSelection_clciks", "next");
+    EXPECT_FALSE(shown("Owned tag"));
+    press("GunSelection_clciks", "Unlock");
+    ASSERT_TRUE(shown("Buy confirmation"));
+    EXPECT_EQ(rt->find_by_name("Buy question", true)->get_component<Text>()->text,
+              "Buy AK Rifle for 1500 coins?");
+    back();
+    EXPECT_FALSE(shown("Buy confirmation"));
+    EXPECT_TRUE(shown("Weapons selection"));
+    EXPECT_EQ(progress::coins(rt->store()), 100000);
+    EXPECT_FALSE(progress::gun_owned(rt->store(), 1));
+
+    press("GunSelection_clciks", "Unlock");
+    press("GunSelection_clciks", "buy");
+    EXPECT_FALSE(shown("Buy confirmation"));
+    EXPECT_EQ(progress::coins(rt->store()), 100000 - 1500);
+    EXPECT_TRUE(progress::gun_owned(rt->store(), 1));
+    EXPECT_TRUE(shown("Owned tag"));
+    EXPECT_FALSE(shown("Price tag"));
 }
 
 TEST_F(MenuAnswersTest, ATappedLockedMissionSaysWhyAndShakes) {

@@ -1,5 +1,6 @@
 """The in-mission screen: controls, crosshair, health bars, indicators and result panels."""
 
+from link_preview import link_preview
 from scene import (at, binding, button, comp, full, group, image, label, obj, panel, rect,
                    rgba, sound)
 import settings_panel as SP
@@ -139,8 +140,12 @@ def mission_card():
 
 
 def stars(prefix):
-    return [panel("Star %d" % i, at(.5, .28, 46, 46, (i - 1) * 70), rgba(1, .8, .1),
-                  id="%s_star%d" % (prefix, i), active=False) for i in range(3)]
+    """Three star places, each a dim outline with its yellow star over it; the panel reveals
+    the stars earned."""
+    place = lambda i: at(.5, .28, 60, 60, (i - 1) * 74)
+    return [obj("Star %d" % i, [place(i), image(rgba(1, 1, 1, .35), texture="star_outline")], [
+        obj("Earned", [full(), image(rgba(1, .8, .1), texture="star")],
+            id="%s_star%d" % (prefix, i), active=False)]) for i in range(3)]
 
 
 def promo_panels(owner_type, owner_id):
@@ -227,5 +232,6 @@ def pause_panel(mode):
                       colour=(.3, .3, .3, .9)),
         ], id="pause_menu"),
         SP.settings(back),
+        link_preview(),
     ], id="pause_panel", active=False, extra=[
         comp("Pages", pages=["pause_menu", SP.PANEL_ID], startPage=0)])

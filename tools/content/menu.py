@@ -3,6 +3,7 @@ settings (settings_panel.py), the one-time reward and the loading screen."""
 
 import guns as G
 import scene as S
+from link_preview import link_preview
 import settings_panel as SP
 from scene import (MISSION_LOAD_SECONDS, at, binding, comp, full, group, image, label,
                    loading_bar, mesh, obj, panel, rect, rgba, sound, write_scene)
@@ -143,6 +144,8 @@ def weapons_panel():
                active=False, size=34, colour=(.8, .55, .1, .95)),
         panel("Price tag", at(.8, .7, 220, 50), (0, 0, 0, .6), [
             label("Price", full(), "0", 30, (1, .85, .2, 1), id="price")], active=False),
+        panel("Owned tag", at(.8, .7, 220, 50), (0, 0, 0, .6), [
+            label("Owned", full(), "OWNED", 30, (.4, 1, .4, 1))], id="owned"),
         button("Missions", at(0, 1, 200, 56, 120, -50), "MISSIONS", [press("map")], size=24,
                colour=(.35, .35, .35, .9), back=True),
         obj("Showcase", [], [G.showcase_model(k, g, "menu%d_" % k) for k, g in enumerate(G.GUNS)],
@@ -160,6 +163,18 @@ def not_enough_coins():
         button("Cancel", at(.5, .55, 260, 70, 180), "BACK", [gun_press("cancel")], size=26,
                colour=(.35, .35, .35, .9), back=True),
     ], id="no_coins", active=False)
+
+
+def buy_confirmation():
+    return panel("Buy confirmation", full(), (0, 0, 0, .7), [
+        panel("Card", at(.5, .5, 700, 240), DARK, [
+            label("Buy question", at(.5, 0, 660, 50, 0, 70), "", 34, id="buy_question"),
+            button("Buy", at(.5, 1, 240, 70, -140, -60), "BUY", [gun_press("buy")], size=32,
+                   colour=(.15, .6, .25, .95)),
+            button("Cancel", at(.5, 1, 240, 70, 140, -60), "CANCEL", [gun_press("keep")],
+                   size=32, colour=(.35, .35, .35, .9), back=True),
+        ]),
+    ], id="buy_confirm", active=False)
 
 
 def shop():
@@ -223,7 +238,7 @@ def scene():
             id="music"),
         obj("Canvas", [full()], [
             home(), modes(), mission_selection(), weapons_panel(), shop(), settings(),
-            not_enough_coins(), top_bar(), daily_reward(),
+            not_enough_coins(), buy_confirmation(), top_bar(), daily_reward(), link_preview(),
             panel("How to play", at(.5, .5, 700, 300), DARK, [
                 label("Text", full(), "walk with the left thumb, look with the right,\n"
                       "aim at an enemy and your gun fires", 24)], id="objectives",
@@ -245,6 +260,9 @@ def scene():
             DailyReward="daily_reward", Collected_txt="collected", CoinsText="coins",
             ClickSound="click", SounOn="sound_on", SoundOff="sound_off", MusicON="music_on",
             MusicOff="music_off", BG_music="music", ObjPanel="objectives",
+            BuyConfirm="buy_confirm", BuyQuestion="buy_question",
+            GunNames=[g["name"] for g in G.GUNS], OwnedTag="owned", link_preview="link_preview",
+            promo_names=["Strikepoint: Sniper Ops", "Strikepoint: Convoy"],
             about_link="https://strikepoint.example/about",
             promo_links=["https://strikepoint.example/sniper-ops",
                          "https://strikepoint.example/convoy"])], id=MENU),

@@ -339,7 +339,7 @@ def scene(mode):
         enemy_sp=[T("enemy_" + k) for k in theme["enemies"]],
         AutoFireBtns=["auto_off", "auto_on"], Body_img=["body_shot0", "body_shot1", "body_shot2"],
         img="power_bar", BulletSpawnPoint=H.HUD["final_point"], Bullet=T("final_bullet"),
-        ActionCamera="action_camera")], id=H.GM)
+        ActionCamera="action_camera", link_preview="link_preview")], id=H.GM)
     objects = [
         ground(theme), *scenery(mode), obj("Missions", [], levels),
         obj("Start points", [], starts), obj("Spawn points", [], spawns),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "platform/ui/link_preview.h"
 #include "platform/ui/pages.h"
 #include "platform/ui/slider.h"
 
@@ -175,6 +176,7 @@ void register_ui_components() {
     r.add<Button>("Button");
     r.add<Slider>("Slider");
     r.add<Pages>("Pages");
+    r.add<LinkPreview>("LinkPreview");
 }
 
 }  // namespace sp
