@@ -123,17 +123,6 @@ void MainMenuController::restore_last_gun() {
     }
 }
 
-void MainMenuController::preview_link(const std::string& game, const std::string& url) {
-    if (LinkPreview* preview = link_preview.get())
-        preview->show_promotion(game, url);
-    else
-        missing_preview(url);
-}
-
-void MainMenuController::missing_preview(const std::string& url) const {
-    log::warn("MainMenuController on \"", object().name(), "\": no link_preview; ", url,
-              " is not opened");
-}
 
 // The switches as the player left them; switched on, the music object keeps its scene state.
 void MainMenuController::apply_saved_switches() {
@@ -201,7 +190,8 @@ void MainMenuController::ButtonPress(const std::string& s) {
         if (LinkPreview* preview = link_preview.get())
             preview->show("ABOUT STRIKEPOINT", about_text, about_link);
         else
-            missing_preview(about_link);
+            log::warn("MainMenuController on \"", object().name(), "\": no link_preview; ",
+                      about_link, " is not opened");
     }
     if (s == "Settings") panels(off, off, off, on, off, off);
     if (s == "map") panels(off, on, off, off, off, off);
@@ -380,13 +370,9 @@ void MainMenuController::ad(const std::string& s) {
         show_coins();
     }
     for (size_t p = 0; p < 2; ++p)
-        if (s == "promo" + std::to_string(p + 1)) {
-            if (p < promo_links.size())
-                preview_link(p < promo_names.size() ? promo_names[p] : promo_links[p],
-                             promo_links[p]);
-            else
-                log::warn("MainMenuController on \"", object().name(), "\": no link for ", s);
-        }
+        if (s == "promo" + std::to_string(p + 1))
+            preview_promotion(link_preview.get(), p, promo_links, promo_names,
+                              "MainMenuController on \"" + object().name() + "\"");
 }
 
 Routine MainMenuController::load_mission_scene(int scene) {

@@ -104,8 +104,6 @@ private:
     // The gun kept from the last launch, when the save holds a usable one.
     void restore_last_gun();
     // The promotion of `game` at `url`, in the link preview.
-    void preview_link(const std::string& game, const std::string& url);
-    void missing_preview(const std::string& url) const;
     void start_mission();
     void pick_mission(const GameMode& mode, int32_t s);
     // Hides the lock of every mission the save holds as cleared, in all four modes.

@@ -190,13 +190,8 @@ void GameManager::Btn(const std::string& s) {
         runtime().load_scene(1);
     }
     for (size_t p = 0; p < 3; ++p)
-        if (s == "promo" + std::to_string(p + 1) && p < promo_links.size()) {
-            const std::string& name = p < promo_names.size() ? promo_names[p] : promo_links[p];
-            if (LinkPreview* preview = link_preview.get())
-                preview->show_promotion(name, promo_links[p]);
-            else
-                log::warn("GameManager: no link_preview; ", promo_links[p], " is not opened");
-        }
+        if (s == "promo" + std::to_string(p + 1))
+            preview_promotion(link_preview.get(), p, promo_links, promo_names, "GameManager");
     if (s == "pause") {
         time.set_time_scale(0.f);
         set_active(pause, true);

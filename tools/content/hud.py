@@ -1,6 +1,5 @@
 """The in-mission screen: controls, crosshair, health bars, indicators and result panels."""
 
-from link_preview import link_preview
 from scene import (at, binding, button, comp, full, group, image, label, obj, panel, rect,
                    rgba, sound)
 import settings_panel as SP
@@ -148,14 +147,17 @@ def stars(prefix):
             id="%s_star%d" % (prefix, i), active=False)]) for i in range(3)]
 
 
+# The studio's other games, as the clear screen's promotions and the link preview name them.
+PROMO_GAMES = ["Strikepoint: Sniper Ops", "Strikepoint: Convoy", "Strikepoint: Zero"]
+
+
 def promo_panels(owner_type, owner_id):
     # Wide enough for the title at the smallest text size on a small screen.
     return [panel("More games %d" % (i + 1), at(.5, .9, 600, 56), rgba(.1, .1, .1, .8), [
         button("Play", at(1, .5, 110, 40, -64), "PLAY",
                [binding(owner_id, owner_type, "ShopPanl", "promo%d" % (i + 1))], size=20),
         label("Title", rect((0, 0), (1, 1), (12, 0), (-130, 0)),
-              ("Try Strikepoint: Sniper Ops", "Try Strikepoint: Convoy", "Try Strikepoint: Zero")
-              [i], 20, align="left")], id="promo_panel%d" % i, active=False)
+              "Try " + PROMO_GAMES[i], 20, align="left")], id="promo_panel%d" % i, active=False)
             for i in range(3)]
 
 
@@ -195,7 +197,8 @@ def clear_screen(mode):
     ], id="clear_screen", active=False, extra=[
         comp("active", Myobjects=["clear_star0", "clear_star1", "clear_star2"], my_val=0.4,
              kills="clear_kills", Bodyshot="clear_body", headshot="clear_heads",
-             Total="clear_coins", Ads=["promo_panel0", "promo_panel1", "promo_panel2"]),
+             Total="clear_coins", Ads=["promo_panel0", "promo_panel1", "promo_panel2"],
+             promo_names=PROMO_GAMES, link_preview="link_preview"),
         comp("RewardConuter", Myobjects=["clear_tip"], my_val=1.2, lvlno="clear_number"),
         comp("MissionTally", label="clear_tally")])
 
@@ -232,6 +235,5 @@ def pause_panel(mode):
                       colour=(.3, .3, .3, .9)),
         ], id="pause_menu"),
         SP.settings(back),
-        link_preview(),
     ], id="pause_panel", active=False, extra=[
         comp("Pages", pages=["pause_menu", SP.PANEL_ID], startPage=0)])

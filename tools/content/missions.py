@@ -8,6 +8,7 @@ import guns as G
 import hud as H
 import settings_panel as SP
 import templates as TP
+from link_preview import link_preview
 from scene import (box, comp, full, mesh, obj, rgba, solid_box, sound, template_ref,
                    write_scene)
 
@@ -339,7 +340,8 @@ def scene(mode):
         enemy_sp=[T("enemy_" + k) for k in theme["enemies"]],
         AutoFireBtns=["auto_off", "auto_on"], Body_img=["body_shot0", "body_shot1", "body_shot2"],
         img="power_bar", BulletSpawnPoint=H.HUD["final_point"], Bullet=T("final_bullet"),
-        ActionCamera="action_camera", link_preview="link_preview")], id=H.GM)
+        ActionCamera="action_camera", link_preview="link_preview",
+        promo_names=H.PROMO_GAMES)], id=H.GM)
     objects = [
         ground(theme), *scenery(mode), obj("Missions", [], levels),
         obj("Start points", [], starts), obj("Spawn points", [], spawns),
@@ -347,6 +349,8 @@ def scene(mode):
         obj("HUD", [full()], [
             H.hit_feedback("power_bar"), H.crosshairs(), H.status("power_bar")]),
         H.controls("player"), H.clear_screen(mode), H.failure_screen(mode), H.pause_panel(mode),
+        # Over the pause panel's MORE GAMES and the clear screen's promotions alike.
+        link_preview(),
         obj("Mission music", [sound("mission_music", .35, loop=True, play_on_enable=True,
                                     music=True)], id=H.MUSIC),
     ]

@@ -37,6 +37,20 @@ void LinkPreview::Choose(const std::string& s) {
     object().set_active(false);
 }
 
+void preview_promotion(LinkPreview* preview, size_t index, const std::vector<std::string>& links,
+                       const std::vector<std::string>& names, std::string_view owner) {
+    if (index >= links.size()) {
+        log::warn(owner, ": no link for promo", index + 1);
+        return;
+    }
+    const std::string& url = links[index];
+    if (!preview) {
+        log::warn(owner, ": no link_preview; ", url, " is not opened");
+        return;
+    }
+    preview->show_promotion(index < names.size() ? names[index] : url, url);
+}
+
 void LinkPreview::describe(TypeBuilder<LinkPreview>& t) {
     t.field("title", &LinkPreview::title).required();
     t.field("line", &LinkPreview::line).required();

@@ -4,7 +4,10 @@
 // and promotion buttons and the pause panel's MORE GAMES share it; the component sits on the
 // panel, which it shows and hides.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/component.h"
 #include "core/fields.h"
@@ -31,5 +34,11 @@ public:
 private:
     std::string url_;
 };
+
+// A cross-promotion button's press: shows promotion `index` of `links` on `preview`, named by
+// `names` (by its address where no name is given). Without a preview or a link it says so in
+// the log, naming `owner`, and opens nothing.
+void preview_promotion(LinkPreview* preview, size_t index, const std::vector<std::string>& links,
+                       const std::vector<std::string>& names, std::string_view owner);
 
 }  // namespace sp
