@@ -4,6 +4,7 @@
 // frame() until it says stop; a browser calls it from its own frame callback.
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "app/options.h"
@@ -50,6 +51,7 @@ private:
     SdlInput devices_;
     SceneWatch scenes_;
     SafeInsets safe_insets_;
+    std::optional<uint32_t> touch_settings_read_;  // the store's generation they were read at
     double delta_;
     std::vector<double> frame_times_;
     int64_t frame_ = 0;

@@ -17,12 +17,13 @@
 #include "core/game_time.h"
 #include "core/safe_insets.h"
 #include "platform/input/input.h"
+#include "platform/input/touch_settings.h"
 
 namespace sp {
 
 class SdlInput final : public InputSource {
 public:
-    static constexpr float kJoystickZone = 0.4f;     // left share of the screen width
+    static constexpr float kJoystickZone = 0.4f;     // share of the screen width, left (or right)
     static constexpr float kJoystickRadius = 0.12f;  // share of the screen height
     static constexpr float kStickDeadZone = 0.15f;
     static constexpr float kTriggerThreshold = 0.5f;
@@ -45,6 +46,10 @@ public:
     // Button sizes follow the screen height up to this many pixels, so they are thumb-sized on
     // a phone without growing huge on a 4K monitor.
     static constexpr float kTouchScaleCap = 1440.f;
+    // The places above are for a right hand at size 1: the player's settings scale the buttons
+    // about the bottom corner of their side and mirror them for a left hand.
+    void set_touch_settings(const TouchSettings& settings) { settings_ = settings; }
+    const TouchSettings& touch_settings() const { return settings_; }
 
     // `input` tells whether the cursor is locked (mouse motion only looks then) and whether
     // the primary control has anything to do; may be null.
@@ -124,6 +129,8 @@ private:
     bool key_held(std::initializer_list<SDL_Scancode> keys) const;
     const Finger* joystick_finger() const;
     float touch_scale() const;
+    float joystick_radius() const;  // pixels
+    bool in_joystick_zone(Vec2 bottom_left) const;
     Vec2 button_centre(const TouchButtonPlace& b) const;  // pixels, origin top left
     // The touch button under `top_left`, if any.
     std::optional<TouchButton> button_at(Vec2 top_left) const;
@@ -133,6 +140,7 @@ private:
     const Input* input_;
     int width_ = 1, height_ = 1;
     SafeInsets safe_;
+    TouchSettings settings_;
     int window_width_ = 0, window_height_ = 0;  // 0: same as the screen
     float frame_time_ = static_cast<float>(GameTime::kFrameTime);
     std::function<bool(Vec2)> ui_hit_;
