@@ -20,6 +20,7 @@
 #include "platform/ui/cover.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_scale.h"
 
 namespace sp::app {
 
@@ -66,6 +67,7 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     // A screen taller than wide is covered (and a mission paused) before any press lands.
     rt->add_service(std::make_unique<ScreenCover>());
     rt->add_service(std::make_unique<LandscapeGuard>());
+    rt->add_service(std::make_unique<UiScale>());
     // Last of the frame's beginnings: a button pressed works on what the others set up.
     rt->add_service(std::make_unique<UiPointer>());
     register_scenes(*rt);

@@ -79,6 +79,7 @@ void frame() {
     const float ratio = sp::web::canvas_pixel_ratio();
     g.loop->set_safe_insets(
         {area.top * ratio, area.right * ratio, area.bottom * ratio, area.left * ratio});
+    g.loop->set_pixel_density(ratio);
     if (!g.loop->frame()) {
         // The autopilot's plan is done, or the game failed; what was earned is kept.
         emscripten_cancel_main_loop();

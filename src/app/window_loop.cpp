@@ -72,6 +72,11 @@ bool WindowLoop::frame() {
         if (input_) input_->set_cursor_locked(false);
     }
     if (w > 0 && h > 0) rt_.set_screen_size(w, h);
+    // Drawable pixels per window point: a high-density screen draws more of them per finger.
+    if (pixel_density_)
+        rt_.set_pixel_density(*pixel_density_);
+    else if (w > 0 && ww > 0)
+        rt_.set_pixel_density(static_cast<float>(w) / static_cast<float>(ww));
     rt_.set_safe_insets(safe_insets_);
     devices_.set_safe_insets(safe_insets_);
     devices_.set_frame_time(static_cast<float>(delta_));

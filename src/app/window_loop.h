@@ -36,6 +36,9 @@ public:
     int status() const { return status_; }
     // What a notch takes from the screen's edges (the page tells), in screen pixels.
     void set_safe_insets(const SafeInsets& insets) { safe_insets_ = insets; }
+    // Drawable pixels per point, when the page knows it better than the window does (the
+    // browser's canvas ratio); unset, the drawable's width over the window's.
+    void set_pixel_density(float density) { pixel_density_ = density; }
     // Logs the frame times seen so far (median and 99th percentile).
     void report_frame_times();
 
@@ -51,6 +54,7 @@ private:
     SdlInput devices_;
     SceneWatch scenes_;
     SafeInsets safe_insets_;
+    std::optional<float> pixel_density_;
     std::optional<uint32_t> touch_settings_read_;  // the store's generation they were read at
     double delta_;
     std::vector<double> frame_times_;

@@ -1,6 +1,7 @@
-// The mission screen at the screen sizes players have, from a small phone to a tablet: no
-// two things it draws at once cover each other, in the fight and on the clear screen, text
-// measured with the game's own font at the size the renderer draws it.
+// The mission screen at the screen sizes players have, from a small phone to a tablet, and at
+// every UI scale the player can choose: no two things it draws at once cover each other, in
+// the fight and on the clear screen, text measured with the game's own font at the size the
+// renderer draws it.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -13,14 +14,18 @@
 #include "platform/input/sdl_input.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_scale.h"
 
 namespace sp::app {
 namespace {
 
 struct ScreenSize {
     int width, height;
+    int32_t ui_scale_percent;
 };
-void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+void PrintTo(const ScreenSize& s, std::ostream* os) {
+    *os << s.width << "x" << s.height << " at " << s.ui_scale_percent << " %";
+}
 
 // The font the renderer draws with, measured without a window.
 class Font {
@@ -128,6 +133,7 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
     Font font;
     ASSERT_TRUE(font.loaded()) << STRIKEPOINT_FONT_FILE;
     rt->set_screen_size(GetParam().width, GetParam().height);
+    rt->store().write(UiScaleSetting::kKey, GetParam().ui_scale_percent);
     start_mission();
     ASSERT_NE(rt->find_by_name("Mission card"), nullptr);
     ASSERT_TRUE(rt->find_by_name("Mission card")->active_self()) << "the start card is up";
@@ -162,12 +168,21 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
-                         ::testing::Values(ScreenSize{800, 360}, ScreenSize{1280, 720},
-                                           ScreenSize{2400, 1080}, ScreenSize{2560, 1600}),
+std::vector<ScreenSize> screens_at_every_ui_scale() {
+    std::vector<ScreenSize> out;
+    for (ScreenSize s : {ScreenSize{800, 360, 0}, ScreenSize{1280, 720, 0},
+                         ScreenSize{2400, 1080, 0}, ScreenSize{2560, 1600, 0}})
+        for (int32_t percent : {UiScaleSetting::kMinPercent, UiScaleSetting::kDefaultPercent,
+                                UiScaleSetting::kMaxPercent})
+            out.push_back({s.width, s.height, percent});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudLayout, ::testing::ValuesIn(screens_at_every_ui_scale()),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                                    std::to_string(info.param.height) + "_at_" +
+                                    std::to_string(info.param.ui_scale_percent);
                          });
 
 }  // namespace
