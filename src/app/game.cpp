@@ -12,6 +12,7 @@
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core_components.h"
+#include "platform/graphics_quality.h"
 #include "platform/input/input.h"
 #include "platform/links.h"
 #include "platform/nav/navigation.h"
@@ -68,6 +69,7 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     rt->add_service(std::make_unique<ScreenCover>());
     rt->add_service(std::make_unique<LandscapeGuard>());
     rt->add_service(std::make_unique<UiScale>());
+    rt->add_service(std::make_unique<GraphicsSettings>());
     // Last of the frame's beginnings: a button pressed works on what the others set up.
     rt->add_service(std::make_unique<UiPointer>());
     register_scenes(*rt);

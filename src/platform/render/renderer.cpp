@@ -17,11 +17,13 @@
 #include "core/log.h"
 #include "core/runtime.h"
 #include "platform/camera.h"
+#include "platform/graphics_quality.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/effects.h"
 #include "platform/render/gl.h"
 #include "platform/render/meshes.h"
+#include "platform/render/scaled_view.h"
 #include "platform/render/ui_draw.h"
 #include "platform/save_notice.h"
 #include "platform/ui/cover.h"
@@ -225,6 +227,7 @@ struct Renderer::State {
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
     std::unique_ptr<UiDraw> ui_draw;  // after the fonts are added
+    ScaledView scaled_view;
     SaveNotice notice;
 
     explicit State(Runtime& r) : rt(r) {}
@@ -642,7 +645,13 @@ Renderer::~Renderer() {
 
 void Renderer::draw(Runtime& rt) {
     State& s = *state_;
-    glViewport(0, 0, rt.screen_width(), rt.screen_height());
+    const int width = rt.screen_width(), height = rt.screen_height();
+    const float share = GraphicsSettings::preset_of(rt).resolution_scale;
+    const auto scaled = [share](int pixels) {
+        return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * share)));
+    };
+    const bool offscreen = share < 1.f && s.scaled_view.begin(scaled(width), scaled(height));
+    if (!offscreen) glViewport(0, 0, width, height);
     Camera* main = Camera::main();
     Vec3 bg = main ? main->background : Vec3(0.1f);
     glClearColor(bg.x, bg.y, bg.z, 1.f);
@@ -661,6 +670,7 @@ void Renderer::draw(Runtime& rt) {
         s.draw_meshes(*cameras[i], items);
         s.draw_effects(*cameras[i]);
     }
+    if (offscreen) s.scaled_view.present(width, height);
     glDisable(GL_DEPTH_TEST);
     s.draw_ui();
 }
