@@ -40,6 +40,7 @@ WindowLoop::WindowLoop(Runtime& rt, Window& window, Renderer& renderer, const Op
     // The window's devices drive the input while it is open.
     devices_.set_ui_hit_test([&rt](Vec2 p) { return ui_element_at(rt, p) != nullptr; });
     window_.set_event_handler([this](const SDL_Event& e) { devices_.handle(e); });
+    devices_.set_always_show_touch_controls(opt_.touch_controls);
     // The autopilot plays through the scripted source; the devices then only watch.
     if (input_ && !pilot_) input_->set_source(&devices_);
 }

@@ -139,7 +139,7 @@ bool SdlInput::button_held(TouchButton b) const {
 
 TouchControls SdlInput::touch_controls() const {
     TouchControls c;
-    c.visible = play_controls_ && last_device_ == Device::touch;
+    c.visible = play_controls_ && (last_device_ == Device::touch || always_show_touch_);
     const auto top_left = [&](Vec2 p) { return Vec2(p.x, static_cast<float>(height_) - p.y); };
     if (const Finger* f = joystick_finger()) {
         c.joystick_held = true;

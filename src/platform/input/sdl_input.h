@@ -92,6 +92,9 @@ public:
     // The touch controls as they stand: shown only while touch is the device used last (a
     // key, the mouse or a gamepad hides them, the next touch brings them back).
     TouchControls touch_controls() const;
+    // Shows the touch controls in play whatever device was used last: a desktop trying their
+    // layout.
+    void set_always_show_touch_controls(bool on) { always_show_touch_ = on; }
 
 private:
     enum class Role { none, joystick, look, button };
@@ -145,6 +148,7 @@ private:
     float frame_time_ = static_cast<float>(GameTime::kFrameTime);
     std::function<bool(Vec2)> ui_hit_;
     bool play_controls_ = true;
+    bool always_show_touch_ = false;
 
     std::set<SDL_Scancode> keys_;
     bool jump_tapped_ = false;  // pressed since the last sample, so a quick tap still counts

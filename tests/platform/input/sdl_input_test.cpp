@@ -680,6 +680,19 @@ TEST_F(SdlInputTest, TouchControlsShowOnlyWhileTouchIsTheLastDeviceUsed) {
     }
 }
 
+TEST_F(SdlInputTest, AlwaysShownTouchControlsStayThroughTheMouseButNotOutOfPlay) {
+    source.set_always_show_touch_controls(true);
+    EXPECT_TRUE(sample().touch_controls.visible) << "before anything is touched";
+    source.handle(mouse_motion(3, 0));
+    source.handle(key(SDL_KEYDOWN, SDL_SCANCODE_W));
+    EXPECT_TRUE(sample().touch_controls.visible);
+    source.set_play_controls(false);
+    EXPECT_FALSE(sample().touch_controls.visible) << "the menus have none";
+    source.set_play_controls(true);
+    source.set_always_show_touch_controls(false);
+    EXPECT_FALSE(sample().touch_controls.visible) << "the keyboard was used last";
+}
+
 TEST_F(SdlInputTest, TouchButtonsSitAtTheirSharesAndScaleWithTheHeightUpToTheCap) {
     struct Case {
         int width, height;
