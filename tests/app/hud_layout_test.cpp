@@ -1,5 +1,6 @@
-// The mission screen at the screen sizes players have, from a small phone to a tablet, and at
-// every UI scale the player can choose: no two things it draws at once cover each other, in
+// The mission screen at the screen sizes players have, from a small phone to a tablet, at
+// every UI scale the player can choose and with the touch controls at their sizes and either
+// hand: no two things it draws at once cover each other, in
 // the fight and on the clear screen, text measured with the game's own font at the size the
 // renderer draws it.
 
@@ -21,10 +22,13 @@ namespace {
 
 struct ScreenSize {
     int width, height;
-    int32_t ui_scale_percent;
+    int32_t ui_scale_percent = 100;
+    int32_t touch_size_percent = 100;
+    bool left_handed = false;
 };
 void PrintTo(const ScreenSize& s, std::ostream* os) {
-    *os << s.width << "x" << s.height << " at " << s.ui_scale_percent << " %";
+    *os << s.width << "x" << s.height << " at " << s.ui_scale_percent << " %, touch "
+        << s.touch_size_percent << " %" << (s.left_handed ? " left-handed" : "");
 }
 
 // The font the renderer draws with, measured without a window.
@@ -89,6 +93,7 @@ protected:
         if (with_touch_buttons) {
             SdlInput touch;
             touch.set_screen_size(rt->screen_width(), rt->screen_height());
+            touch.set_touch_settings(TouchSettings::read(rt->store()));
             for (const TouchControls::Button& b : touch.touch_controls().buttons)
                 out.push_back({nullptr, "touch " + std::string(b.label),
                                ScreenRect{b.centre.x - b.radius, b.centre.y - b.radius,
@@ -134,6 +139,8 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
     ASSERT_TRUE(font.loaded()) << STRIKEPOINT_FONT_FILE;
     rt->set_screen_size(GetParam().width, GetParam().height);
     rt->store().write(UiScaleSetting::kKey, GetParam().ui_scale_percent);
+    rt->store().write(TouchSettings::kSizeKey, GetParam().touch_size_percent);
+    rt->store().write(TouchSettings::kLeftHandedKey, GetParam().left_handed);
     start_mission();
     ASSERT_NE(rt->find_by_name("Mission card"), nullptr);
     ASSERT_TRUE(rt->find_by_name("Mission card")->active_self()) << "the start card is up";
@@ -170,19 +177,28 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
 
 std::vector<ScreenSize> screens_at_every_ui_scale() {
     std::vector<ScreenSize> out;
-    for (ScreenSize s : {ScreenSize{800, 360, 0}, ScreenSize{1280, 720, 0},
-                         ScreenSize{2400, 1080, 0}, ScreenSize{2560, 1600, 0}})
+    struct Touch {
+        int32_t size;
+        bool left_handed;
+    };
+    for (ScreenSize s : {ScreenSize{800, 360}, ScreenSize{1280, 720}, ScreenSize{2400, 1080},
+                         ScreenSize{2560, 1600}})
         for (int32_t percent : {UiScaleSetting::kMinPercent, UiScaleSetting::kDefaultPercent,
                                 UiScaleSetting::kMaxPercent})
-            out.push_back({s.width, s.height, percent});
+            for (Touch t : {Touch{100, false}, Touch{TouchSettings::kMaxSizePercent, false},
+                            Touch{TouchSettings::kMaxSizePercent, true},
+                            Touch{TouchSettings::kMinSizePercent, true}})
+                out.push_back({s.width, s.height, percent, t.size, t.left_handed});
     return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout, ::testing::ValuesIn(screens_at_every_ui_scale()),
                          [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) + "_at_" +
-                                    std::to_string(info.param.ui_scale_percent);
+                             const ScreenSize& s = info.param;
+                             return std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                    "_at_" + std::to_string(s.ui_scale_percent) + "_touch_" +
+                                    std::to_string(s.touch_size_percent) +
+                                    (s.left_handed ? "_left" : "");
                          });
 
 }  // namespace

@@ -113,12 +113,14 @@ bool SdlInput::in_joystick_zone(Vec2 bottom_left) const {
 Vec2 SdlInput::button_centre(const TouchButtonPlace& b) const {
     const float w = static_cast<float>(width_) - safe_.left - safe_.right;
     const float h = static_cast<float>(height_) - safe_.top - safe_.bottom;
-    // Measured from the bottom corner on the buttons' side, so a bigger size grows them
-    // inward from that corner.
-    const float from_side = (1.f - b.x) * w * settings_.size;
-    const float from_bottom = (1.f - b.y) * h * settings_.size;
+    // Measured from the bottom corner on the buttons' side, so a bigger size keeps them in
+    // that corner.
+    const float spread = 1.f + (settings_.size - 1.f) * kSpreadShare;
+    const float from_side = (1.f - b.x) * w * spread;
+    const float from_bottom = (1.f - b.y) * h * spread;
     const float x = settings_.left_handed ? safe_.left + from_side : safe_.left + w - from_side;
-    return Vec2(x, safe_.top + h - from_bottom);
+    const float lowest = safe_.top + kTopBand * h + b.radius * touch_scale();
+    return Vec2(x, std::max(safe_.top + h - from_bottom, lowest));
 }
 
 std::optional<SdlInput::TouchButton> SdlInput::button_at(Vec2 top_left) const {

@@ -40,14 +40,20 @@ public:
     };
     static constexpr std::array<TouchButtonPlace, 3> kTouchButtons{{
         {"FIRE", 0.86f, 0.68f, 0.10f},
-        {"ZOOM", 0.93f, 0.40f, 0.07f},
+        {"ZOOM", 0.945f, 0.40f, 0.07f},
         {"JUMP", 0.72f, 0.84f, 0.07f},
     }};
     // Button sizes follow the screen height up to this many pixels, so they are thumb-sized on
     // a phone without growing huge on a 4K monitor.
     static constexpr float kTouchScaleCap = 1440.f;
-    // The places above are for a right hand at size 1: the player's settings scale the buttons
-    // about the bottom corner of their side and mirror them for a left hand.
+    // The screen's top share holds the mission's readouts and its pause button: a button made
+    // bigger stops below it.
+    static constexpr float kTopBand = 0.2f;
+    static constexpr float kSpreadShare = 0.25f;  // of the size's growth, for the distances
+    // The places above are for a right hand at size 1. The player's size scales the buttons and
+    // the joystick; the buttons' distances from the bottom corner of their side grow by a
+    // quarter as much (any more pushes them onto the readouts mid-screen), and a left hand
+    // mirrors them.
     void set_touch_settings(const TouchSettings& settings) { settings_ = settings; }
     const TouchSettings& touch_settings() const { return settings_; }
 

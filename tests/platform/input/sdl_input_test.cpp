@@ -893,7 +893,7 @@ TEST_F(TouchSettingsTest, LeftHandedPutsFireOnTheLeftAndTheJoystickOnTheRight) {
     EXPECT_EQ(input.look_delta(), Vec2(0.f));
 }
 
-TEST_F(TouchSettingsTest, SizeScalesTheButtonsAboutTheirCornerAndTheHitAreaFollows) {
+TEST_F(TouchSettingsTest, SizeScalesTheButtonsInTheirCornerAndTheHitAreaFollows) {
     for (int32_t percent : {70, 100, 150}) {
         SCOPED_TRACE(percent);
         for (int32_t left : {0, 1}) {
@@ -901,13 +901,27 @@ TEST_F(TouchSettingsTest, SizeScalesTheButtonsAboutTheirCornerAndTheHitAreaFollo
             rt().store().write(TouchSettings::kLeftHandedKey, left);
             apply();
             const float size = static_cast<float>(percent) / 100.f;
-            const TouchControls::Button fire = source.touch_controls().buttons[0];
+            const TouchControls shown = source.touch_controls();
+            const TouchControls::Button fire = shown.buttons[0];
             // A tenth of the 500 px height across at size 1; 14 % of the width and 32 % of the
-            // height from the bottom corner on its side.
+            // height from the bottom corner on its side, a quarter of the growth farther.
             EXPECT_NEAR(fire.radius, 50.f * size, 1e-3f);
+            const float spread = 1.f + (size - 1.f) * SdlInput::kSpreadShare;
             const float corner_x = left ? 0.f : static_cast<float>(kW);
-            EXPECT_NEAR(std::abs(fire.centre.x - corner_x), 0.14f * kW * size, 1e-2f);
-            EXPECT_NEAR(kH - fire.centre.y, 0.32f * kH * size, 1e-2f);
+            EXPECT_NEAR(std::abs(fire.centre.x - corner_x), 0.14f * kW * spread, 1e-2f);
+            EXPECT_NEAR(kH - fire.centre.y, 0.32f * kH * spread, 1e-2f);
+            // At every size they stay apart, on the screen and below its top band.
+            for (size_t i = 0; i < shown.buttons.size(); ++i) {
+                const TouchControls::Button& b = shown.buttons[i];
+                EXPECT_GT(b.centre.x - b.radius, 0.f) << b.label;
+                EXPECT_LT(b.centre.x + b.radius, static_cast<float>(kW)) << b.label;
+                EXPECT_LT(b.centre.y + b.radius, static_cast<float>(kH)) << b.label;
+                EXPECT_GE(b.centre.y - b.radius, SdlInput::kTopBand * kH - 1e-3f) << b.label;
+                for (size_t j = i + 1; j < shown.buttons.size(); ++j)
+                    EXPECT_GT(length(b.centre - shown.buttons[j].centre),
+                              b.radius + shown.buttons[j].radius)
+                        << b.label << " and " << shown.buttons[j].label;
+            }
             // Just inside the drawn rim fires; just outside it does not.
             const Vec2 down(0.f, 1.f);
             press_at(1, fire.centre + down * (fire.radius * 0.97f));
