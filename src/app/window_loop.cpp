@@ -82,10 +82,8 @@ bool WindowLoop::frame() {
     devices_.set_safe_insets(safe_insets_);
     devices_.set_frame_time(static_cast<float>(delta_));
     // The player's touch settings take at once, read again only when the store changed.
-    if (touch_settings_read_ != rt_.store().generation()) {
-        touch_settings_read_ = rt_.store().generation();
+    if (touch_settings_watch_.changed(rt_.store()))
         devices_.set_touch_settings(TouchSettings::read(rt_.store()));
-    }
     // The joystick and the touch buttons belong to a running mission, not to the menus.
     devices_.set_play_controls(active_game_manager(rt_) && rt_.time().time_scale() > 0.f);
     if (pilot_) pilot_->pilot().drive();

@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "app/scene_watch.h"
+#include "core/store_watch.h"
 #include "platform/input/sdl_input.h"
 
 namespace sp {
@@ -55,7 +56,7 @@ private:
     SceneWatch scenes_;
     SafeInsets safe_insets_;
     std::optional<float> pixel_density_;
-    std::optional<uint32_t> touch_settings_read_;  // the store's generation they were read at
+    StoreWatch touch_settings_watch_;
     double delta_;
     std::vector<double> frame_times_;
     int64_t frame_ = 0;

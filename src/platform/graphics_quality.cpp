@@ -33,11 +33,7 @@ const GraphicsPreset& GraphicsSettings::preset_of(const Runtime& rt) {
 }
 
 const GraphicsPreset& GraphicsSettings::preset(const Store& store) const {
-    if (!read_ || read_at_ != store.generation()) {
-        preset_ = &graphics_preset(GraphicsQualitySetting::read(store));
-        read_at_ = store.generation();
-        read_ = true;
-    }
+    if (watch_.changed(store)) preset_ = &graphics_preset(GraphicsQualitySetting::read(store));
     return *preset_;
 }
 

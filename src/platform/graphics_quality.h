@@ -8,6 +8,7 @@
 
 #include "core/service.h"
 #include "core/store.h"
+#include "core/store_watch.h"
 
 namespace sp {
 
@@ -50,8 +51,7 @@ public:
     const GraphicsPreset& preset(const Store& store) const;
 
 private:
-    mutable uint32_t read_at_ = 0;
-    mutable bool read_ = false;
+    mutable StoreWatch watch_;
     mutable const GraphicsPreset* preset_ = nullptr;
 };
 

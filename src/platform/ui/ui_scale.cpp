@@ -26,11 +26,7 @@ float ui_canvas_scale(int width, int height, float pixel_density, float player_f
 const UiScale* UiScale::of(const Runtime& rt) { return rt.service<UiScale>(); }
 
 float UiScale::player_factor(const Store& store) const {
-    if (!read_ || read_at_ != store.generation()) {
-        factor_ = UiScaleSetting::factor(store);
-        read_at_ = store.generation();
-        read_ = true;
-    }
+    if (watch_.changed(store)) factor_ = UiScaleSetting::factor(store);
     return factor_;
 }
 

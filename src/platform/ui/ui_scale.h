@@ -9,6 +9,7 @@
 
 #include "core/service.h"
 #include "core/store.h"
+#include "core/store_watch.h"
 
 namespace sp {
 
@@ -41,8 +42,7 @@ public:
     float player_factor(const Store& store) const;
 
 private:
-    mutable uint32_t read_at_ = 0;
-    mutable bool read_ = false;
+    mutable StoreWatch watch_;
     mutable float factor_ = 1.f;
 };
 
