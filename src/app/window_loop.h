@@ -40,6 +40,7 @@ public:
     // Drawable pixels per point, when the page knows it better than the window does (the
     // browser's canvas ratio); unset, the drawable's width over the window's.
     void set_pixel_density(float density) { pixel_density_ = density; }
+    const SdlInput& devices() const { return devices_; }
     // Logs the frame times seen so far (median and 99th percentile).
     void report_frame_times();
 

@@ -110,6 +110,12 @@ bool SdlInput::in_joystick_zone(Vec2 bottom_left) const {
                                  : bottom_left.x < zone;
 }
 
+Vec2 SdlInput::joystick_zone_point() const {
+    const float half_zone = 0.5f * kJoystickZone * static_cast<float>(width_);
+    const float x = settings_.left_handed ? static_cast<float>(width_) - half_zone : half_zone;
+    return Vec2(x, 0.7f * static_cast<float>(height_));
+}
+
 Vec2 SdlInput::button_centre(const TouchButtonPlace& b) const {
     const float w = static_cast<float>(width_) - safe_.left - safe_.right;
     const float h = static_cast<float>(height_) - safe_.top - safe_.bottom;

@@ -101,6 +101,9 @@ public:
     // Shows the touch controls in play whatever device was used last: a desktop trying their
     // layout.
     void set_always_show_touch_controls(bool on) { always_show_touch_ = on; }
+    // A point in the middle of the joystick's zone, on the side the player's hand puts it
+    // (pixels, origin top left).
+    Vec2 joystick_zone_point() const;
 
 private:
     enum class Role { none, joystick, look, button };

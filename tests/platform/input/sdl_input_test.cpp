@@ -885,9 +885,11 @@ TEST_F(TouchSettingsTest, LeftHandedPutsFireOnTheLeftAndTheJoystickOnTheRight) {
     EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.f);
     EXPECT_GT(input.look_delta().x, 0.f);
     lift(2);
-    // The joystick's radius is 60 px: 30 px right is half way.
-    press_at(3, Vec2(0.8f * kW, 0.5f * kH));
-    source.handle(finger(SDL_FINGERMOTION, 3, 0.83f, 0.5f));
+    // The joystick's radius is 60 px: 30 px right of its zone's middle is half way.
+    const Vec2 zone = source.joystick_zone_point();
+    EXPECT_NEAR(zone.x, 0.8f * kW, 1e-3f);
+    press_at(3, zone);
+    source.handle(finger(SDL_FINGERMOTION, 3, (zone.x + 30.f) / kW, zone.y / kH));
     frame();
     EXPECT_NEAR(input.axis("Horizontal"), 0.5f, 1e-4f);
     EXPECT_EQ(input.look_delta(), Vec2(0.f));
