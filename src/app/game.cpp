@@ -12,6 +12,7 @@
 #include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 #include "platform/core_components.h"
+#include "platform/graphics_quality.h"
 #include "platform/input/input.h"
 #include "platform/links.h"
 #include "platform/nav/navigation.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/cover.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_scale.h"
 
 namespace sp::app {
 
@@ -66,6 +68,8 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     // A screen taller than wide is covered (and a mission paused) before any press lands.
     rt->add_service(std::make_unique<ScreenCover>());
     rt->add_service(std::make_unique<LandscapeGuard>());
+    rt->add_service(std::make_unique<UiScale>());
+    rt->add_service(std::make_unique<GraphicsSettings>());
     // Last of the frame's beginnings: a button pressed works on what the others set up.
     rt->add_service(std::make_unique<UiPointer>());
     register_scenes(*rt);

@@ -86,6 +86,10 @@ const CommandOption kOptions[] = {
     {.name = "--fullscreen",
      .help = "start fullscreen (F11 toggles)",
      .flag = &Options::fullscreen},
+    {.name = "--touch-controls",
+     .help = "show the touch controls in play, as a phone does (the autopilot's\n"
+             "input is its own, so not with --autopilot)",
+     .flag = &Options::touch_controls},
     {.name = "--screenshot",
      .value = "FILE",
      .help = "render the --frames N frames, write the last one as a PNG, exit",

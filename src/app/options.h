@@ -19,6 +19,7 @@ struct Options {
     std::optional<uint64_t> seed;
     int window_width = 1280, window_height = 720;
     bool fullscreen = false;
+    bool touch_controls = false;  // shown in play whatever device is used
     std::filesystem::path screenshot;  // empty: none
     bool help = false;
     bool components = false;  // print the scene-data catalogue and exit

@@ -79,6 +79,7 @@ void frame() {
     const float ratio = sp::web::canvas_pixel_ratio();
     g.loop->set_safe_insets(
         {area.top * ratio, area.right * ratio, area.bottom * ratio, area.left * ratio});
+    g.loop->set_pixel_density(ratio);
     if (!g.loop->frame()) {
         // The autopilot's plan is done, or the game failed; what was earned is kept.
         emscripten_cancel_main_loop();
@@ -130,11 +131,8 @@ EMSCRIPTEN_KEEPALIVE int strikepoint_button_point(const char* label, float* xy) 
 EMSCRIPTEN_KEEPALIVE int strikepoint_control_point(const char* name, float* xy) {
     if (!g_game) return 0;
     sp::Runtime& rt = *g_game->rt;
-    if (std::string_view(name) == "joystick") {
-        const float w = static_cast<float>(rt.screen_width());
-        const float h = static_cast<float>(rt.screen_height());
-        return write_page_point({w * sp::SdlInput::kJoystickZone * 0.5f, h * 0.7f}, xy);
-    }
+    if (std::string_view(name) == "joystick")
+        return write_page_point(g_game->loop->devices().joystick_zone_point(), xy);
     const sp::Input* input = sp::Input::of(rt);
     if (!input || !input->touch_controls().visible) return 0;
     for (const sp::TouchControls::Button& b : input->touch_controls().buttons)

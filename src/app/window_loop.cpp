@@ -40,6 +40,7 @@ WindowLoop::WindowLoop(Runtime& rt, Window& window, Renderer& renderer, const Op
     // The window's devices drive the input while it is open.
     devices_.set_ui_hit_test([&rt](Vec2 p) { return ui_element_at(rt, p) != nullptr; });
     window_.set_event_handler([this](const SDL_Event& e) { devices_.handle(e); });
+    devices_.set_always_show_touch_controls(opt_.touch_controls);
     // The autopilot plays through the scripted source; the devices then only watch.
     if (input_ && !pilot_) input_->set_source(&devices_);
 }
@@ -72,9 +73,17 @@ bool WindowLoop::frame() {
         if (input_) input_->set_cursor_locked(false);
     }
     if (w > 0 && h > 0) rt_.set_screen_size(w, h);
+    // Drawable pixels per window point: a high-density screen draws more of them per finger.
+    if (pixel_density_)
+        rt_.set_pixel_density(*pixel_density_);
+    else if (w > 0 && ww > 0)
+        rt_.set_pixel_density(static_cast<float>(w) / static_cast<float>(ww));
     rt_.set_safe_insets(safe_insets_);
     devices_.set_safe_insets(safe_insets_);
     devices_.set_frame_time(static_cast<float>(delta_));
+    // The player's touch settings take at once, read again only when the store changed.
+    if (touch_settings_watch_.changed(rt_.store()))
+        devices_.set_touch_settings(TouchSettings::read(rt_.store()));
     // The joystick and the touch buttons belong to a running mission, not to the menus.
     devices_.set_play_controls(active_game_manager(rt_) && rt_.time().time_scale() > 0.f);
     if (pilot_) pilot_->pilot().drive();

@@ -4,10 +4,12 @@
 // frame() until it says stop; a browser calls it from its own frame callback.
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "app/options.h"
 #include "app/scene_watch.h"
+#include "core/store_watch.h"
 #include "platform/input/sdl_input.h"
 
 namespace sp {
@@ -35,6 +37,10 @@ public:
     int status() const { return status_; }
     // What a notch takes from the screen's edges (the page tells), in screen pixels.
     void set_safe_insets(const SafeInsets& insets) { safe_insets_ = insets; }
+    // Drawable pixels per point, when the page knows it better than the window does (the
+    // browser's canvas ratio); unset, the drawable's width over the window's.
+    void set_pixel_density(float density) { pixel_density_ = density; }
+    const SdlInput& devices() const { return devices_; }
     // Logs the frame times seen so far (median and 99th percentile).
     void report_frame_times();
 
@@ -50,6 +56,8 @@ private:
     SdlInput devices_;
     SceneWatch scenes_;
     SafeInsets safe_insets_;
+    std::optional<float> pixel_density_;
+    StoreWatch touch_settings_watch_;
     double delta_;
     std::vector<double> frame_times_;
     int64_t frame_ = 0;

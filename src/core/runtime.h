@@ -72,6 +72,10 @@ public:
     // The UI keeps inside these (the 3D view still fills the screen).
     const SafeInsets& safe_insets() const { return safe_insets_; }
     void set_safe_insets(const SafeInsets& insets) { safe_insets_ = insets; }
+    // Screen pixels per point of the window (a browser's CSS pixel): 1 on a plain desktop
+    // window, 2 or 3 on a phone. The UI sizes things that must fit a finger by it.
+    float pixel_density() const { return pixel_density_; }
+    void set_pixel_density(float density) { pixel_density_ = density > 0.f ? density : 1.f; }
 
     // Platform services, found by type.
     template <class T>
@@ -197,6 +201,7 @@ private:
     std::filesystem::path asset_dir_;
     int screen_width_, screen_height_;
     SafeInsets safe_insets_;
+    float pixel_density_ = 1.f;
     GameTime time_;
     double routine_clock_ = 0;
     uint64_t routine_frame_ = 0;

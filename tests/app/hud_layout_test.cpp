@@ -1,7 +1,8 @@
 // The mission screen and the settings panel at the screen sizes players have, from a small
-// phone to a tablet: no two things drawn at once cover each other, in the fight, on the clear
-// screen, on the pause panel and on each settings page, text measured with the game's own font
-// at the size the renderer draws it.
+// phone to a tablet, at every UI scale the player can choose and with the touch controls at their
+// sizes and either hand: no two things drawn at once cover each other, in the fight, on the clear
+// screen, on the pause panel and on each settings page, text measured with the game's own font at
+// the size the renderer draws it.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -16,14 +17,21 @@
 #include "platform/ui/pages.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_scale.h"
 
 namespace sp::app {
 namespace {
 
 struct ScreenSize {
     int width, height;
+    int32_t ui_scale_percent = 100;
+    int32_t touch_size_percent = 100;
+    bool left_handed = false;
 };
-void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+void PrintTo(const ScreenSize& s, std::ostream* os) {
+    *os << s.width << "x" << s.height << " at " << s.ui_scale_percent << " %, touch "
+        << s.touch_size_percent << " %" << (s.left_handed ? " left-handed" : "");
+}
 
 // The font the renderer draws with, measured without a window.
 class Font {
@@ -87,6 +95,7 @@ protected:
         if (with_touch_buttons) {
             SdlInput touch;
             touch.set_screen_size(rt->screen_width(), rt->screen_height());
+            touch.set_touch_settings(TouchSettings::read(rt->store()));
             for (const TouchControls::Button& b : touch.touch_controls().buttons)
                 out.push_back({nullptr, "touch " + std::string(b.label),
                                ScreenRect{b.centre.x - b.radius, b.centre.y - b.radius,
@@ -131,6 +140,9 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
     Font font;
     ASSERT_TRUE(font.loaded()) << STRIKEPOINT_FONT_FILE;
     rt->set_screen_size(GetParam().width, GetParam().height);
+    rt->store().write(UiScaleSetting::kKey, GetParam().ui_scale_percent);
+    rt->store().write(TouchSettings::kSizeKey, GetParam().touch_size_percent);
+    rt->store().write(TouchSettings::kLeftHandedKey, GetParam().left_handed);
     start_mission();
     ASSERT_NE(rt->find_by_name("Mission card"), nullptr);
     ASSERT_TRUE(rt->find_by_name("Mission card")->active_self()) << "the start card is up";
@@ -180,6 +192,7 @@ TEST_P(HudLayout, NoSettingsPageNorThePausePanelOverlaps) {
     Font font;
     ASSERT_TRUE(font.loaded()) << STRIKEPOINT_FONT_FILE;
     rt->set_screen_size(GetParam().width, GetParam().height);
+    rt->store().write(UiScaleSetting::kKey, GetParam().ui_scale_percent);
     auto every_page = [&](const char* where) {
         GameObject* panel = rt->find_by_name("Settings", true);
         ASSERT_NE(panel, nullptr);
@@ -209,12 +222,30 @@ TEST_P(HudLayout, NoSettingsPageNorThePausePanelOverlaps) {
     every_page("a mission");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
-                         ::testing::Values(ScreenSize{800, 360}, ScreenSize{1280, 720},
-                                           ScreenSize{2400, 1080}, ScreenSize{2560, 1600}),
+std::vector<ScreenSize> screens_at_every_ui_scale() {
+    std::vector<ScreenSize> out;
+    struct Touch {
+        int32_t size;
+        bool left_handed;
+    };
+    for (ScreenSize s : {ScreenSize{800, 360}, ScreenSize{1280, 720}, ScreenSize{2400, 1080},
+                         ScreenSize{2560, 1600}})
+        for (int32_t percent : {UiScaleSetting::kMinPercent, UiScaleSetting::kDefaultPercent,
+                                UiScaleSetting::kMaxPercent})
+            for (Touch t : {Touch{100, false}, Touch{TouchSettings::kMaxSizePercent, false},
+                            Touch{TouchSettings::kMaxSizePercent, true},
+                            Touch{TouchSettings::kMinSizePercent, true}})
+                out.push_back({s.width, s.height, percent, t.size, t.left_handed});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudLayout, ::testing::ValuesIn(screens_at_every_ui_scale()),
                          [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                             const ScreenSize& s = info.param;
+                             return std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                    "_at_" + std::to_string(s.ui_scale_percent) + "_touch_" +
+                                    std::to_string(s.touch_size_percent) +
+                                    (s.left_handed ? "_left" : "");
                          });
 
 }  // namespace

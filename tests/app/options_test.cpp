@@ -31,16 +31,18 @@ TEST(OptionsTest, GoodCommandLines) {
     EXPECT_EQ(d.options.window_width, 1280);
     EXPECT_EQ(d.options.window_height, 720);
     EXPECT_FALSE(d.options.fullscreen);
+    EXPECT_FALSE(d.options.touch_controls);
     EXPECT_TRUE(d.options.screenshot.empty());
 }
 
 TEST(OptionsTest, WindowAndScreenshotOptions) {
-    ParseResult r = parse_options(
-        {"--window", "640x480", "--fullscreen", "--screenshot=shot.png", "--frames", "5"});
+    ParseResult r = parse_options({"--window", "640x480", "--fullscreen", "--screenshot=shot.png",
+                                   "--frames", "5", "--touch-controls"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.window_width, 640);
     EXPECT_EQ(r.options.window_height, 480);
     EXPECT_TRUE(r.options.fullscreen);
+    EXPECT_TRUE(r.options.touch_controls);
     EXPECT_EQ(r.options.screenshot, "shot.png");
     EXPECT_FALSE(r.options.headless);
 }
@@ -82,7 +84,7 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
 
 TEST(OptionsTest, UsageListsEveryOption) {
     for (const char* o : {"--headless", "--frames", "--scene", "--save-dir", "--assets", "--seed",
-                          "--window", "--fullscreen", "--screenshot", "--help"})
+                          "--window", "--fullscreen", "--touch-controls", "--screenshot", "--help"})
         EXPECT_NE(usage().find(o), std::string::npos) << o;
 }
 

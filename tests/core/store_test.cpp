@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/store_watch.h"
 #include "runtime_fixture.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +125,23 @@ TEST(Store, WriteIsVisibleAtOnceAndOverwrites) {
     s.write("zero", 0);
     EXPECT_TRUE(s.contains("zero"));
     EXPECT_FALSE(s.contains("zer"));
+}
+
+TEST(StoreWatch, SeesTheFirstLookAndEachChangeOnce) {
+    TempDir tmp;
+    sp::Store s(tmp.path());
+    sp::StoreWatch watch;
+    EXPECT_TRUE(watch.changed(s)) << "the first look reads the settings";
+    EXPECT_FALSE(watch.changed(s));
+    s.write("ui_scale_percent", 120);
+    EXPECT_TRUE(watch.changed(s));
+    EXPECT_FALSE(watch.changed(s));
+    s.erase("missing");  // forgets nothing: no change
+    EXPECT_FALSE(watch.changed(s));
+    s.erase("ui_scale_percent");
+    s.write("a", 1);
+    EXPECT_TRUE(watch.changed(s)) << "two changes between looks are seen once";
+    EXPECT_FALSE(watch.changed(s));
 }
 
 TEST(Store, EraseForgetsAKeyAndEveryChangeRaisesTheGeneration) {
@@ -1052,8 +1070,8 @@ public:
     }
     sp::FolderLock lock(const fs::path&) override {
         sp::FolderLock out;
-        out.state = disk_.held_elsewhere ? sp::FolderLock::State::in_use
-                                         : sp::FolderLock::State::held;
+        out.state =
+            disk_.held_elsewhere ? sp::FolderLock::State::in_use : sp::FolderLock::State::held;
         return out;
     }
     bool lock_still_held(const fs::path&) override { return !disk_.held_elsewhere; }

@@ -5,6 +5,7 @@ from scene import (box, comp, mesh, obj, rgba, solid_box, sound, template_ref,
 
 T = template_ref
 FIXED_STEP = 0.02  # the game's fixed step, seconds: some components scale their data by it
+HOLE_SECONDS = 10  # a bullet hole's time on the wall at the highest graphics quality
 
 # ---- effects ----------------------------------------------------------------------------
 
@@ -28,8 +29,9 @@ def effects():
         particles(6, (2, 5), 25, 0.04, rgba(1, .9, .5), rgba(1, .4, 0, 0), 0.12, 0, True),
         remove_after(0.1)])
     hole = obj("Bullet hole", [
-        comp("Billboard", texture="bullet_hole", size=[.16, .16], facing="forward"),
-        remove_after(10)])
+        comp("Billboard", texture="bullet_hole", size=[.16, .16], facing="forward",
+             mark_time=HOLE_SECONDS),
+        remove_after(HOLE_SECONDS)])
     tracer = obj("Tracer", [
         comp("Tracer", length=7, width=0.035, colour=rgba(1, .9, .55), fade_time=0.08),
         comp("GenericBullet", bulletHoleDecal=T("fx_bullet_hole"), decalDistance=0.02,

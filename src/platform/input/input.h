@@ -49,6 +49,7 @@ struct TouchControls {
     Vec2 joystick_base{0.f}, joystick_knob{0.f};
     float joystick_radius = 0.f;
     std::vector<Button> buttons;
+    float opacity = 1.f;  // the player's factor on every alpha they are drawn with
 };
 
 // A pointer as the UI sees it: the left mouse button or a finger going down, moving while it

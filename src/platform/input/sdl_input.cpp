@@ -97,13 +97,36 @@ const SdlInput::Finger* SdlInput::joystick_finger() const {
 }
 
 float SdlInput::touch_scale() const {
-    return std::min(static_cast<float>(height_), kTouchScaleCap);
+    return std::min(static_cast<float>(height_), kTouchScaleCap) * settings_.size;
+}
+
+float SdlInput::joystick_radius() const {
+    return kJoystickRadius * static_cast<float>(height_) * settings_.size;
+}
+
+bool SdlInput::in_joystick_zone(Vec2 bottom_left) const {
+    const float zone = kJoystickZone * static_cast<float>(width_);
+    return settings_.left_handed ? bottom_left.x > static_cast<float>(width_) - zone
+                                 : bottom_left.x < zone;
+}
+
+Vec2 SdlInput::joystick_zone_point() const {
+    const float half_zone = 0.5f * kJoystickZone * static_cast<float>(width_);
+    const float x = settings_.left_handed ? static_cast<float>(width_) - half_zone : half_zone;
+    return Vec2(x, 0.7f * static_cast<float>(height_));
 }
 
 Vec2 SdlInput::button_centre(const TouchButtonPlace& b) const {
     const float w = static_cast<float>(width_) - safe_.left - safe_.right;
     const float h = static_cast<float>(height_) - safe_.top - safe_.bottom;
-    return Vec2(safe_.left + b.x * w, safe_.top + b.y * h);
+    // Measured from the bottom corner on the buttons' side, so a bigger size keeps them in
+    // that corner.
+    const float spread = 1.f + (settings_.size - 1.f) * kSpreadShare;
+    const float from_side = (1.f - b.x) * w * spread;
+    const float from_bottom = (1.f - b.y) * h * spread;
+    const float x = settings_.left_handed ? safe_.left + from_side : safe_.left + w - from_side;
+    const float lowest = safe_.top + kTopBand * h + b.radius * touch_scale();
+    return Vec2(x, std::max(safe_.top + h - from_bottom, lowest));
 }
 
 std::optional<SdlInput::TouchButton> SdlInput::button_at(Vec2 top_left) const {
@@ -124,11 +147,11 @@ bool SdlInput::button_held(TouchButton b) const {
 
 TouchControls SdlInput::touch_controls() const {
     TouchControls c;
-    c.visible = play_controls_ && last_device_ == Device::touch;
+    c.visible = play_controls_ && (last_device_ == Device::touch || always_show_touch_);
     const auto top_left = [&](Vec2 p) { return Vec2(p.x, static_cast<float>(height_) - p.y); };
     if (const Finger* f = joystick_finger()) {
         c.joystick_held = true;
-        c.joystick_radius = kJoystickRadius * static_cast<float>(height_);
+        c.joystick_radius = joystick_radius();
         c.joystick_base = top_left(f->centre);
         const Vec2 travel = f->position - f->centre;
         const float len = length(travel);
@@ -143,6 +166,7 @@ TouchControls SdlInput::touch_controls() const {
         c.buttons.push_back({b.label, button_centre(b), b.radius * touch_scale(),
                              button_held(button), button != TouchButton::fire || primary});
     }
+    c.opacity = settings_.opacity;
     return c;
 }
 
@@ -266,8 +290,7 @@ void SdlInput::finger_down(const SDL_TouchFingerEvent& e) {
         f.role = Role::button;
         f.button = *button;
     } else if (!ui && play_controls_) {
-        const bool left = f.position.x < kJoystickZone * static_cast<float>(width_);
-        f.role = left && !joystick_finger() ? Role::joystick : Role::look;
+        f.role = in_joystick_zone(f.position) && !joystick_finger() ? Role::joystick : Role::look;
     }
     fingers_[e.fingerId] = f;
 }
@@ -365,8 +388,7 @@ void SdlInput::sample(InputFrame& frame) {
 
     Vec2 stick(0.f);
     if (const Finger* f = joystick_finger()) {
-        const float radius = kJoystickRadius * static_cast<float>(height_);
-        stick = clamp_unit((f->position - f->centre) / radius);
+        stick = clamp_unit((f->position - f->centre) / joystick_radius());
     }
 
     Vec2 pad_move(0.f), pad_look(0.f);

@@ -17,12 +17,13 @@
 #include "core/game_time.h"
 #include "core/safe_insets.h"
 #include "platform/input/input.h"
+#include "platform/input/touch_settings.h"
 
 namespace sp {
 
 class SdlInput final : public InputSource {
 public:
-    static constexpr float kJoystickZone = 0.4f;     // left share of the screen width
+    static constexpr float kJoystickZone = 0.4f;     // share of the screen width, left (or right)
     static constexpr float kJoystickRadius = 0.12f;  // share of the screen height
     static constexpr float kStickDeadZone = 0.15f;
     static constexpr float kTriggerThreshold = 0.5f;
@@ -39,12 +40,22 @@ public:
     };
     static constexpr std::array<TouchButtonPlace, 3> kTouchButtons{{
         {"FIRE", 0.86f, 0.68f, 0.10f},
-        {"ZOOM", 0.93f, 0.40f, 0.07f},
+        {"ZOOM", 0.945f, 0.40f, 0.07f},
         {"JUMP", 0.72f, 0.84f, 0.07f},
     }};
     // Button sizes follow the screen height up to this many pixels, so they are thumb-sized on
     // a phone without growing huge on a 4K monitor.
     static constexpr float kTouchScaleCap = 1440.f;
+    // The screen's top share holds the mission's readouts and its pause button: a button made
+    // bigger stops below it.
+    static constexpr float kTopBand = 0.2f;
+    static constexpr float kSpreadShare = 0.25f;  // of the size's growth, for the distances
+    // The places above are for a right hand at size 1. The player's size scales the buttons and
+    // the joystick; the buttons' distances from the bottom corner of their side grow by a
+    // quarter as much (any more pushes them onto the readouts mid-screen), and a left hand
+    // mirrors them.
+    void set_touch_settings(const TouchSettings& settings) { settings_ = settings; }
+    const TouchSettings& touch_settings() const { return settings_; }
 
     // `input` tells whether the cursor is locked (mouse motion only looks then) and whether
     // the primary control has anything to do; may be null.
@@ -87,6 +98,12 @@ public:
     // The touch controls as they stand: shown only while touch is the device used last (a
     // key, the mouse or a gamepad hides them, the next touch brings them back).
     TouchControls touch_controls() const;
+    // Shows the touch controls in play whatever device was used last: a desktop trying their
+    // layout.
+    void set_always_show_touch_controls(bool on) { always_show_touch_ = on; }
+    // A point in the middle of the joystick's zone, on the side the player's hand puts it
+    // (pixels, origin top left).
+    Vec2 joystick_zone_point() const;
 
 private:
     enum class Role { none, joystick, look, button };
@@ -124,6 +141,8 @@ private:
     bool key_held(std::initializer_list<SDL_Scancode> keys) const;
     const Finger* joystick_finger() const;
     float touch_scale() const;
+    float joystick_radius() const;  // pixels
+    bool in_joystick_zone(Vec2 bottom_left) const;
     Vec2 button_centre(const TouchButtonPlace& b) const;  // pixels, origin top left
     // The touch button under `top_left`, if any.
     std::optional<TouchButton> button_at(Vec2 top_left) const;
@@ -133,10 +152,12 @@ private:
     const Input* input_;
     int width_ = 1, height_ = 1;
     SafeInsets safe_;
+    TouchSettings settings_;
     int window_width_ = 0, window_height_ = 0;  // 0: same as the screen
     float frame_time_ = static_cast<float>(GameTime::kFrameTime);
     std::function<bool(Vec2)> ui_hit_;
     bool play_controls_ = true;
+    bool always_show_touch_ = false;
 
     std::set<SDL_Scancode> keys_;
     bool jump_tapped_ = false;  // pressed since the last sample, so a quick tap still counts

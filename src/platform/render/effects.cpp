@@ -6,6 +6,7 @@
 #include "core/game_object.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "platform/graphics_quality.h"
 #include "platform/physics/physics.h"
 
 namespace sp {
@@ -31,6 +32,12 @@ float Billboard::alpha() const {
     return colour.w * fade_factor(fade_time, enabled_at_, game_time_of(*this));
 }
 
+bool Billboard::shown() const {
+    if (mark_time <= 0.f) return true;
+    const float share = GraphicsSettings::preset_of(runtime()).decal_lifetime;
+    return game_time_of(*this) - enabled_at_ < mark_time * share;
+}
+
 void Billboard::on_enable() { enabled_at_ = game_time_of(*this); }
 
 void Billboard::describe(TypeBuilder<Billboard>& t) {
@@ -40,6 +47,7 @@ void Billboard::describe(TypeBuilder<Billboard>& t) {
     t.field("additive", &Billboard::additive);
     t.field("fade_time", &Billboard::fade_time);
     t.field("facing", &Billboard::facing);
+    t.field("mark_time", &Billboard::mark_time);
 }
 
 // ParticleBurst
@@ -58,6 +66,11 @@ void ParticleBurst::emit(Random& random) {
         const Vec3 local(sin_theta * std::cos(phi), cos_theta, sin_theta * std::sin(phi));
         particles_.push_back({origin, rotation * local * speed, 0.f});
     }
+    // Every particle is drawn from the generator whatever the quality, so the game's random
+    // numbers, and with them the game, are the same at every quality; only fewer are shown.
+    const float density = GraphicsSettings::preset_of(runtime()).effects_density;
+    const auto shown = static_cast<size_t>(std::ceil(static_cast<float>(count) * density));
+    if (shown < particles_.size()) particles_.resize(shown);
 }
 
 void ParticleBurst::simulate(float dt) {
@@ -137,7 +150,7 @@ struct Collector {
     void add(const GameObject& obj) {
         if (!obj.active_in_hierarchy()) return;
         for (const Billboard* b : obj.get_components<Billboard>()) {
-            if (!b->enabled()) continue;
+            if (!b->enabled() || !b->shown()) continue;
             const bool flat = b->facing == BillboardFacing::forward;
             const Vec4 c(Vec3(b->colour), b->alpha());
             out.push_back(square(obj.position(), flat ? obj.right() : right, flat ? obj.up() : up,

@@ -39,9 +39,15 @@ public:
     bool additive = false;  // adds light instead of covering (glowing flashes)
     float fade_time = 0.f;  // seconds of game time since enabled to fade out; 0: no fade
     BillboardFacing facing = BillboardFacing::camera;
+    // A mark on a surface (a bullet hole) is shown this many seconds of game time since
+    // enabled, times the graphics quality's share for marks; 0: as long as it is there. Only
+    // the drawing stops: the object lives on as before, so the game plays the same.
+    float mark_time = 0.f;
 
     // colour.a scaled by the fade so far.
     float alpha() const;
+    // False once a mark's time at the current quality is over.
+    bool shown() const;
 
     static void describe(TypeBuilder<Billboard>& t);
 
@@ -74,7 +80,8 @@ public:
     bool additive = false;
 
     // Replaces the particles by `count` new ones at the object's position, velocities drawn
-    // from `random` (on enable: the runtime's shared generator).
+    // from `random` (on enable: the runtime's shared generator); of them, the graphics
+    // quality's share is kept.
     void emit(Random& random);
     // Advances every particle by `dt` seconds of game time; ones past their lifetime go.
     void simulate(float dt);

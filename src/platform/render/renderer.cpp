@@ -17,11 +17,13 @@
 #include "core/log.h"
 #include "core/runtime.h"
 #include "platform/camera.h"
+#include "platform/graphics_quality.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/effects.h"
 #include "platform/render/gl.h"
 #include "platform/render/meshes.h"
+#include "platform/render/scaled_view.h"
 #include "platform/render/ui_draw.h"
 #include "platform/save_notice.h"
 #include "platform/ui/cover.h"
@@ -225,6 +227,7 @@ struct Renderer::State {
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
     std::unique_ptr<UiDraw> ui_draw;  // after the fonts are added
+    ScaledView scaled_view;
     SaveNotice notice;
 
     explicit State(Runtime& r) : rt(r) {}
@@ -460,30 +463,31 @@ struct Renderer::State {
         const Input* input = Input::of(rt);
         if (!input || !input->touch_controls().visible) return;
         const TouchControls& c = input->touch_controls();
-        const ImU32 rim = to_imgui(Vec4(1.f, 1.f, 1.f, 0.6f));
+        // The player's opacity fades the controls whole.
+        const auto white = [&](float alpha) {
+            return to_imgui(Vec4(1.f, 1.f, 1.f, alpha * c.opacity));
+        };
+        const ImU32 rim = white(0.6f);
         const float thickness = std::max(2.f, static_cast<float>(rt.screen_height()) / 360.f);
         const auto at = [](Vec2 p) { return ImVec2(p.x, p.y); };
         if (c.joystick_held) {
-            dl->AddCircleFilled(at(c.joystick_base), c.joystick_radius,
-                                to_imgui(Vec4(1.f, 1.f, 1.f, 0.12f)));
+            dl->AddCircleFilled(at(c.joystick_base), c.joystick_radius, white(0.12f));
             dl->AddCircle(at(c.joystick_base), c.joystick_radius, rim, 0, thickness);
-            dl->AddCircleFilled(at(c.joystick_knob), c.joystick_radius * 0.4f,
-                                to_imgui(Vec4(1.f, 1.f, 1.f, 0.45f)));
+            dl->AddCircleFilled(at(c.joystick_knob), c.joystick_radius * 0.4f, white(0.45f));
         }
         ImFont* f = font ? font : ImGui::GetFont();
         for (const TouchControls::Button& b : c.buttons) {
             // A disabled button is faded whole and shows no press: touching it does nothing.
             const float fade = b.enabled ? 1.f : 0.35f;
             const float fill = b.pressed && b.enabled ? 0.45f : 0.2f;
-            dl->AddCircleFilled(at(b.centre), b.radius, to_imgui(Vec4(1.f, 1.f, 1.f, fill * fade)));
-            dl->AddCircle(at(b.centre), b.radius, to_imgui(Vec4(1.f, 1.f, 1.f, 0.6f * fade)), 0,
-                          thickness);
+            dl->AddCircleFilled(at(b.centre), b.radius, white(fill * fade));
+            dl->AddCircle(at(b.centre), b.radius, white(0.6f * fade), 0, thickness);
             const char* begin = b.label.data();
             const char* end = begin + b.label.size();
             const float size = b.radius * 0.5f;
             const ImVec2 extent = f->CalcTextSizeA(size, FLT_MAX, 0.f, begin, end);
             dl->AddText(f, size, ImVec2(b.centre.x - extent.x * 0.5f, b.centre.y - extent.y * 0.5f),
-                        to_imgui(Vec4(1.f, 1.f, 1.f, 0.85f * fade)), begin, end);
+                        white(0.85f * fade), begin, end);
         }
     }
 
@@ -641,7 +645,13 @@ Renderer::~Renderer() {
 
 void Renderer::draw(Runtime& rt) {
     State& s = *state_;
-    glViewport(0, 0, rt.screen_width(), rt.screen_height());
+    const int width = rt.screen_width(), height = rt.screen_height();
+    const float share = GraphicsSettings::preset_of(rt).resolution_scale;
+    const auto scaled = [share](int pixels) {
+        return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * share)));
+    };
+    const bool offscreen = share < 1.f && s.scaled_view.begin(scaled(width), scaled(height));
+    if (!offscreen) glViewport(0, 0, width, height);
     Camera* main = Camera::main();
     Vec3 bg = main ? main->background : Vec3(0.1f);
     glClearColor(bg.x, bg.y, bg.z, 1.f);
@@ -660,6 +670,7 @@ void Renderer::draw(Runtime& rt) {
         s.draw_meshes(*cameras[i], items);
         s.draw_effects(*cameras[i]);
     }
+    if (offscreen) s.scaled_view.present(width, height);
     glDisable(GL_DEPTH_TEST);
     s.draw_ui();
 }

@@ -6,11 +6,14 @@
 #include "platform/ui/link_preview.h"
 #include "platform/ui/pages.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_scale.h"
 
 namespace sp {
 
 float canvas_scale(const Runtime& rt) {
-    return static_cast<float>(rt.screen_height()) / kReferenceScreenHeight;
+    const UiScale* setting = UiScale::of(rt);
+    return ui_canvas_scale(rt.screen_width(), rt.screen_height(), rt.pixel_density(),
+                           setting ? setting->player_factor(rt.store()) : 1.f);
 }
 
 ScreenRect UiRect::screen_rect() const {

@@ -31,7 +31,8 @@ public:
     static void describe(TypeBuilder<UiRect>& t);
 };
 
-// Pixel offsets are designed for this screen height and scaled to the real one.
+// Pixel offsets are designed for this screen height and scaled to the real one, within the
+// limits and by the player's factor ui_scale.h tells of.
 inline constexpr float kReferenceScreenHeight = 720.f;
 float canvas_scale(const Runtime& rt);
 

@@ -680,6 +680,19 @@ TEST_F(SdlInputTest, TouchControlsShowOnlyWhileTouchIsTheLastDeviceUsed) {
     }
 }
 
+TEST_F(SdlInputTest, AlwaysShownTouchControlsStayThroughTheMouseButNotOutOfPlay) {
+    source.set_always_show_touch_controls(true);
+    EXPECT_TRUE(sample().touch_controls.visible) << "before anything is touched";
+    source.handle(mouse_motion(3, 0));
+    source.handle(key(SDL_KEYDOWN, SDL_SCANCODE_W));
+    EXPECT_TRUE(sample().touch_controls.visible);
+    source.set_play_controls(false);
+    EXPECT_FALSE(sample().touch_controls.visible) << "the menus have none";
+    source.set_play_controls(true);
+    source.set_always_show_touch_controls(false);
+    EXPECT_FALSE(sample().touch_controls.visible) << "the keyboard was used last";
+}
+
 TEST_F(SdlInputTest, TouchButtonsSitAtTheirSharesAndScaleWithTheHeightUpToTheCap) {
     struct Case {
         int width, height;
@@ -809,6 +822,146 @@ TEST_F(SdlInputTest, TheScriptedSourceShowsNoTouchControls) {
     frame();
     EXPECT_FALSE(input.touch_controls().visible);
     EXPECT_TRUE(input.touch_controls().buttons.empty());
+}
+
+// The player's touch settings, as a settings row writes them.
+class TouchSettingsTest : public SdlInputTest {
+protected:
+    void apply() { source.set_touch_settings(TouchSettings::read(rt().store())); }
+    // A finger down at a point in pixels from the top left, sampled into the input layer.
+    void press_at(SDL_FingerID id, Vec2 top_left) {
+        source.handle(finger(SDL_FINGERDOWN, id, top_left.x / kW, top_left.y / kH));
+        frame();
+    }
+    void lift(SDL_FingerID id) {
+        source.handle(finger(SDL_FINGERUP, id, 0.f, 0.f));
+        frame();
+        frame();
+    }
+};
+
+TEST_F(TouchSettingsTest, AbsentKeysAreTheDefaultsAndStoredOnesAreClamped) {
+    EXPECT_EQ(TouchSettings::read(rt().store()), TouchSettings{});
+    struct Case {
+        int32_t size, opacity, left_handed;
+        TouchSettings read;
+    };
+    for (Case c : {Case{70, 20, 1, {0.7f, 0.2f, true}}, Case{150, 100, 0, {1.5f, 1.f, false}},
+                   Case{10, 0, 0, {0.7f, 0.2f, false}}, Case{900, 250, 7, {1.5f, 1.f, true}},
+                   Case{-40, -5, -1, {0.7f, 0.2f, true}}, Case{120, 55, 0, {1.2f, 0.55f, false}}}) {
+        SCOPED_TRACE(std::to_string(c.size) + " " + std::to_string(c.opacity));
+        rt().store().write(TouchSettings::kSizeKey, c.size);
+        rt().store().write(TouchSettings::kOpacityKey, c.opacity);
+        rt().store().write(TouchSettings::kLeftHandedKey, c.left_handed);
+        const TouchSettings read = TouchSettings::read(rt().store());
+        EXPECT_FLOAT_EQ(read.size, c.read.size);
+        EXPECT_FLOAT_EQ(read.opacity, c.read.opacity);
+        EXPECT_EQ(read.left_handed, c.read.left_handed);
+    }
+    for (const char* key :
+         {TouchSettings::kSizeKey, TouchSettings::kOpacityKey, TouchSettings::kLeftHandedKey})
+        rt().store().erase(key);
+    EXPECT_EQ(TouchSettings::read(rt().store()), TouchSettings{});
+}
+
+TEST_F(TouchSettingsTest, LeftHandedPutsFireOnTheLeftAndTheJoystickOnTheRight) {
+    rt().store().write(TouchSettings::kLeftHandedKey, 1);
+    apply();
+    const TouchControls shown = source.touch_controls();
+    const TouchControls::Button& fire = shown.buttons[0];
+    EXPECT_NEAR(fire.centre.x, (1.f - 0.86f) * kW, 1e-2f);
+    EXPECT_NEAR(fire.centre.y, 0.68f * kH, 1e-2f);
+    for (const TouchControls::Button& b : shown.buttons)
+        EXPECT_LT(b.centre.x + b.radius, (1.f - SdlInput::kJoystickZone) * kW) << b.label;
+
+    // A touch on the left half where FIRE is drawn fires.
+    press_at(1, fire.centre);
+    EXPECT_EQ(driven(input), only(TouchButton::fire));
+    lift(1);
+    // The left side away from the buttons looks; the joystick is on the right now.
+    press_at(2, Vec2(0.2f * kW, 0.2f * kH));
+    source.handle(finger(SDL_FINGERMOTION, 2, 0.23f, 0.2f));
+    frame();
+    EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.f);
+    EXPECT_GT(input.look_delta().x, 0.f);
+    lift(2);
+    // The joystick's radius is 60 px: 30 px right of its zone's middle is half way.
+    const Vec2 zone = source.joystick_zone_point();
+    EXPECT_NEAR(zone.x, 0.8f * kW, 1e-3f);
+    press_at(3, zone);
+    source.handle(finger(SDL_FINGERMOTION, 3, (zone.x + 30.f) / kW, zone.y / kH));
+    frame();
+    EXPECT_NEAR(input.axis("Horizontal"), 0.5f, 1e-4f);
+    EXPECT_EQ(input.look_delta(), Vec2(0.f));
+}
+
+TEST_F(TouchSettingsTest, SizeScalesTheButtonsInTheirCornerAndTheHitAreaFollows) {
+    for (int32_t percent : {70, 100, 150}) {
+        SCOPED_TRACE(percent);
+        for (int32_t left : {0, 1}) {
+            rt().store().write(TouchSettings::kSizeKey, percent);
+            rt().store().write(TouchSettings::kLeftHandedKey, left);
+            apply();
+            const float size = static_cast<float>(percent) / 100.f;
+            const TouchControls shown = source.touch_controls();
+            const TouchControls::Button fire = shown.buttons[0];
+            // A tenth of the 500 px height across at size 1; 14 % of the width and 32 % of the
+            // height from the bottom corner on its side, a quarter of the growth farther.
+            EXPECT_NEAR(fire.radius, 50.f * size, 1e-3f);
+            const float spread = 1.f + (size - 1.f) * SdlInput::kSpreadShare;
+            const float corner_x = left ? 0.f : static_cast<float>(kW);
+            EXPECT_NEAR(std::abs(fire.centre.x - corner_x), 0.14f * kW * spread, 1e-2f);
+            EXPECT_NEAR(kH - fire.centre.y, 0.32f * kH * spread, 1e-2f);
+            // At every size they stay apart, on the screen and below its top band.
+            for (size_t i = 0; i < shown.buttons.size(); ++i) {
+                const TouchControls::Button& b = shown.buttons[i];
+                EXPECT_GT(b.centre.x - b.radius, 0.f) << b.label;
+                EXPECT_LT(b.centre.x + b.radius, static_cast<float>(kW)) << b.label;
+                EXPECT_LT(b.centre.y + b.radius, static_cast<float>(kH)) << b.label;
+                EXPECT_GE(b.centre.y - b.radius, SdlInput::kTopBand * kH - 1e-3f) << b.label;
+                for (size_t j = i + 1; j < shown.buttons.size(); ++j)
+                    EXPECT_GT(length(b.centre - shown.buttons[j].centre),
+                              b.radius + shown.buttons[j].radius)
+                        << b.label << " and " << shown.buttons[j].label;
+            }
+            // Just inside the drawn rim fires; just outside it does not.
+            const Vec2 down(0.f, 1.f);
+            press_at(1, fire.centre + down * (fire.radius * 0.97f));
+            EXPECT_TRUE(input.mouse_button(0));
+            lift(1);
+            press_at(2, fire.centre + down * (fire.radius * 1.03f));
+            EXPECT_FALSE(input.mouse_button(0));
+            lift(2);
+        }
+    }
+    // The joystick grows with the buttons: at 150 % its rim is 90 px off, so 45 px is half way.
+    rt().store().write(TouchSettings::kLeftHandedKey, 0);
+    apply();
+    press_at(3, Vec2(0.2f * kW, 0.5f * kH));
+    source.handle(finger(SDL_FINGERMOTION, 3, 0.245f, 0.5f));
+    frame();
+    EXPECT_NEAR(input.axis("Horizontal"), 0.5f, 1e-4f);
+    source.handle(finger(SDL_FINGERMOTION, 3, 0.4f, 0.5f));
+    frame();
+    EXPECT_NEAR(input.touch_controls().joystick_radius, 90.f, 1e-3f);
+}
+
+TEST_F(TouchSettingsTest, OpacityChangesOnlyTheAlpha) {
+    source.handle(finger(SDL_FINGERDOWN, 1, 0.2f, 0.5f));  // the joystick, shown while held
+    const TouchControls plain = source.touch_controls();
+    EXPECT_FLOAT_EQ(plain.opacity, 1.f);
+    rt().store().write(TouchSettings::kOpacityKey, 35);
+    apply();
+    const TouchControls faded = source.touch_controls();
+    EXPECT_FLOAT_EQ(faded.opacity, 0.35f);
+    EXPECT_EQ(faded.visible, plain.visible);
+    EXPECT_EQ(faded.joystick_base, plain.joystick_base);
+    EXPECT_EQ(faded.joystick_radius, plain.joystick_radius);
+    ASSERT_EQ(faded.buttons.size(), plain.buttons.size());
+    for (size_t i = 0; i < plain.buttons.size(); ++i) {
+        EXPECT_EQ(faded.buttons[i].centre, plain.buttons[i].centre);
+        EXPECT_EQ(faded.buttons[i].radius, plain.buttons[i].radius);
+    }
 }
 
 }  // namespace

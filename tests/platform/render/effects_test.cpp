@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "core/random.h"
 #include "expect_vec.h"
+#include "platform/graphics_quality.h"
 #include "platform/render/mesh_renderer.h"
 #include "runtime_fixture.h"
 
@@ -166,6 +168,58 @@ TEST_F(EffectsTest, EnablingDrawsFromTheRuntimesSharedGenerator) {
     EXPECT_EQ(a[0].velocity, b.particles()[0].velocity);
 }
 
+TEST_F(EffectsTest, ALowerQualityShowsFewerParticlesButDrawsTheSameRandomNumbers) {
+    rt().add_service(std::make_unique<GraphicsSettings>());
+    ParticleBurst& b = burst(Vec3(0.f), 20);
+    for (GraphicsQuality q :
+         {GraphicsQuality::high, GraphicsQuality::medium, GraphicsQuality::low}) {
+        SCOPED_TRACE(static_cast<int>(q));
+        rt().store().write(GraphicsQualitySetting::kKey, static_cast<int32_t>(q));
+        rt().random().reseed(7);
+        b.set_enabled(false);
+        b.set_enabled(true);
+        const size_t shown =
+            static_cast<size_t>(std::ceil(20.f * graphics_preset(q).effects_density));
+        EXPECT_EQ(b.particles().size(), shown);
+        // The ones kept are the first of the full burst, and the generator is where a full
+        // burst leaves it, so the game goes on the same.
+        Random full(7);
+        b.emit(full);
+        const float after_full = full.range(0.f, 1.f);
+        EXPECT_EQ(rt().random().range(0.f, 1.f), after_full);
+    }
+}
+
+TEST_F(EffectsTest, AMarkIsShownForLessOfItsTimeAtALowerQualityAndItsObjectStays) {
+    rt().add_service(std::make_unique<GraphicsSettings>());
+    for (GraphicsQuality q :
+         {GraphicsQuality::high, GraphicsQuality::medium, GraphicsQuality::low}) {
+        SCOPED_TRACE(static_cast<int>(q));
+        rt().store().write(GraphicsQualitySetting::kKey, static_cast<int32_t>(q));
+        GameObject& g = rt().create_object("hole");
+        auto& hole = g.add_component<Billboard>();
+        hole.facing = BillboardFacing::forward;
+        hole.mark_time = 2.f;
+        auto& flash = g.add_component<Billboard>();  // no mark: shown all along
+        const auto quads = [&] {
+            return collect_effect_quads(rt(), Vec3(0.f, 0.f, -5.f), Vec3(1.f, 0.f, 0.f),
+                                        Vec3(0.f, 1.f, 0.f))
+                .size();
+        };
+        const int frames = static_cast<int>(std::lround(20.f * graphics_preset(q).decal_lifetime));
+        rt().run_frames(frames - 1, 0.1);
+        EXPECT_TRUE(hole.shown());
+        EXPECT_EQ(quads(), 2u);
+        rt().run_frames(2, 0.1);
+        EXPECT_FALSE(hole.shown());
+        EXPECT_TRUE(flash.shown());
+        EXPECT_EQ(quads(), 1u);
+        EXPECT_TRUE(g.active_in_hierarchy()) << "only the drawing stops";
+        rt().destroy(g);
+        rt().step_frame(0.1);
+    }
+}
+
 TEST_F(EffectsTest, BillboardFadesOverItsFadeTimeOfGameTime) {
     GameObject& g = rt().create_object("flash");
     auto& fading = g.add_component<Billboard>();
@@ -277,7 +331,8 @@ TEST(EffectsRegistration, TheEffectsAreRegisteredWithTheirFields) {
     register_render_components();
     const TypeInfo* billboard = TypeRegistry::global().find("Billboard");
     ASSERT_NE(billboard, nullptr);
-    for (const char* f : {"colour", "texture", "size", "additive", "fade_time", "facing"})
+    for (const char* f :
+         {"colour", "texture", "size", "additive", "fade_time", "facing", "mark_time"})
         EXPECT_NE(billboard->field(f), nullptr) << f;
     const TypeInfo* burst = TypeRegistry::global().find("ParticleBurst");
     ASSERT_NE(burst, nullptr);

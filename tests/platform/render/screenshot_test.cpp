@@ -8,8 +8,12 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "core/store.h"
+#include "platform/graphics_quality.h"
 #include "platform/render/image_file.h"
 #include "runtime_fixture.h"
 
@@ -37,8 +41,12 @@ std::string run(const std::string& cmd, int& status) {
     return out;
 }
 
-TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundTheFlashAndTheCornerImage) {
-    test::TempDir dir;
+// The test scene's frame 5 at 320x240, drawn at a graphics quality (none: the default).
+RgbaImage shoot(const test::TempDir& dir, std::optional<GraphicsQuality> quality = {}) {
+    if (quality) {
+        Store store(dir.path());
+        store.write(GraphicsQualitySetting::kKey, static_cast<int32_t>(*quality));
+    }
     const std::string shot = (dir.path() / "out.png").string();
     // In the sanitizer build, the system's D-Bus and GL driver libraries leave allocations
     // behind at exit (the driver is unloaded by then, so they cannot be suppressed by name).
@@ -48,12 +56,23 @@ TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundTheFlashAndTheCornerIma
         shot + " --frames 5 --window 320x240 --seed 1 --save-dir " + dir.path().string();
     int status = -1;
     std::string output = run(cmd, status);
-    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("screenshot of frame 5"), std::string::npos) << output;
 
     RgbaImage image;
     std::string why;
-    ASSERT_TRUE(load_png(shot, image, why)) << why;
+    EXPECT_TRUE(load_png(shot, image, why)) << why;
+    return image;
+}
+
+bool near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundTheFlashAndTheCornerImage) {
+    test::TempDir dir;
+    const RgbaImage image = shoot(dir);
     ASSERT_EQ(image.width, 320);
     ASSERT_EQ(image.height, 240);
 
@@ -104,6 +123,39 @@ TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundTheFlashAndTheCornerIma
     EXPECT_LT(model.r, 60);
     EXPECT_GT(model.g, 150);
     EXPECT_GT(model.b, 150);
+}
+
+// Low quality draws the world at 0.6 of the screen's pixels and stretches it: flat areas keep
+// their colours, the box's edges blur over more pixels, and the UI on top stays sharp.
+TEST(ScreenshotTest, ALowerQualityStretchesAFewerPixelWorldUnderASharpUi) {
+    test::TempDir high_dir, low_dir;
+    const RgbaImage high = shoot(high_dir, GraphicsQuality::high);
+    const RgbaImage low = shoot(low_dir, GraphicsQuality::low);
+    ASSERT_EQ(low.width, 320);
+    ASSERT_EQ(low.height, 240);
+    for (auto [x, y] : {std::pair{160, 120}, {60, 120}, {60, 220}})
+        EXPECT_TRUE(near(pixel(low, x, y), pixel(high, x, y), 3)) << x << "," << y;
+    // The green corner image is 40 px square, its edge between two pixels at either quality.
+    for (const RgbaImage* image : {&high, &low}) {
+        EXPECT_TRUE(near(pixel(*image, 39, 20), Rgb{0, 255, 0}, 2));
+        EXPECT_TRUE(near(pixel(*image, 40, 20), Rgb{51, 77, 230}, 3));
+    }
+    // Along the middle row, pixels that are neither the background nor the box's red: the
+    // box's two sides, one pixel at most each at full size, more when stretched.
+    const auto blurred = [](const RgbaImage& image) {
+        int count = 0;
+        for (int x = 60; x < 240; ++x) {
+            const Rgb p = pixel(image, x, 120);
+            const bool background = near(p, Rgb{51, 77, 230}, 6);
+            const bool box = p.r > 100 && p.g < 40 && p.b < 40;
+            count += !background && !box;
+        }
+        return count;
+    };
+    std::printf("[ quality ] pixels between background and box: high %d, low %d\n", blurred(high),
+                blurred(low));
+    EXPECT_LE(blurred(high), 2);
+    EXPECT_GT(blurred(low), blurred(high));
 }
 
 }  // namespace

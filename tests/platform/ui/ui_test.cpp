@@ -74,8 +74,9 @@ TEST_F(UiTest, TextFollowsTheScreenHeightButNeverShrinksBelowReadable) {
         int width, height;
         float pixels;
     };
+    // A big desktop window stops growing at one and a half times the layout (ui_scale.h).
     for (const Case& c : {Case{1280, 720, 18.f}, Case{2400, 1080, 27.f},
-                          Case{800, 360, kMinTextPixels}, Case{2560, 1600, 40.f}}) {
+                          Case{800, 360, kMinTextPixels}, Case{2560, 1600, 27.f}}) {
         rt().set_screen_size(c.width, c.height);
         EXPECT_FLOAT_EQ(text_pixel_size(rt(), text), c.pixels) << c.width << "x" << c.height;
     }

@@ -1,0 +1,40 @@
+#include "platform/graphics_quality.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/runtime.h"
+
+namespace sp {
+
+namespace {
+
+constexpr std::array<GraphicsPreset, 3> kPresets{{
+    // resolution, effects, decals
+    {0.6f, 0.4f, 0.3f},  // low
+    {0.8f, 0.7f, 0.6f},  // medium
+    {1.f, 1.f, 1.f},     // high
+}};
+
+}  // namespace
+
+GraphicsQuality GraphicsQualitySetting::read(const Store& store) {
+    if (!store.contains(kKey)) return kDefault;
+    return static_cast<GraphicsQuality>(std::clamp(store.read(kKey), 0, 2));
+}
+
+const GraphicsPreset& graphics_preset(GraphicsQuality quality) {
+    return kPresets[static_cast<size_t>(quality)];
+}
+
+const GraphicsPreset& GraphicsSettings::preset_of(const Runtime& rt) {
+    const GraphicsSettings* settings = rt.service<GraphicsSettings>();
+    return settings ? settings->preset(rt.store()) : graphics_preset(GraphicsQuality::high);
+}
+
+const GraphicsPreset& GraphicsSettings::preset(const Store& store) const {
+    if (watch_.changed(store)) preset_ = &graphics_preset(GraphicsQualitySetting::read(store));
+    return *preset_;
+}
+
+}  // namespace sp

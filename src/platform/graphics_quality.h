@@ -1,0 +1,58 @@
+#pragma once
+// The player's graphics quality: low, medium or high, under "graphics_quality" in the store.
+// Each names a preset of what the renderer and the effects do, kept in one table here so a
+// preset is read in one place. The game plays the same at every quality: only what is drawn
+// changes.
+
+#include <cstdint>
+
+#include "core/service.h"
+#include "core/store.h"
+#include "core/store_watch.h"
+
+namespace sp {
+
+class Runtime;
+
+enum class GraphicsQuality : int32_t { low = 0, medium = 1, high = 2 };
+
+struct GraphicsPreset {
+    // Share of the drawable's width and height the 3D view is drawn at; it is stretched over
+    // the screen, and the UI is drawn sharp on top at the full size.
+    float resolution_scale = 1.f;
+    // Share of each particle burst's particles that are shown.
+    float effects_density = 1.f;
+    // Share of its time a mark on a surface (a bullet hole) is shown.
+    float decal_lifetime = 1.f;
+    // Shadows, when the renderer casts them, are set here too.
+};
+
+struct GraphicsQualitySetting {
+    static constexpr const char* kKey = "graphics_quality";
+    // A browser mostly runs on a phone, whose GPU fills a dense screen slowly: medium draws
+    // about two thirds of the pixels of high. The desktop draws everything.
+#ifdef __EMSCRIPTEN__
+    static constexpr GraphicsQuality kDefault = GraphicsQuality::medium;
+#else
+    static constexpr GraphicsQuality kDefault = GraphicsQuality::high;
+#endif
+
+    // The stored quality, the nearest one for a value past the ends; the default when absent.
+    static GraphicsQuality read(const Store& store);
+};
+
+const GraphicsPreset& graphics_preset(GraphicsQuality quality);
+
+// The preset in force, read from the store again only when the store has changed.
+class GraphicsSettings final : public Service {
+public:
+    // The runtime's preset; the high one when the runtime has no such service.
+    static const GraphicsPreset& preset_of(const Runtime& rt);
+    const GraphicsPreset& preset(const Store& store) const;
+
+private:
+    mutable StoreWatch watch_;
+    mutable const GraphicsPreset* preset_ = nullptr;
+};
+
+}  // namespace sp
