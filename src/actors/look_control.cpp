@@ -30,7 +30,6 @@ void LookControl::start() {
 
 void LookControl::apply_settings() {
     const Store& store = runtime().store();
-    settings_read_ = store.generation();
     const LookSettings s = LookSettings::read(store);
     sensitivity = s.sensitivity_or(scene_sensitivity_);
     invertY = s.invert_y;
@@ -56,7 +55,7 @@ float LookControl::zoomed_sensitivity() const {
 }
 
 void LookControl::update() {
-    if (runtime().store().generation() != settings_read_) apply_settings();
+    if (settings_watch_.changed(runtime().store())) apply_settings();
     // A paused game does not turn, though look movement still comes in.
     if (runtime().time().time_scale() <= 0.f) return;
     const Input* in = Input::of(runtime());

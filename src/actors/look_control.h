@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/store_watch.h"
 #include "core/component.h"
 #include "core/fields.h"
 
@@ -48,7 +49,7 @@ private:
     float scene_sensitivity_ = 0.f;
     std::optional<int32_t> zoomed_percent_;
     bool assist_ = true;  // aim assist for thumbs, from the store
-    uint32_t settings_read_ = 0;  // the store generation the settings are from
+    StoreWatch settings_watch_;
 };
 
 }  // namespace sp

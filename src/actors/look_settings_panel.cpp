@@ -24,7 +24,7 @@ int32_t tenths(const LookSettings& s) {
 void LookSettingsPanel::start() { show(LookSettings::read(runtime().store())); }
 
 void LookSettingsPanel::update() {
-    if (shown_ != runtime().store().generation()) show(LookSettings::read(runtime().store()));
+    if (shown_.changed(runtime().store())) show(LookSettings::read(runtime().store()));
 }
 
 void LookSettingsPanel::Look(const std::string& s) {
@@ -47,7 +47,6 @@ void LookSettingsPanel::Look(const std::string& s) {
 }
 
 void LookSettingsPanel::show(const LookSettings& s) {
-    shown_ = runtime().store().generation();
     if (Text* t = label.get()) {
         const int32_t n = tenths(s);
         t->text = "Look " + std::to_string(n / 10) + "." + std::to_string(n % 10) + "x";

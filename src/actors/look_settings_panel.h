@@ -6,10 +6,10 @@
 // out where a slider row shows it). The labels show the store again whenever it changes.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "actors/look_settings.h"
+#include "core/store_watch.h"
 #include "core/component.h"
 #include "core/fields.h"
 #include "platform/ui/ui.h"
@@ -35,7 +35,7 @@ protected:
 private:
     void show(const LookSettings& s);
 
-    std::optional<uint32_t> shown_;  // the store generation shown
+    StoreWatch shown_;  // the store as last shown
 };
 
 }  // namespace sp

@@ -29,7 +29,7 @@ void SettingChoice::start() {
 }
 
 void SettingChoice::update() {
-    if (shown_ != runtime().store().generation()) show();
+    if (shown_.changed(runtime().store())) show();
 }
 
 void SettingChoice::Cycle(const std::string& s) {
@@ -46,7 +46,6 @@ void SettingChoice::Cycle(const std::string& s) {
 }
 
 void SettingChoice::show() {
-    shown_ = runtime().store().generation();
     if (!usable()) return;
     if (Text* t = label.get()) t->text = caption + ": " + names[current()];
 }

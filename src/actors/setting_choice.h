@@ -6,10 +6,10 @@
 // the store again whenever the store changes (a reset to defaults).
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/store_watch.h"
 #include "core/component.h"
 #include "core/fields.h"
 #include "platform/ui/ui.h"
@@ -39,7 +39,7 @@ private:
     bool usable() const;
     void show();
 
-    std::optional<uint32_t> shown_;  // the store generation shown
+    StoreWatch shown_;  // the store as last shown
 };
 
 }  // namespace sp

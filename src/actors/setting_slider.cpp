@@ -48,11 +48,11 @@ void SettingSlider::start() {
 
 void SettingSlider::update() {
     const Slider* s = slider.get();
-    if (shown_ != runtime().store().generation() && !(s && s->dragging())) show(stored());
+    // A drag shows its own value; the store's comes back once it ends.
+    if (!(s && s->dragging()) && shown_.changed(runtime().store())) show(stored());
 }
 
 void SettingSlider::show(int32_t value) {
-    shown_ = runtime().store().generation();
     if (Slider* s = slider.get()) s->set_value(static_cast<float>(value));
     if (Text* t = label.get()) t->text = text_for(value);
 }

@@ -7,9 +7,9 @@
 // store changes (a reset to defaults).
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
+#include "core/store_watch.h"
 #include "core/component.h"
 #include "core/fields.h"
 #include "platform/ui/slider.h"
@@ -54,7 +54,7 @@ private:
     void show(int32_t value);
     void keep(float value);
 
-    std::optional<uint32_t> shown_;  // the store generation shown
+    StoreWatch shown_;  // the store as last shown
 };
 
 }  // namespace sp

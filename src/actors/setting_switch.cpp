@@ -43,11 +43,10 @@ void SettingSwitch::Switch(const std::string& s) {
 }
 
 void SettingSwitch::update() {
-    if (shown_ != runtime().store().generation()) show();
+    if (shown_.changed(runtime().store())) show();
 }
 
 void SettingSwitch::show() {
-    shown_ = runtime().store().generation();
     if (Text* t = label.get()) t->text = caption + ": " + (on() ? onText : offText);
 }
 

@@ -8,9 +8,9 @@
 // settings; the menu has its own toggles).
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
+#include "core/store_watch.h"
 #include "core/component.h"
 #include "core/fields.h"
 #include "platform/ui/ui.h"
@@ -49,7 +49,7 @@ protected:
 private:
     void show();
 
-    std::optional<uint32_t> shown_;  // the store generation shown
+    StoreWatch shown_;  // the store as last shown
 };
 
 }  // namespace sp

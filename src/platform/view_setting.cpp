@@ -8,7 +8,7 @@ namespace sp {
 
 float FieldOfViewSetting::unzoomed_of(const GameObject& camera, float fallback) {
     const FieldOfViewSetting* s = camera.get_component<FieldOfViewSetting>();
-    return s && s->read_ ? s->unzoomed() : fallback;
+    return s && s->applied_ ? s->unzoomed() : fallback;
 }
 
 void FieldOfViewSetting::start() {
@@ -18,12 +18,11 @@ void FieldOfViewSetting::start() {
 }
 
 void FieldOfViewSetting::update() {
-    if (read_ != runtime().store().generation()) apply();
+    if (watch_.changed(runtime().store())) apply();
 }
 
 void FieldOfViewSetting::apply() {
     const Store& store = runtime().store();
-    read_ = store.generation();
     Camera* view = object().get_component<Camera>();
     if (!view) return;
     const float wanted = store.contains(kKey)
@@ -32,6 +31,7 @@ void FieldOfViewSetting::apply() {
     // A zoomed view stays as much narrower as it was.
     view->field_of_view += wanted - unzoomed_;
     unzoomed_ = wanted;
+    applied_ = true;
 }
 
 }  // namespace sp

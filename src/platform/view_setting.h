@@ -5,8 +5,8 @@
 // a change.
 
 #include <cstdint>
-#include <optional>
 
+#include "core/store_watch.h"
 #include "core/component.h"
 #include "core/fields.h"
 
@@ -31,7 +31,8 @@ private:
 
     float scene_degrees_ = 0.f;
     float unzoomed_ = 0.f;
-    std::optional<uint32_t> read_;  // the store generation applied
+    StoreWatch watch_;
+    bool applied_ = false;  // the camera has the setting's view
 };
 
 }  // namespace sp

@@ -153,8 +153,7 @@ const std::vector<PlayRecord>& Audio::plays() const {
 
 void Audio::begin_frame(Runtime&) {
     const Store& store = rt_.store();
-    if (volumes_read_ != store.generation()) {
-        volumes_read_ = store.generation();
+    if (volumes_watch_.changed(store)) {
         sound_gain_ = volume_gain(store, kEffectsVolumeKey);
         music_gain_ = volume_gain(store, kMusicVolumeKey);
         mixer_->set_group_gain(AudioGroup::sound, sound_gain_);

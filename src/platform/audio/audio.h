@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "core/store_watch.h"
 #include "core/component.h"
 #include "core/fields.h"
 #include "core/math.h"
@@ -195,7 +195,7 @@ private:
     VoiceId next_voice_ = 1;
     bool sound_on_ = true, music_on_ = true;
     float sound_gain_ = 1.f, music_gain_ = 1.f;
-    std::optional<uint32_t> volumes_read_;  // the store generation the volumes are from
+    StoreWatch volumes_watch_;
 };
 
 // Plays clips from an object: one main clip (restarted by play, stopped by stop) and any
