@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "platform/render/image_file.h"
@@ -37,18 +38,26 @@ std::string run(const std::string& cmd, int& status) {
     return out;
 }
 
-TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundTheFlashAndTheCornerImage) {
-    test::TempDir dir;
-    const std::string shot = (dir.path() / "out.png").string();
+// Runs the game binary on the scenes and textures under `assets` for five frames in a
+// 320 x 240 window and writes the last frame to `shot`; the exit status and the output.
+int screenshot_of(const std::string& assets, const test::TempDir& dir, const std::string& shot,
+                  std::string& output) {
     // In the sanitizer build, the system's D-Bus and GL driver libraries leave allocations
     // behind at exit (the driver is unloaded by then, so they cannot be suppressed by name).
     const std::string cmd =
-        "ASAN_OPTIONS=detect_leaks=0 STRIKEPOINT_ASSETS=" STRIKEPOINT_RENDER_FIXTURES
-        " xvfb-run -a -s '-screen 0 1280x720x24' " STRIKEPOINT_BINARY " --screenshot " +
-        shot + " --frames 5 --window 320x240 --seed 1 --save-dir " + dir.path().string();
+        "ASAN_OPTIONS=detect_leaks=0 STRIKEPOINT_ASSETS=" + assets +
+        " xvfb-run -a -s '-screen 0 1280x720x24' " STRIKEPOINT_BINARY " --screenshot " + shot +
+        " --frames 5 --window 320x240 --seed 1 --save-dir " + dir.path().string();
     int status = -1;
-    std::string output = run(cmd, status);
-    ASSERT_EQ(status, 0) << output;
+    output = run(cmd, status);
+    return status;
+}
+
+TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundTheFlashAndTheCornerImage) {
+    test::TempDir dir;
+    const std::string shot = (dir.path() / "out.png").string();
+    std::string output;
+    ASSERT_EQ(screenshot_of(STRIKEPOINT_RENDER_FIXTURES, dir, shot, output), 0) << output;
     EXPECT_NE(output.find("screenshot of frame 5"), std::string::npos) << output;
 
     RgbaImage image;
@@ -104,6 +113,40 @@ TEST(ScreenshotTest, TestSceneShowsTheRedBoxTheBackgroundTheFlashAndTheCornerIma
     EXPECT_LT(model.r, 60);
     EXPECT_GT(model.g, 150);
     EXPECT_GT(model.b, 150);
+}
+
+// A billboard's picture is drawn the right way up: the top rows of the file at the top.
+TEST(ScreenshotTest, ATexturedBillboardShowsItsPictureUpright) {
+    test::TempDir dir;
+    const std::filesystem::path assets = dir.path() / "assets";
+    std::filesystem::create_directories(assets / "scenes");
+    std::filesystem::create_directories(assets / "textures");
+    RgbaImage halves;
+    halves.width = halves.height = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (uint8_t v :
+                 {uint8_t(y < 4 ? 255 : 0), uint8_t(y < 4 ? 0 : 255), uint8_t(0), uint8_t(255)})
+                halves.pixels.push_back(v);
+    std::string why;
+    ASSERT_TRUE(write_png(assets / "textures" / "halves.png", halves, why)) << why;
+    std::ofstream(assets / "scenes" / "splash.json") << R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+         "components": [{"type": "Camera", "background": [0, 0, 0]}]},
+        {"name": "Picture", "components": [
+            {"type": "Billboard", "texture": "halves", "size": [3, 3]}]}
+    ]})";
+    const std::string shot = (dir.path() / "out.png").string();
+    std::string output;
+    ASSERT_EQ(screenshot_of(assets.string(), dir, shot, output), 0) << output;
+
+    RgbaImage image;
+    ASSERT_TRUE(load_png(shot, image, why)) << why;
+    const Rgb top = pixel(image, 160, 90), bottom = pixel(image, 160, 150);
+    EXPECT_GT(top.r, 200) << "red above";
+    EXPECT_LT(top.g, 40);
+    EXPECT_GT(bottom.g, 200) << "green below";
+    EXPECT_LT(bottom.r, 40);
 }
 
 }  // namespace
