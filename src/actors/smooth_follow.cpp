@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/soldier_behaviour.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "platform/physics/physics.h"
@@ -15,9 +16,20 @@ namespace {
 constexpr float kShotReach = 200.f;
 // A camera pulled in by a wall stays this far off it, and at least this far from the focus.
 constexpr float kWallMargin = 0.3f;
-// How deep the struck body reaches from the struck point toward the camera: a soldier's
-// width.
+// How deep the struck body reaches from the struck point toward the camera (a soldier's
+// width), and the shot from its centre: the probes start past them.
 constexpr float kTargetDepth = 0.6f;
+constexpr float kShotDepth = 0.05f;
+// The probe goes on through at most this many soldiers' colliders, restarting this far past
+// each one's surface.
+constexpr int kSoldierPasses = 8;
+constexpr float kPassStep = 1e-3f;
+
+bool is_soldier_part(const GameObject& obj) {
+    for (const GameObject* g = &obj; g; g = g->parent())
+        if (g->get_component<SoldierBehaviour>()) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -100,7 +112,8 @@ void SmoothFollow::frame_shot(const GameObject& shot) {
     if (along == Vec3(0.f)) along = shot.forward();
     Vec3 right = normalized_or_zero(Vec3(along.z, 0.f, -along.x));
     if (right == Vec3(0.f)) right = kRight;  // a shot straight down or up
-    place(at - along * frameBack + right * frameSide + kUp * frameRise);
+    // Held back from walls along the line from the shot, so the shot stays in view.
+    place(at, at - along * frameBack + right * frameSide + kUp * frameRise, kShotDepth);
 }
 
 void SmoothFollow::circle_focus() {
@@ -120,25 +133,34 @@ void SmoothFollow::circle_focus() {
     orbit_angle_ += orbitSpeed * dt;
     orbit_radius_ += (orbitDistance - orbit_radius_) * ease;
     orbit_rise_ += (orbitHeight - orbit_rise_) * ease;
-    place(f + angle_axis(orbit_angle_, kUp) * kForward * orbit_radius_ + kUp * orbit_rise_);
+    place(f, f + angle_axis(orbit_angle_, kUp) * kForward * orbit_radius_ + kUp * orbit_rise_,
+          kTargetDepth);
 }
 
-Vec3 SmoothFollow::clear_of_walls(Vec3 wanted) const {
-    const Vec3 from = *focus_;
+Vec3 SmoothFollow::clear_of_walls(Vec3 from, Vec3 wanted, float start) const {
     const Vec3 way = wanted - from;
     const float length = glm::length(way);
-    if (length <= kTargetDepth) return wanted;
+    if (length <= start) return wanted;
     const Vec3 dir = way / length;
-    // The probe starts past the struck body, whose own surfaces are not in the way.
-    const RayHit hit = physics::raycast(from + dir * kTargetDepth, dir, length - kTargetDepth,
-                                        kDefaultRaycastLayers, TriggerHits::ignore);
-    if (!hit) return wanted;
-    return from + dir * std::max(kTargetDepth + hit.distance - kWallMargin, kWallMargin);
+    // The probe goes on through soldiers: a soldier beside the shot's path is passed by, only
+    // level geometry holds the camera back.
+    float travelled = start;
+    for (int pass = 0; pass <= kSoldierPasses; ++pass) {
+        const RayHit hit = physics::raycast(from + dir * travelled, dir, length - travelled,
+                                            kDefaultRaycastLayers, TriggerHits::ignore);
+        if (!hit) return wanted;
+        travelled += hit.distance;
+        const GameObject* o = hit.hit_object();
+        if (!o || !is_soldier_part(*o))
+            return from + dir * std::max(travelled - kWallMargin, kWallMargin);
+        travelled += kPassStep;
+    }
+    return wanted;
 }
 
-void SmoothFollow::place(Vec3 at) {
+void SmoothFollow::place(Vec3 anchor, Vec3 at, float start) {
     GameObject& self = object();
-    self.set_position(clear_of_walls(at));
+    self.set_position(clear_of_walls(anchor, at, start));
     self.look_at(*focus_, kUp);
 }
 

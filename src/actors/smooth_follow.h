@@ -3,11 +3,11 @@
 // (the shot) it looks along the shot's flight for what the shot will strike. With something
 // there it frames both: it rides beside and behind the shot looking at the struck point, and
 // once the shot is gone it circles that spot slowly and nearly level until it is switched
-// off; a wall between the spot and the camera pulls the camera in. With nothing on the path
-// it is a chase camera: from behind and above, turning with damping toward the target's
-// heading and easing toward its height. 0.22 s after it starts, and again after each later
-// enable, it stiffens its damping and puts the time scale back to 1, which ends the final
-// shot's slow motion.
+// off; a wall (not a soldier) between the camera and the shot, or the spot once the shot is
+// gone, pulls the camera in. With nothing on the path it is a chase camera: from behind and
+// above, turning with damping toward the target's heading and easing toward its height.
+// 0.22 s after it starts, and again after each later enable, it stiffens its damping and
+// puts the time scale back to 1, which ends the final shot's slow motion.
 
 #include <optional>
 
@@ -59,9 +59,11 @@ private:
     void chase(const GameObject& shot, float dt);
     void frame_shot(const GameObject& shot);
     void circle_focus();
-    // `wanted` moved toward the focus to just short of the first thing between them.
-    Vec3 clear_of_walls(Vec3 wanted) const;
-    void place(Vec3 at);
+    // `wanted` moved toward `from` to just short of the first piece of level geometry between
+    // them, looking from `start` metres out from `from`.
+    Vec3 clear_of_walls(Vec3 from, Vec3 wanted, float start) const;
+    // Puts the camera at `at`, held back from walls toward `anchor`, looking at the focus.
+    void place(Vec3 anchor, Vec3 at, float start);
 
     std::optional<Vec3> focus_;
     bool circling_ = false;     // the shot is gone: circling the focus

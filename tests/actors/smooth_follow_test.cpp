@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "actor_fixture.h"
+#include "ai/soldier_behaviour.h"
 #include "platform/physics/physics.h"
 
 namespace sp {
@@ -278,11 +279,28 @@ TEST_F(FramedShotTest, AWallBetweenTheStruckPointAndTheCameraPullsItIn) {
     const Vec3 at = cam_->position();
     EXPECT_LT(at.x, 0.75f) << "on the path's side of the wall";
     EXPECT_TRUE(looks_at(*f.focus()));
-    // Pulled in along the line from the struck point, not pushed elsewhere.
+    // Pulled in along the line from the shot, which stays in view, not pushed elsewhere.
+    const Vec3 shot = bot_->position();
+    const Vec3 wanted = shot - kForward * f.frameBack + kRight * f.frameSide + kUp * f.frameRise;
+    EXPECT_GT(glm::dot(glm::normalize(at - shot), glm::normalize(wanted - shot)), 0.9999f);
+}
+
+TEST_F(FramedShotTest, ASoldierBesideThePathDoesNotHoldTheCameraBack) {
+    // A soldier (a capsule under an object with a SoldierBehaviour) between the shot and
+    // where the camera rides, when the shot is 10 m out.
+    GameObject& soldier = rt().create_object("soldier");
+    soldier.add_component<SoldierBehaviour>().set_enabled(false);
+    GameObject& body = rt().create_object("body", &soldier);
+    auto& capsule = body.add_component<CapsuleCollider>();
+    capsule.radius = 0.3f;
+    capsule.height = 1.8f;
+    capsule.refresh();
+    soldier.set_position(Vec3(0.6f, 0.9f, 8.75f));
+    SmoothFollow& f = fly(20, 0.5f);
     const Vec3 wanted =
         bot_->position() - kForward * f.frameBack + kRight * f.frameSide + kUp * f.frameRise;
-    EXPECT_GT(glm::dot(glm::normalize(at - *f.focus()), glm::normalize(wanted - *f.focus())),
-              0.9999f);
+    EXPECT_TRUE(near_vec(cam_->position(), wanted, 1e-3f)) << "not pulled in by the soldier";
+    EXPECT_TRUE(looks_at(*f.focus()));
 }
 
 TEST_F(FramedShotTest, AfterTheShotCirclesTheStruckPointLevelAndSlowly) {
@@ -320,6 +338,7 @@ TEST_F(FramedShotTest, AfterTheShotCirclesTheStruckPointLevelAndSlowly) {
 TEST_F(FramedShotTest, TheCircleIsKeptClearOfWallsToo) {
     SmoothFollow& f = fly(10, 0.5f);
     rt().destroy(*bot_);
+    rt().step_frame(1.0 / 60.0);  // the shot is gone at the end of this frame
     // A wall all round the struck point, 2 m off: the 6 m circle would be outside it.
     const Vec3 focus = *f.focus();
     for (int k = 0; k < 4; ++k) {
