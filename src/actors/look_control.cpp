@@ -8,6 +8,7 @@
 #include "core/runtime.h"
 #include "platform/camera.h"
 #include "platform/input/input.h"
+#include "platform/view_setting.h"
 
 namespace sp {
 
@@ -21,24 +22,41 @@ float LookControl::pitch() const {
 }
 
 void LookControl::start() {
-    const LookSettings s = LookSettings::read(runtime().store());
-    sensitivity = s.sensitivity_or(sensitivity);
-    invertY = s.invert_y;
-    assist_ = AimAssist::enabled(runtime().store());
+    scene_sensitivity_ = sensitivity;
+    apply_settings();
     const Camera* view = camera.get() ? camera.get()->get_component<Camera>() : nullptr;
     view_degrees_ = view ? view->field_of_view : 0.f;
 }
 
-// A zoomed view (narrower than at start) turns as much slower as it is narrower, so the
-// crosshair moves over the picture as fast as before.
+void LookControl::apply_settings() {
+    const Store& store = runtime().store();
+    settings_read_ = store.generation();
+    const LookSettings s = LookSettings::read(store);
+    sensitivity = s.sensitivity_or(scene_sensitivity_);
+    invertY = s.invert_y;
+    zoomed_percent_ = s.zoomed_percent;
+    assist_ = AimAssist::enabled(store);
+}
+
+float LookControl::unzoomed_degrees() const {
+    const GameObject* c = camera.get();
+    return c ? FieldOfViewSetting::unzoomed_of(*c, view_degrees_) : view_degrees_;
+}
+
+// A zoomed view (narrower than unzoomed) turns slower: by the player's percent, else as much
+// slower as it is narrower, so the crosshair moves over the picture as fast as before.
 float LookControl::zoomed_sensitivity() const {
     const GameObject* c = camera.get();
     const Camera* view = c ? c->get_component<Camera>() : nullptr;
-    if (!view || !(view_degrees_ > 0.f) || !(view->field_of_view > 0.f)) return sensitivity;
-    return sensitivity * std::min(view->field_of_view / view_degrees_, 1.f);
+    const float unzoomed = unzoomed_degrees();
+    if (!view || !(unzoomed > 0.f) || !(view->field_of_view > 0.f)) return sensitivity;
+    if (view->field_of_view >= unzoomed) return sensitivity;
+    if (zoomed_percent_) return sensitivity * static_cast<float>(*zoomed_percent_) / 100.f;
+    return sensitivity * view->field_of_view / unzoomed;
 }
 
 void LookControl::update() {
+    if (runtime().store().generation() != settings_read_) apply_settings();
     // A paused game does not turn, though look movement still comes in.
     if (runtime().time().time_scale() <= 0.f) return;
     const Input* in = Input::of(runtime());

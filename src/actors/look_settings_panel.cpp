@@ -23,6 +23,10 @@ int32_t tenths(const LookSettings& s) {
 
 void LookSettingsPanel::start() { show(LookSettings::read(runtime().store())); }
 
+void LookSettingsPanel::update() {
+    if (shown_ != runtime().store().generation()) show(LookSettings::read(runtime().store()));
+}
+
 void LookSettingsPanel::Look(const std::string& s) {
     auto& store = runtime().store();
     LookSettings settings = LookSettings::read(store);
@@ -43,6 +47,7 @@ void LookSettingsPanel::Look(const std::string& s) {
 }
 
 void LookSettingsPanel::show(const LookSettings& s) {
+    shown_ = runtime().store().generation();
     if (Text* t = label.get()) {
         const int32_t n = tenths(s);
         t->text = "Look " + std::to_string(n / 10) + "." + std::to_string(n % 10) + "x";
@@ -51,7 +56,7 @@ void LookSettingsPanel::show(const LookSettings& s) {
 }
 
 void LookSettingsPanel::describe(TypeBuilder<LookSettingsPanel>& t) {
-    t.field("label", &LookSettingsPanel::label).required();
+    t.field("label", &LookSettingsPanel::label);
     t.field("invertLabel", &LookSettingsPanel::invertLabel).required();
     t.handler("Look", &LookSettingsPanel::Look);
 }

@@ -2,8 +2,11 @@
 // LookSettingsPanel works the look rows of the settings panel. Its handler Look takes
 // "faster" and "slower", which step the look sensitivity by a tenth of the default between
 // 0.2x and 3x, and "invert", which flips up and down. Every press is flushed to the store,
-// where LookControl finds it when the next mission's player starts, and shown on the labels.
+// where LookControl finds it at once, and shown on the labels (the sensitivity's label is left
+// out where a slider row shows it). The labels show the store again whenever it changes.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "actors/look_settings.h"
@@ -18,7 +21,7 @@ public:
     static constexpr int32_t kMinTenths = 2;   // 0.2x the default sensitivity
     static constexpr int32_t kMaxTenths = 30;  // 3.0x
 
-    Ref<Text> label;        // the sensitivity, "Look 1.0x"
+    Ref<Text> label;        // the sensitivity, "Look 1.0x"; may be none
     Ref<Text> invertLabel;  // "Invert Y: off" or "Invert Y: on"
 
     void Look(const std::string& s);
@@ -27,9 +30,12 @@ public:
 
 protected:
     void start() override;
+    void update() override;
 
 private:
     void show(const LookSettings& s);
+
+    std::optional<uint32_t> shown_;  // the store generation shown
 };
 
 }  // namespace sp

@@ -5,7 +5,10 @@
 #include "actors/look_control.h"
 #include "actors/look_settings_panel.h"
 #include "actors/scene_utilities.h"
+#include "actors/setting_choice.h"
+#include "actors/setting_slider.h"
 #include "actors/setting_switch.h"
+#include "actors/settings_reset.h"
 #include "actors/smooth_follow.h"
 #include "actors/spawners.h"
 #include "actors/squad_member_setter.h"
@@ -18,6 +21,9 @@ void register_actor_components() {
     r.add<LookControl>("LookControl");
     r.add<LookSettingsPanel>("LookSettingsPanel");
     r.add<SettingSwitch>("SettingSwitch");
+    r.add<SettingSlider>("SettingSlider");
+    r.add<SettingChoice>("SettingChoice");
+    r.add<SettingsReset>("SettingsReset");
     r.add<SmoothFollow>("SmoothFollow");
     r.add<CutPos>("CutPos");
     r.add<Parentnull>("Parentnull");

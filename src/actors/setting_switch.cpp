@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/runtime.h"
+#include "platform/audio/audio.h"
 
 namespace sp {
 
@@ -34,10 +35,19 @@ void SettingSwitch::Switch(const std::string& s) {
     Store& store = runtime().store();
     store.write(key, on() ? offValue : onValue);
     store.flush();
+    if (Audio* audio = Audio::of(runtime())) {
+        if (audioGroup == SwitchedAudio::sound) audio->set_sound_enabled(on());
+        if (audioGroup == SwitchedAudio::music) audio->set_music_enabled(on());
+    }
     show();
 }
 
+void SettingSwitch::update() {
+    if (shown_ != runtime().store().generation()) show();
+}
+
 void SettingSwitch::show() {
+    shown_ = runtime().store().generation();
     if (Text* t = label.get()) t->text = caption + ": " + (on() ? onText : offText);
 }
 
@@ -49,6 +59,7 @@ void SettingSwitch::describe(TypeBuilder<SettingSwitch>& t) {
     t.field("onText", &SettingSwitch::onText);
     t.field("offText", &SettingSwitch::offText);
     t.field("browserOnly", &SettingSwitch::browserOnly);
+    t.field("audioGroup", &SettingSwitch::audioGroup);
     t.field("label", &SettingSwitch::label).required();
     t.handler("Switch", &SettingSwitch::Switch);
 }

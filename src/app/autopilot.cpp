@@ -191,6 +191,8 @@ void Autopilot::menu(MainMenuController& controller) {
     if (!progress::reward_collected(rt_.store()) && press(buttons, menu_call("ShopPanl", "day1")))
         return;
     if (press(buttons, menu_call("GunSelection_clciks", "cancel"))) return;
+    // The buy it asked for, confirmed.
+    if (press(buttons, menu_call("GunSelection_clciks", "buy"))) return;
     if (mission_chosen_ && choose_gun(controller, buttons)) return;
     const std::string level_handler = "Level" + std::to_string(g.mode + 1);
     if (mode_chosen_ && press(buttons, ButtonCall::with_number(kMenu, level_handler, g.index))) {

@@ -17,8 +17,10 @@ bool toggle_pause(Runtime& rt) {
 bool pause_running_mission(Runtime& rt) { return rt.time().time_scale() > 0.f && toggle_pause(rt); }
 
 bool press_back_key(Runtime& rt) {
-    if (active_game_manager(rt)) return toggle_pause(rt);
-    return press_back_button(rt);
+    if (!active_game_manager(rt)) return press_back_button(rt);
+    // A panel over the pause panel (the settings) closes first, back to the pause panel.
+    if (rt.time().time_scale() <= 0.f && press_back_button(rt)) return true;
+    return toggle_pause(rt);
 }
 
 }  // namespace sp

@@ -20,9 +20,10 @@ bool toggle_pause(Runtime& rt);
 // true when it did.
 bool pause_running_mission(Runtime& rt);
 
-// Escape or a phone's back key: pauses or resumes a running mission as the pause key does;
-// elsewhere presses the shown back button (closing the panel on top, or going back a
-// screen). False when neither was there to do.
+// Escape or a phone's back key: pauses or resumes a running mission as the pause key does,
+// but in a paused mission first presses the shown back button of a panel opened over the
+// pause panel (the settings); elsewhere presses the shown back button (closing the panel on
+// top, or going back a screen). False when neither was there to do.
 bool press_back_key(Runtime& rt);
 
 }  // namespace sp

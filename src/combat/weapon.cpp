@@ -18,6 +18,7 @@
 #include "platform/camera.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
+#include "platform/view_setting.h"
 
 namespace sp {
 
@@ -96,10 +97,12 @@ void Weapon::fixed_update() {
     if (!active_and_enabled()) return;
     if (input.mouse_button_up(0)) disperse = 0.f;
     if (zoomable) {
+        // From the player's field of view when the camera has it, which may change mid-mission.
+        const float unzoomed = FieldOfViewSetting::unzoomed_of(camera.object(), initFOV);
         if (input.mouse_button_up(1))
-            camera.field_of_view = initFOV;
+            camera.field_of_view = unzoomed;
         else if (input.mouse_button(1))
-            camera.field_of_view = initFOV - kZoomDegrees;
+            camera.field_of_view = unzoomed - kZoomDegrees;
     }
     if (lockTarget) LocateTarget();
     if (recoil) RecoilRecovery();

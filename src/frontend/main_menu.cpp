@@ -1,13 +1,13 @@
 #include "frontend/main_menu.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/log.h"
 #include "core/runtime.h"
 #include "match/progress.h"
 #include "platform/audio/audio.h"
-#include "platform/links.h"
 
 namespace sp {
 
@@ -66,6 +66,7 @@ void MainMenuController::start() {
     // scale 0) they would never end and the game would hang on the loading panel.
     runtime().time().set_time_scale(1.f);
     auto& store = runtime().store();
+    restore_last_gun();
     if (!progress::reward_collected(store)) set_active(DailyReward, true);
     match::select_mode(0);
     if (match::returning_to_weapons()) {
@@ -108,8 +109,20 @@ void MainMenuController::start() {
     match::select_team(false);
     hide_all_cleared_locks();
     if (store.read(progress::kDefaultGun) != 1) store.write(progress::kDefaultGun, 1);
+    set_active(OwnedTag, progress::gun_owned(store, match::selected_gun()));
     apply_saved_switches();
 }
+
+void MainMenuController::restore_last_gun() {
+    std::string unusable;
+    if (std::optional<int32_t> gun = progress::last_gun(runtime().store(), gunNo, unusable)) {
+        match::select_gun(*gun);
+    } else if (!unusable.empty()) {
+        log::warn("MainMenuController on \"", object().name(), "\": ", unusable, "; gun 0 instead");
+        match::select_gun(0);
+    }
+}
+
 
 // The switches as the player left them; switched on, the music object keeps its scene state.
 void MainMenuController::apply_saved_switches() {
@@ -173,7 +186,13 @@ void MainMenuController::ButtonPress(const std::string& s) {
         panels(off, off, on, off, off, on);
         set_entry(Gunspecfic, match::selected_gun(), true);
     }
-    if (s == "about") open_link(about_link);
+    if (s == "about") {
+        if (LinkPreview* preview = link_preview.get())
+            preview->show("ABOUT STRIKEPOINT", about_text, about_link);
+        else
+            log::warn("MainMenuController on \"", object().name(), "\": no link_preview; ",
+                      about_link, " is not opened");
+    }
     if (s == "Settings") panels(off, off, off, on, off, off);
     if (s == "map") panels(off, on, off, off, off, off);
     if (s == "ok") {
@@ -221,10 +240,12 @@ void MainMenuController::show_gun_ownership() {
         set_active(Select, true);
         set_active(Unlock, false);
         set_price_tag(false);
+        set_active(OwnedTag, true);
     } else {
         set_active(Select, false);
         set_active(Unlock, true);
         set_price_tag(true);
+        set_active(OwnedTag, false);
         if (match::selected_gun() < 0 ||
             match::selected_gun() >= static_cast<int32_t>(GunsPrices.size()))
             log::warn("MainMenuController on \"", object().name(), "\": GunsPrices has no entry ",
@@ -260,10 +281,30 @@ void MainMenuController::buy_gun() {
         set_active(WeaponsSelection, false);
         return;
     }
+    asked_gun_ = g;
+    const bool named = g < static_cast<int32_t>(GunNames.size());
+    if (!named)
+        log::warn("MainMenuController on \"", object().name(), "\": GunNames has no entry ", g);
+    const std::string name = named ? GunNames[static_cast<size_t>(g)] : "gun " + std::to_string(g);
+    if (Text* question = BuyQuestion.get())
+        question->text = "Buy " + name + " for " + std::to_string(price) + " coins?";
+    set_active(BuyConfirm, true);
+}
+
+void MainMenuController::complete_buy() {
+    const int32_t g = asked_gun_;
+    asked_gun_ = -1;
+    set_active(BuyConfirm, false);
+    // Without a question shown (a stray press) nothing is sold.
+    if (g < 0 || g >= static_cast<int32_t>(GunsPrices.size())) return;
+    const int32_t price = GunsPrices[static_cast<size_t>(g)];
+    auto& store = runtime().store();
+    if (progress::coins(store) < price) return;
     store.write(progress::indexed_key(progress::kGunPrefix, g), 1);
     progress::add_coins(store, -price, false);
     show_coins();
     set_price_tag(false);
+    set_active(OwnedTag, true);
     set_active(Select, true);
     set_active(Unlock, false);
 }
@@ -271,6 +312,9 @@ void MainMenuController::buy_gun() {
 void MainMenuController::start_mission() {
     const int32_t mode = match::selected_mode();
     if (mode >= 0 && mode < kModeCount) start_routine(load_mission_scene(game_mode(mode).scene));
+    auto& store = runtime().store();
+    store.write(progress::kLastGun, match::selected_gun());
+    store.flush();
     set_entry(Guns, match::selected_gun(), false);
     set_active(Loading, true);
     set_active(WeaponsSelection, false);
@@ -293,6 +337,11 @@ void MainMenuController::GunSelection_clciks(const std::string& s) {
         refresh_gun_display();
     }
     if (s == "Unlock") buy_gun();
+    if (s == "buy") complete_buy();
+    if (s == "keep") {
+        asked_gun_ = -1;
+        set_active(BuyConfirm, false);
+    }
     if (s == "cancel") {
         set_entry(Guns, LastIndex, false);
         set_active(WatchVideo_Panel, false);
@@ -321,16 +370,13 @@ void MainMenuController::ad(const std::string& s) {
         show_coins();
     }
     for (size_t p = 0; p < 2; ++p)
-        if (s == "promo" + std::to_string(p + 1)) {
-            if (p < promo_links.size())
-                open_link(promo_links[p]);
-            else
-                log::warn("MainMenuController on \"", object().name(), "\": no link for ", s);
-        }
+        if (s == "promo" + std::to_string(p + 1))
+            preview_promotion(link_preview.get(), p, promo_links, promo_names,
+                              "MainMenuController on \"" + object().name() + "\"");
 }
 
 Routine MainMenuController::load_mission_scene(int scene) {
-    co_await wait(1.f);
+    co_await wait(kMissionLoadSeconds);
     runtime().load_scene(scene);
 }
 
@@ -371,6 +417,13 @@ void MainMenuController::describe(TypeBuilder<MainMenuController>& t) {
     t.field("MusicOff", &MainMenuController::MusicOff).required();
     t.field("BG_music", &MainMenuController::BG_music).required();
     t.field("ObjPanel", &MainMenuController::ObjPanel).required();
+    t.field("BuyConfirm", &MainMenuController::BuyConfirm).required();
+    t.field("BuyQuestion", &MainMenuController::BuyQuestion).required();
+    t.field("GunNames", &MainMenuController::GunNames);
+    t.field("OwnedTag", &MainMenuController::OwnedTag).required();
+    t.field("link_preview", &MainMenuController::link_preview).required();
+    t.field("about_text", &MainMenuController::about_text);
+    t.field("promo_names", &MainMenuController::promo_names);
     t.field("about_link", &MainMenuController::about_link);
     t.field("promo_links", &MainMenuController::promo_links);
     t.handler("ButtonPress", &MainMenuController::ButtonPress);

@@ -1,6 +1,7 @@
 #include "frontend/register.h"
 
 #include "core/fields.h"
+#include "frontend/loading_bar.h"
 #include "frontend/locked_mission.h"
 #include "frontend/main_menu.h"
 #include "frontend/mission_marks.h"
@@ -17,6 +18,7 @@ void register_frontend_components() {
     r.add<active>("active");
     r.add<RewardConuter>("RewardConuter");
     r.add<SplashLoader>("SplashLoader");
+    r.add<LoadingBar>("LoadingBar");
     r.add<LockedMission>("LockedMission");
     r.add<MissionMarks>("MissionMarks");
     r.add<MissionTally>("MissionTally");

@@ -45,12 +45,9 @@ Routine active::Looping() {
 
 void active::ShopPanl(const std::string& s) {
     for (size_t p = 0; p < 3; ++p)
-        if (s == "promo" + std::to_string(p + 1)) {
-            if (p < promo_links.size())
-                open_link(promo_links[p]);
-            else
-                log::warn("active on \"", object().name(), "\": no link for ", s);
-        }
+        if (s == "promo" + std::to_string(p + 1))
+            preview_promotion(link_preview.get(), p, promo_links, promo_names,
+                              "active on \"" + object().name() + "\"");
 }
 
 void active::describe(TypeBuilder<active>& t) {
@@ -62,6 +59,8 @@ void active::describe(TypeBuilder<active>& t) {
     t.field("Total", &active::Total).required();
     t.field("Ads", &active::Ads).required().min_size(kAds);
     t.field("promo_links", &active::promo_links);
+    t.field("promo_names", &active::promo_names);
+    t.field("link_preview", &active::link_preview);
     t.handler("ShopPanl", &active::ShopPanl);
 }
 

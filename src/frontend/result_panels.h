@@ -9,6 +9,7 @@
 
 #include "core/component.h"
 #include "core/fields.h"
+#include "platform/ui/link_preview.h"
 #include "platform/ui/ui.h"
 
 namespace sp {
@@ -26,6 +27,8 @@ public:
     std::vector<std::string> promo_links{"https://strikepoint.example/more-games/1",
                                          "https://strikepoint.example/more-games/2",
                                          "https://strikepoint.example/more-games/3"};
+    std::vector<std::string> promo_names;  // the games they lead to, as the preview names them
+    Ref<LinkPreview> link_preview;         // shown before a promotion leaves the game
 
     void ShopPanl(const std::string& s);
 

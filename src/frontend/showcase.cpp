@@ -12,7 +12,7 @@ constexpr int kMenuScene = 1;
 }
 
 Routine SplashLoader::LoadScene() {
-    co_await wait(6.f);
+    co_await wait(kPauseSeconds);
     runtime().load_scene(kMenuScene);
 }
 

@@ -15,6 +15,9 @@ namespace sp {
 
 class SplashLoader final : public Component {
 public:
+    // How long the splash shows before the menu loads by itself.
+    static constexpr float kPauseSeconds = 6.f;
+
     // A tap on the splash: the menu at once.
     void Skip();
     static void describe(TypeBuilder<SplashLoader>& t);

@@ -5,7 +5,6 @@
 #include "core/log.h"
 #include "core/runtime.h"
 #include "match/progress.h"
-#include "platform/links.h"
 
 namespace sp {
 
@@ -191,8 +190,8 @@ void GameManager::Btn(const std::string& s) {
         runtime().load_scene(1);
     }
     for (size_t p = 0; p < 3; ++p)
-        if (s == "promo" + std::to_string(p + 1) && p < promo_links.size())
-            open_link(promo_links[p]);
+        if (s == "promo" + std::to_string(p + 1))
+            preview_promotion(link_preview.get(), p, promo_links, promo_names, "GameManager");
     if (s == "pause") {
         time.set_time_scale(0.f);
         set_active(pause, true);
@@ -227,6 +226,8 @@ void GameManager::describe(TypeBuilder<GameManager>& t) {
     t.field("Bullet", &GameManager::Bullet).required();
     t.field("ActionCamera", &GameManager::ActionCamera).required();
     t.field("promo_links", &GameManager::promo_links);
+    t.field("promo_names", &GameManager::promo_names);
+    t.field("link_preview", &GameManager::link_preview);
     t.handler("Btn", &GameManager::Btn);
     t.handler("Fire2", &GameManager::Fire2);
 }

@@ -10,6 +10,7 @@
 #include "core/component.h"
 #include "core/fields.h"
 #include "match/records.h"
+#include "platform/ui/link_preview.h"
 #include "platform/ui/ui.h"
 
 namespace sp {
@@ -44,6 +45,10 @@ public:
     std::vector<std::string> promo_links{"https://strikepoint.example/more-games/1",
                                          "https://strikepoint.example/more-games/2",
                                          "https://strikepoint.example/more-games/3"};
+    // The games they lead to, and the panel that shows one before it opens.
+    std::vector<std::string> promo_names{"Strikepoint: Sniper Ops", "Strikepoint: Convoy",
+                                         "Strikepoint: Zero"};
+    Ref<LinkPreview> link_preview;
 
     // The final shot; bound to a button by the scene.
     void Fire2();

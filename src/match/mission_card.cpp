@@ -1,5 +1,7 @@
 #include "match/mission_card.h"
 
+#include "core/game_time.h"
+
 #include "match/records.h"
 #include "platform/input/input.h"
 
@@ -20,6 +22,7 @@ void MissionCard::start() {
 
 Routine MissionCard::hide_later() {
     co_await wait(kShowSeconds);
+    dismissed_ = true;
     card->set_active(false);
 }
 
@@ -35,7 +38,10 @@ void MissionCard::update() {
     }
     const Input* input = Input::of(runtime());
     const bool tapped = input && (!input->pointer_presses().empty() || input->mouse_button_down(0));
-    if (tapped || match::kills() != kills_at_start_) card->set_active(false);
+    if (tapped || match::kills() != kills_at_start_) dismissed_ = true;
+    // Out from under the pause panel, back when the mission goes on.
+    const bool paused = runtime().time().time_scale() <= 0.f;
+    card->set_active(!dismissed_ && !paused);
 }
 
 void MissionCard::describe(TypeBuilder<MissionCard>& t) {

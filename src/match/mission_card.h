@@ -1,8 +1,8 @@
 #pragma once
 // The card at a mission's start: which mission it is, how many soldiers to eliminate, and that
 // the last one is a slow-motion final shot, so a first-time player knows that step comes. It
-// shows for a few seconds of the mission's clock (a pause holds it), until the first tap or
-// until the first kill, whose shot marker shows where the card is.
+// shows for a few seconds of the mission's clock (a pause holds it, hidden under the pause
+// panel), until the first tap or until the first kill, whose shot marker shows where the card is.
 
 #include <cstdint>
 #include <string>
@@ -34,6 +34,7 @@ private:
     Routine hide_later();
 
     bool written_ = false;
+    bool dismissed_ = false;
     int32_t kills_at_start_ = 0;
 };
 

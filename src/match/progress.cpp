@@ -32,4 +32,17 @@ bool gun_owned(const Store& store, int32_t gun) {
     return store.read(indexed_key(kGunPrefix, gun)) >= 1;
 }
 
+std::optional<int32_t> last_gun(const Store& store, int32_t last, std::string& unusable) {
+    if (!store.contains(kLastGun)) return std::nullopt;
+    const int32_t gun = store.read(kLastGun);
+    if (gun < 0 || gun > last)
+        unusable = std::string(kLastGun) + " " + std::to_string(gun) + " is not one of guns 0 to " +
+                   std::to_string(last);
+    else if (gun != 0 && !gun_owned(store, gun))
+        unusable = std::string(kLastGun) + " " + std::to_string(gun) + " is not owned";
+    else
+        return gun;
+    return std::nullopt;
+}
+
 }  // namespace sp::progress

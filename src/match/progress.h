@@ -4,6 +4,7 @@
 // on them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ inline constexpr const char* kDefaultGun = "gunbuy0";
 // The menu's sound and music switches, 1 while switched off; kept across launches.
 inline constexpr const char* kSoundOff = "sound_off";
 inline constexpr const char* kMusicOff = "music_off";
+// The gun last taken into a mission from the weapons panel; absent until one is.
+inline constexpr const char* kLastGun = "last_gun";
 
 // A prefix followed directly by the decimal index: ("Unlock2", 0) gives "Unlock20".
 std::string indexed_key(std::string_view prefix, int32_t index);
@@ -36,6 +39,10 @@ bool reward_collected(const Store& store);
 // A sound or music switch (kSoundOff, kMusicOff) is off only when stored as exactly 1.
 bool switched_off(const Store& store, const char* off_key);
 bool gun_owned(const Store& store, int32_t gun);
+// The stored last gun when it is one of guns 0 to `last` and still owned (gun 0 always is: the
+// menu gives it to every player). Nothing when none is
+// stored, or when the stored one is unusable: then `unusable` says why.
+std::optional<int32_t> last_gun(const Store& store, int32_t last, std::string& unusable);
 
 }  // namespace progress
 }  // namespace sp

@@ -1,9 +1,14 @@
 #include "platform/core_components.h"
 
 #include "platform/camera.h"
+#include "platform/view_setting.h"
 
 namespace sp {
 
-void register_core_components() { TypeRegistry::global().add<Camera>("Camera"); }
+void register_core_components() {
+    auto& r = TypeRegistry::global();
+    r.add<Camera>("Camera");
+    r.add<FieldOfViewSetting>("FieldOfViewSetting");
+}
 
 }  // namespace sp

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "actor_fixture.h"
 #include "platform/camera.h"
+#include "platform/view_setting.h"
 #include "platform/input/input.h"
 
 namespace sp {
@@ -188,6 +191,75 @@ TEST_F(LookControlSettingsTest, InvertedYStillKeepsThePitchLimit) {
     rt().store().write("look_invert_y", 1);
     look(Vec2(0, 1000));
     EXPECT_NEAR(look_->pitch(), 80.f, 1e-3f);
+}
+
+// Settings changed while the mission runs (from the pause panel) apply on the next frame.
+TEST_F(LookControlSettingsTest, AChangedSettingAppliesAtOnceMidMission) {
+    look(Vec2(100, 0));
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 15, 0)));
+    rt().store().write("look_sensitivity_milli", 300);
+    rt().store().write("look_invert_y", 1);
+    look(Vec2(100, 100));
+    EXPECT_TRUE(same_rotation(player_->rotation(), euler(0, 45, 0))) << "0.3 degrees a pixel";
+    EXPECT_NEAR(look_->pitch(), 30.f, 1e-3f) << "inverted at once";
+    rt().store().erase("look_sensitivity_milli");
+    look(Vec2(100, 0));
+    EXPECT_FLOAT_EQ(look_->sensitivity, 0.15f) << "erased: the scene's sensitivity again";
+    rt().store().write("look_sensitivity_milli", 5000);
+    look(Vec2(0, 0));
+    EXPECT_FLOAT_EQ(look_->sensitivity, 0.45f) << "a damaged value is kept within 3x";
+}
+
+TEST_F(LookControlSettingsTest, TheZoomedLookPercentSetsHowFastAZoomedViewTurns) {
+    Camera& view = camera_->add_component<Camera>();
+    view.field_of_view = 60.f;
+    look(Vec2(0, 0));
+    struct Case {
+        std::optional<int32_t> percent;
+        float zoomed, unzoomed;
+    };
+    // Absent: in proportion to the narrowing (40 of 60 degrees); a damaged 5 counts as 20.
+    for (Case c : {Case{std::nullopt, .1f, .15f}, Case{50, .075f, .15f}, Case{100, .15f, .15f},
+                   Case{5, .03f, .15f}}) {
+        SCOPED_TRACE(c.percent.value_or(-1));
+        if (c.percent)
+            rt().store().write("zoomed_look_percent", *c.percent);
+        else
+            rt().store().erase("zoomed_look_percent");
+        view.field_of_view = 60.f;
+        look(Vec2(0, 0));
+        EXPECT_NEAR(look_->zoomed_sensitivity(), c.unzoomed, 1e-6f);
+        view.field_of_view = 40.f;
+        EXPECT_NEAR(look_->zoomed_sensitivity(), c.zoomed, 1e-6f);
+    }
+}
+
+// The player's field of view replaces the camera's at once; a zoom narrows from it, and the
+// look counts as zoomed only when narrower than it.
+TEST_F(LookControlSettingsTest, TheFieldOfViewSettingAppliesAtOnceAndAZoomNarrowsFromIt) {
+    Camera& view = camera_->add_component<Camera>();
+    view.field_of_view = 60.f;
+    auto& setting = camera_->add_component<FieldOfViewSetting>();
+    look(Vec2(0, 0));
+    EXPECT_FLOAT_EQ(view.field_of_view, 60.f) << "nothing stored: the scene's";
+    rt().store().write(FieldOfViewSetting::kKey, 80);
+    look(Vec2(0, 0));
+    EXPECT_FLOAT_EQ(view.field_of_view, 80.f);
+    EXPECT_FLOAT_EQ(setting.unzoomed(), 80.f);
+    EXPECT_NEAR(look_->zoomed_sensitivity(), .15f, 1e-6f) << "80 degrees is not zoomed";
+    view.field_of_view = 60.f;  // a gun's zoom
+    EXPECT_NEAR(look_->zoomed_sensitivity(), .15f * 60.f / 80.f, 1e-6f);
+    rt().store().write(FieldOfViewSetting::kKey, 70);
+    look(Vec2(0, 0));
+    EXPECT_FLOAT_EQ(view.field_of_view, 50.f) << "still zoomed 20 degrees in";
+    for (auto [stored, degrees] : {std::pair{200, 90.f}, std::pair{-3, 50.f}}) {
+        rt().store().write(FieldOfViewSetting::kKey, stored);
+        look(Vec2(0, 0));
+        EXPECT_FLOAT_EQ(setting.unzoomed(), degrees) << stored;
+    }
+    rt().store().erase(FieldOfViewSetting::kKey);
+    look(Vec2(0, 0));
+    EXPECT_FLOAT_EQ(setting.unzoomed(), 60.f);
 }
 
 }  // namespace

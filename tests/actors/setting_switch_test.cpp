@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "actors/aim_assist.h"
 #include "actors/register.h"
 #include "actors/resolution_setting.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "platform/audio/audio.h"
 #include "runtime_fixture.h"
 
 namespace sp {
@@ -69,6 +72,23 @@ TEST_F(SettingSwitchTest, ARowFlipsItsSettingKeepsItAndShowsIt) {
     s.Switch("louder");
     EXPECT_TRUE(AimAssist::enabled(rt().store()));
     EXPECT_TRUE(log.contains("Switch has no argument \"louder\"", LogLevel::warn)) << log.joined();
+}
+
+TEST_F(SettingSwitchTest, ASoundOrMusicRowSwitchesItsAudioGroupAtOnce) {
+    Audio& audio = rt().add_service(std::make_unique<Audio>(rt()));
+    SettingSwitch& music = row("music_off", 0, 1, false);
+    music.audioGroup = SwitchedAudio::music;
+    SettingSwitch& sound = row("sound_off", 0, 1, false);
+    sound.audioGroup = SwitchedAudio::sound;
+    music.Switch("toggle");
+    EXPECT_FALSE(audio.music_enabled());
+    EXPECT_TRUE(audio.sound_enabled()) << "the other group is left as it is";
+    EXPECT_EQ(rt().store().read("music_off"), 1);
+    sound.Switch("toggle");
+    EXPECT_FALSE(audio.sound_enabled());
+    music.Switch("toggle");
+    EXPECT_TRUE(audio.music_enabled());
+    EXPECT_EQ(rt().store().read("music_off"), 0);
 }
 
 TEST_F(SettingSwitchTest, TheResolutionRowIsOnlyInTheBrowser) {

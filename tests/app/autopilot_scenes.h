@@ -154,8 +154,23 @@ inline json menu_scene(const std::vector<int32_t>& prices) {
         menu_button("Unlock", 500, 600, "GunSelection_clciks", "Unlock"),
         menu_button("Select", 700, 600, "GunSelection_clciks", "Select"),
         menu_button("MapButton", 900, 600, "ButtonPress", "map"),
-        object("PriceTag", json::array(), true, {object("Price", {{{"type", "Text"}}})})};
+        object("PriceTag", json::array(), true, {object("Price", {{{"type", "Text"}}})}),
+        object("OwnedTag")};
     objects.push_back(panel("WeaponsSelection", weapons, false));
+    objects.push_back(panel("BuyConfirm",
+                            {object("BuyQuestion", {{{"type", "Text"}}}),
+                             menu_button("BuyButton", 400, 300, "GunSelection_clciks", "buy"),
+                             menu_button("KeepButton", 600, 300, "GunSelection_clciks", "keep")},
+                            false, true));
+    json preview_texts = json::array();
+    for (const char* n : {"PreviewTitle", "PreviewLine", "PreviewAddress"})
+        preview_texts.push_back(object(n, {{{"type", "Text"}}}));
+    json preview = panel("LinkPreview", preview_texts, false, true);
+    preview["components"].push_back({{"type", "LinkPreview"},
+                                     {"title", "PreviewTitle"},
+                                     {"line", "PreviewLine"},
+                                     {"address", "PreviewAddress"}});
+    objects.push_back(preview);
     objects.push_back(panel(
         "WatchVideo_Panel",
         {menu_button("CancelButton", 500, 300, "GunSelection_clciks", "cancel")}, false, true));
@@ -177,7 +192,9 @@ inline json menu_scene(const std::vector<int32_t>& prices) {
         "MainMenuController",
         {"BG", "Mode", "lvlSelection", "WeaponsSelection", "Store", "Settings", "Loading",
          "WatchVideo_Panel", "Select", "Unlock", "DailyReward", "Collected_txt", "SounOn",
-         "SoundOff", "MusicON", "MusicOff", "BG_music", "ObjPanel"});
+         "SoundOff", "MusicON", "MusicOff", "BG_music", "ObjPanel", "BuyConfirm", "BuyQuestion",
+         "OwnedTag"});
+    controller["link_preview"] = "LinkPreview";
     controller["map_mision"] = names("map", 4);
     const char* lock_fields[kModeCount] = {"locks", "locks2", "locks3", "locks4"};
     for (int m = 0; m < kModeCount; ++m)

@@ -1,6 +1,7 @@
-// The mission screen at the screen sizes players have, from a small phone to a tablet: no
-// two things it draws at once cover each other, in the fight and on the clear screen, text
-// measured with the game's own font at the size the renderer draws it.
+// The mission screen and the settings panel at the screen sizes players have, from a small
+// phone to a tablet: no two things drawn at once cover each other, in the fight, on the clear
+// screen, on the pause panel and on each settings page, text measured with the game's own font
+// at the size the renderer draws it.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "match/mission_card.h"
 #include "platform/input/sdl_input.h"
+#include "platform/ui/pages.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
@@ -140,7 +143,8 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
     expect_apart(drawn(font), "the start of a mission");
 
     // Later in the fight: the card gone, a reload under way and a kill's marker up.
-    rt->find_by_name("Mission card")->set_active(false);
+    rt->run_seconds(MissionCard::kShowSeconds + 0.1);
+    ASSERT_FALSE(rt->find_by_name("Mission card", true)->active_self());
     show("Reloading");
     show("Head shot");
     expect_apart(drawn(font), "a reload");
@@ -160,6 +164,49 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
         show(shown);
         expect_apart(drawn(font, false), shown);  // the touch buttons go with the controls
     }
+}
+
+// What is drawn of `panel` and inside it.
+std::vector<Drawn> drawn_within(const std::vector<Drawn>& all, const GameObject* panel) {
+    std::vector<Drawn> out;
+    for (const Drawn& d : all)
+        if (within(d.object, panel)) out.push_back(d);
+    return out;
+}
+
+// Every page of the settings panel, in the menu and over a mission's pause panel, and the
+// pause panel itself: every row readable and apart from the rest.
+TEST_P(HudLayout, NoSettingsPageNorThePausePanelOverlaps) {
+    Font font;
+    ASSERT_TRUE(font.loaded()) << STRIKEPOINT_FONT_FILE;
+    rt->set_screen_size(GetParam().width, GetParam().height);
+    auto every_page = [&](const char* where) {
+        GameObject* panel = rt->find_by_name("Settings", true);
+        ASSERT_NE(panel, nullptr);
+        panel->set_active(true);
+        Pages* pages = panel->get_component<Pages>();
+        ASSERT_NE(pages, nullptr);
+        for (int32_t k = 0; k < static_cast<int32_t>(pages->pages.size()); ++k) {
+            pages->Show(k);
+            rt->step_frame(GameTime::kFrameTime);
+            const std::string state = std::string(where) + ", page " + std::to_string(k);
+            expect_apart(drawn_within(drawn(font, false), panel), state.c_str());
+        }
+        GameObject* question = rt->find_by_name("Reset question", true);
+        question->set_active(true);
+        rt->step_frame(GameTime::kFrameTime);
+        expect_apart(drawn_within(drawn(font, false), question), "the reset question");
+    };
+    ASSERT_TRUE(rt->load_scene_now(1)) << rt->failure();
+    rt->step_frame(GameTime::kFrameTime);
+    every_page("the menu");
+
+    start_mission();
+    show("Paused");
+    rt->step_frame(GameTime::kFrameTime);
+    expect_apart(drawn_within(drawn(font, false), rt->find_by_name("Pause menu", true)),
+                 "the pause panel");
+    every_page("a mission");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,

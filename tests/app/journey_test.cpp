@@ -41,8 +41,15 @@ json menu_scene() {
     for (const char* n :
          {"BG", "Mode", "lvlSelection", "WeaponsSelection", "Store", "Settings", "Loading",
           "WatchVideo_Panel", "Select", "Unlock", "DailyReward", "Collected_txt", "SounOn",
-          "SoundOff", "MusicON", "MusicOff", "BG_music", "ObjPanel"})
+          "SoundOff", "MusicON", "MusicOff", "BG_music", "ObjPanel", "BuyConfirm", "OwnedTag"})
         objects.push_back(object(n));
+    for (const char* n : {"BuyQuestion", "PreviewTitle", "PreviewLine", "PreviewAddress"})
+        objects.push_back(object(n, {{{"type", "Text"}}}));
+    objects.push_back(object("LinkPreview", {{{"type", "LinkPreview"},
+                                              {"title", "PreviewTitle"},
+                                              {"line", "PreviewLine"},
+                                              {"address", "PreviewAddress"}}},
+                             false));
     for (const char* prefix : {"map", "lockA", "lockB", "lockC", "lockD", "gun", "details"}) {
         int n = std::string(prefix) == "map"                ? 4
                 : std::string(prefix).rfind("lock", 0) == 0 ? 15
@@ -82,7 +89,11 @@ json menu_scene() {
                                        {"MusicON", "MusicON"},
                                        {"MusicOff", "MusicOff"},
                                        {"BG_music", "BG_music"},
-                                       {"ObjPanel", "ObjPanel"}}}));
+                                       {"ObjPanel", "ObjPanel"},
+                                       {"BuyConfirm", "BuyConfirm"},
+                                       {"BuyQuestion", "BuyQuestion"},
+                                       {"OwnedTag", "OwnedTag"},
+                                       {"link_preview", "LinkPreview"}}}));
     objects.push_back(button("Mission1", "Menu", "MainMenuController", "Level1", 0));
     objects.push_back(
         button("SelectButton", "Menu", "MainMenuController", "GunSelection_clciks", "Select"));

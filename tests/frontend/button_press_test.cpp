@@ -134,11 +134,20 @@ TEST_F(ButtonPress, OkBringsBackTheHomeLayer) {
     EXPECT_TRUE(s.BG->active_self());
 }
 
-TEST_F(ButtonPress, AboutOpensTheAboutPage) {
-    started_menu();
+TEST_F(ButtonPress, AboutShowsThePreviewOfTheAboutPageAndOpenOpensIt) {
+    MenuScene& s = started_menu();
+    RecordingOpener& opener = record_opened();
     menu().about_link = "https://strikepoint.example/studio";
+    menu().about_text = "A shooter.";
     menu().ButtonPress("about");
-    EXPECT_EQ(opened_links(), std::vector<std::string>{"https://strikepoint.example/studio"});
+    EXPECT_TRUE(opener.urls.empty()) << "nothing opens before OPEN";
+    ASSERT_TRUE(s.LinkPreviewPanel->active_self());
+    EXPECT_EQ(s.preview_title->text, "ABOUT STRIKEPOINT");
+    EXPECT_EQ(s.preview_line->text, "A shooter.");
+    EXPECT_EQ(s.preview_address->text, "https://strikepoint.example/studio");
+    s.preview->Choose("open");
+    EXPECT_EQ(opener.urls, std::vector<std::string>{"https://strikepoint.example/studio"});
+    EXPECT_FALSE(s.LinkPreviewPanel->active_self());
 }
 
 TEST_F(ButtonPress, TogglesSwapTheirIndicatorsAndMusicFollowsItsToggle) {

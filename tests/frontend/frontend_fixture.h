@@ -18,6 +18,7 @@
 #include "match/records.h"
 #include "platform/audio/audio.h"
 #include "platform/links.h"
+#include "platform/ui/link_preview.h"
 #include "platform/ui/ui.h"
 #include "runtime_fixture.h"
 
@@ -26,16 +27,30 @@ namespace sp::test {
 inline constexpr int kGunCount = 4;  // guns 0 to 3
 inline constexpr const char* kClickClip = "menu_click";
 inline const std::vector<int32_t> kPrices{0, 300, 1200, 2500};
+inline const std::vector<std::string> kGunNames{"Pistol", "SMG", "M4", "Sniper"};
+
+// Keeps the addresses the browser would have been asked to open.
+struct RecordingOpener final : LinkOpener {
+    std::vector<std::string> urls;
+    bool open(const std::string& url) override {
+        urls.push_back(url);
+        return true;
+    }
+};
 
 // The objects behind MainMenuController's references. Valid until another scene is loaded.
 struct MenuScene {
     GameObject *BG, *Mode, *lvlSelection, *WeaponsSelection, *Store, *Settings, *Loading,
         *WatchVideo_Panel, *Select, *Unlock, *PriceTag, *DailyReward, *Collected_txt, *ClickSound,
-        *SounOn, *SoundOff, *MusicON, *MusicOff, *BG_music, *ObjPanel;
+        *SounOn, *SoundOff, *MusicON, *MusicOff, *BG_music, *ObjPanel, *BuyConfirm, *OwnedTag,
+        *LinkPreviewPanel;
     std::vector<GameObject*> map_mision, Guns, Gunspecfic;
     std::vector<GameObject*> locks[kModeCount];
     Text* PriceTExt = nullptr;
     Text* CoinsText = nullptr;
+    Text* BuyQuestion = nullptr;
+    LinkPreview* preview = nullptr;
+    Text *preview_title = nullptr, *preview_line = nullptr, *preview_address = nullptr;
     GameObject* menu_object = nullptr;
     MainMenuController* menu = nullptr;
     std::map<std::string, GameObject*> by_name;  // every object above
@@ -89,6 +104,20 @@ protected:
         s.MusicOff = make("MusicOff");
         s.BG_music = make("BG_music");
         s.ObjPanel = make("ObjPanel");
+        s.BuyConfirm = make("BuyConfirm");
+        s.BuyConfirm->set_active(false);
+        s.BuyQuestion = &make("BuyQuestion", s.BuyConfirm)->add_component<Text>();
+        s.OwnedTag = make("OwnedTag");
+        s.LinkPreviewPanel = make("LinkPreview");
+        s.LinkPreviewPanel->set_active(false);
+        s.preview = &s.LinkPreviewPanel->add_component<LinkPreview>();
+        for (auto [label, text] : {std::pair{"PreviewTitle", &s.preview_title},
+                                   std::pair{"PreviewLine", &s.preview_line},
+                                   std::pair{"PreviewAddress", &s.preview_address}})
+            *text = &make(label, s.LinkPreviewPanel)->add_component<Text>();
+        s.preview->title = s.preview_title;
+        s.preview->line = s.preview_line;
+        s.preview->address = s.preview_address;
         for (int m = 0; m < kModeCount; ++m) {
             s.map_mision.push_back(make("map " + std::to_string(m)));
             for (int k = 0; k < kMissionsPerMode; ++k)
@@ -144,6 +173,11 @@ protected:
         m.MusicOff = s.MusicOff;
         m.BG_music = s.BG_music;
         m.ObjPanel = s.ObjPanel;
+        m.BuyConfirm = s.BuyConfirm;
+        m.BuyQuestion = s.BuyQuestion;
+        m.GunNames = kGunNames;
+        m.OwnedTag = s.OwnedTag;
+        m.link_preview = s.preview;
         s.menu = &m;
         scene_ = s;
         return scene_;
@@ -183,6 +217,13 @@ protected:
     int32_t coins() { return progress::coins(rt().store()); }
     void set_coins(int32_t n) { rt().store().write(progress::kCoins, n); }
     const std::vector<std::string>& opened_links() const { return links_->opened(); }
+    // From now on links go to the returned opener instead of only being recorded.
+    RecordingOpener& record_opened() {
+        auto opener = std::make_unique<RecordingOpener>();
+        RecordingOpener& out = *opener;
+        links_->set_opener(std::move(opener));
+        return out;
+    }
     bool scene_loaded(int k) const {
         return runtime_->scene_index() == k && runtime_->find_by_name("dummy scene");
     }

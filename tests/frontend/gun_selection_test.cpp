@@ -19,7 +19,8 @@ void own(Store& store, int32_t gun, int32_t value = 1) {
 TEST_F(GunSelection, EveryWeaponsPanelPressPlaysTheClick) {
     started_menu();
     int n = 0;
-    for (const char* a : {"Missionslct", "next", "Back", "Unlock", "cancel", "nothing"}) {
+    for (const char* a :
+         {"Missionslct", "next", "Back", "Unlock", "buy", "keep", "cancel", "nothing"}) {
         menu().GunSelection_clciks(a);
         EXPECT_EQ(clicks(), ++n) << a;
     }
@@ -79,6 +80,7 @@ TEST_F(GunSelection, TheDisplayShowsSelectForOwnedGunsAndThePriceForOthers) {
         EXPECT_EQ(s.Select->active_self(), c.owned);
         EXPECT_EQ(s.Unlock->active_self(), !c.owned);
         EXPECT_EQ(s.PriceTag->active_self(), !c.owned);
+        EXPECT_EQ(s.OwnedTag->active_self(), c.owned);
         EXPECT_EQ(s.PriceTExt->text,
                   c.owned ? "old" : std::to_string(kPrices[static_cast<size_t>(c.gun)]));
     }
@@ -100,12 +102,15 @@ TEST_F(GunSelection, BuyingWithExactlyThePriceLeavesNoCoinsAndSelectsTheGun) {
     menu().GunSelection_clciks("next");  // gun 2, 1200 coins
     ASSERT_TRUE(s.Unlock->active_self());
     menu().GunSelection_clciks("Unlock");
+    menu().GunSelection_clciks("buy");
     EXPECT_EQ(rt().store().read("gunbuy2"), 1);
     EXPECT_EQ(coins(), 0);
     EXPECT_EQ(s.CoinsText->text, "0");
     EXPECT_TRUE(s.Select->active_self());
     EXPECT_FALSE(s.Unlock->active_self());
     EXPECT_FALSE(s.PriceTag->active_self());
+    EXPECT_TRUE(s.OwnedTag->active_self());
+    EXPECT_FALSE(s.BuyConfirm->active_self());
     EXPECT_TRUE(rt().store().dirty()) << "a buy is not flushed";
 }
 
@@ -114,6 +119,7 @@ TEST_F(GunSelection, TheCoinLabelShowsTheBalanceReadBackAfterTheBuy) {
     set_coins(5000);
     SelectionRecord::GunCount = 3;
     menu().GunSelection_clciks("Unlock");
+    menu().GunSelection_clciks("buy");
     EXPECT_EQ(coins(), 2500);
     EXPECT_EQ(s.CoinsText->text, "2500");
 }
@@ -144,11 +150,47 @@ TEST_F(GunSelection, TooFewCoinsShowsTheVideoPanelAndStoresNothing) {
     EXPECT_TRUE(s.Gunspecfic[2]->active_self());
 }
 
+TEST_F(GunSelection, UnlockAsksBeforeTheCoinsGoAndCancelChangesNothing) {
+    MenuScene& s = started_menu();
+    set_coins(1500);
+    rt().store().flush();
+    SelectionRecord::GunCount = 1;
+    menu().GunSelection_clciks("next");  // gun 2, "M4", 1200 coins
+    const auto stored = rt().store().values();
+    menu().GunSelection_clciks("Unlock");
+    ASSERT_TRUE(s.BuyConfirm->active_self());
+    EXPECT_EQ(s.BuyQuestion->text, "Buy M4 for 1200 coins?");
+    EXPECT_EQ(rt().store().values(), stored) << "asking spends nothing";
+    const auto asking = snapshot();
+    menu().GunSelection_clciks("keep");
+    EXPECT_EQ(rt().store().values(), stored);
+    EXPECT_FALSE(rt().store().dirty());
+    EXPECT_EQ(changed_since(asking), std::vector<std::string>{"BuyConfirm"});
+    EXPECT_EQ(coins(), 1500);
+    menu().GunSelection_clciks("buy");
+    EXPECT_EQ(rt().store().values(), stored) << "BUY after CANCEL answers no question";
+}
+
+TEST_F(GunSelection, BuyWithoutAQuestionOrWithTheCoinsGoneSellsNothing) {
+    MenuScene& s = started_menu();
+    set_coins(5000);
+    SelectionRecord::GunCount = 3;
+    menu().GunSelection_clciks("buy");
+    EXPECT_EQ(coins(), 5000);
+    menu().GunSelection_clciks("Unlock");
+    set_coins(100);  // spent elsewhere while the question showed
+    menu().GunSelection_clciks("buy");
+    EXPECT_EQ(coins(), 100);
+    EXPECT_FALSE(progress::gun_owned(rt().store(), 3));
+    EXPECT_FALSE(s.BuyConfirm->active_self());
+}
+
 TEST_F(GunSelection, ABoughtGunCanBeTakenIntoTheMissionAtOnce) {
     started_menu();
     set_coins(300);
     menu().GunSelection_clciks("next");
     menu().GunSelection_clciks("Unlock");
+    menu().GunSelection_clciks("buy");
     menu().GunSelection_clciks("Select");
     run_to_game_time(1.05);
     EXPECT_TRUE(scene_loaded(2));
@@ -164,6 +206,8 @@ TEST_F(GunSelection, AGunWithoutAPriceIsReportedAndNotSold) {
     EXPECT_TRUE(log_.contains("GunsPrices has no entry 2", LogLevel::warn));
     EXPECT_TRUE(s.Unlock->active_self());
     menu().GunSelection_clciks("Unlock");
+    EXPECT_FALSE(s.BuyConfirm->active_self()) << "no question for a gun not for sale";
+    menu().GunSelection_clciks("buy");
     EXPECT_EQ(rt().store().read("gunbuy2"), 0);
     EXPECT_EQ(coins(), 10000);
 }
@@ -227,16 +271,41 @@ TEST_F(GunSelection, FreeCoinsStopAtTheLargestBalance) {
     EXPECT_EQ(s.CoinsText->text, std::to_string(INT32_MAX));
 }
 
-TEST_F(GunSelection, CrossPromotionButtonsOpenTheirPages) {
-    started_menu();
+TEST_F(GunSelection, CrossPromotionButtonsPreviewTheirPagesAndOpenThemOnOpen) {
+    MenuScene& s = started_menu();
+    RecordingOpener& opener = record_opened();
     menu().promo_links = {"https://strikepoint.example/a", "https://strikepoint.example/b"};
-    for (const char* a : {"promo2", "promo1", "promo3", "Promo1", "myad2"}) menu().ad(a);
-    EXPECT_EQ(opened_links(), (std::vector<std::string>{"https://strikepoint.example/b",
-                                                        "https://strikepoint.example/a"}));
+    menu().promo_names = {"Game A", "Game B"};
+    for (const char* a : {"promo2", "promo1"}) {
+        SCOPED_TRACE(a);
+        menu().ad(a);
+        ASSERT_TRUE(s.LinkPreviewPanel->active_self());
+        EXPECT_EQ(s.preview_title->text, "MORE GAMES");
+        const bool first = a == std::string("promo1");
+        EXPECT_EQ(s.preview_line->text,
+                  std::string("Another game from the studio: Game ") + (first ? "A" : "B"));
+        EXPECT_EQ(s.preview_address->text, first ? menu().promo_links[0] : menu().promo_links[1]);
+        s.preview->Choose("open");
+    }
+    EXPECT_EQ(opener.urls, (std::vector<std::string>{"https://strikepoint.example/b",
+                                                     "https://strikepoint.example/a"}));
+    for (const char* a : {"promo3", "Promo1", "myad2"}) menu().ad(a);
+    EXPECT_FALSE(s.LinkPreviewPanel->active_self()) << "no preview for an unknown button";
     menu().promo_links.resize(1);
     menu().ad("promo2");
-    EXPECT_EQ(opened_links().size(), 2u);
+    EXPECT_FALSE(s.LinkPreviewPanel->active_self());
     EXPECT_TRUE(log_.contains("no link for promo2", LogLevel::warn));
+}
+
+TEST_F(GunSelection, BackOnAPromotionPreviewClosesItWithoutOpening) {
+    MenuScene& s = started_menu();
+    RecordingOpener& opener = record_opened();
+    menu().ad("promo1");
+    ASSERT_TRUE(s.LinkPreviewPanel->active_self());
+    s.preview->Choose("back");
+    EXPECT_FALSE(s.LinkPreviewPanel->active_self());
+    EXPECT_TRUE(opener.urls.empty());
+    EXPECT_TRUE(opened_links().empty());
 }
 
 }  // namespace

@@ -133,10 +133,11 @@ TEST_F(MenuStart, BackFromAMissionOpensOnTheGunSelectionWithTheSavedProgress) {
     EXPECT_EQ(s.CoinsText->text, "900");
     EXPECT_EQ(s.PriceTExt->text, "2500");
     EXPECT_FALSE(rt().store().contains("gunbuy0"));
-    // The "off" halves of the sound switches hide: nothing in the save switched them off.
-    std::vector<std::string> expected{"BG",       "DailyReward",      "MusicOff",
+    // The "off" halves of the sound switches hide: nothing in the save switched them off. Gun
+    // 3 is not owned, so the OWNED tag hides.
+    std::vector<std::string> expected{"BG",       "DailyReward", "MusicOff",         "OwnedTag",
                                       "SoundOff", "WeaponsSelection", "details 3",
-                                      "gun 3",    "lock 0-0",         "lock 1-5"};
+                                      "gun 3",    "lock 0-0",    "lock 1-5"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(changed_since(before), expected);
     EXPECT_FALSE(s.BG->active_self());

@@ -67,6 +67,7 @@ TEST_F(MissionSelect, SelectShowsLoadingAtOnceAndLoadsTheModesSceneOneSecondLate
         relaunch();
         prepare_runtime();
         SelectionRecord::GunCount = 2;
+        rt().store().write("gunbuy2", 1);  // SELECT shows for an owned gun: it is kept for later
         MenuScene& s = started_menu();
         SelectionRecord::ModeCounter = mode;
         s.Guns[2]->set_active(true);

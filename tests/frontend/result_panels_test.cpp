@@ -7,6 +7,7 @@
 
 #include "frontend/result_panels.h"
 #include "frontend_fixture.h"
+#include "platform/ui/link_preview.h"
 
 namespace sp::test {
 namespace {
@@ -194,11 +195,33 @@ TEST_F(ResultPanels, TheMissionNumberIsTheModesCounterPlusOneOutOfFifteen) {
     }
 }
 
-TEST_F(ResultPanels, PromotionButtonsOpenTheirPages) {
+TEST_F(ResultPanels, PromotionButtonsPreviewTheirPagesAndOpenThemOnOpen) {
     active& a = kills_panel();
     a.promo_links = {"https://strikepoint.example/x", "https://strikepoint.example/y",
                      "https://strikepoint.example/z"};
-    for (const char* s : {"promo3", "promo1", "promo2", "promo4", "Promo1", ""}) a.ShopPanl(s);
+    a.promo_names = {"Sniper Ops", "Convoy"};  // the third goes by its address
+    GameObject& panel = rt().create_object("Link preview");
+    LinkPreview& preview = panel.add_component<LinkPreview>();
+    Text* line = &rt().create_object("Line", &panel).add_component<Text>();
+    preview.line = line;
+    panel.set_active(false);
+    a.link_preview = &preview;
+
+    const std::pair<const char*, const char*> shown[] = {
+        {"promo3", "https://strikepoint.example/z"}, {"promo1", "Sniper Ops"}, {"promo2", "Convoy"}};
+    for (const auto& [button, game] : shown) {
+        const size_t opened_before = opened_links().size();
+        a.ShopPanl(button);
+        ASSERT_TRUE(panel.active_self()) << button;
+        EXPECT_EQ(line->text, std::string("Another game from the studio: ") + game);
+        EXPECT_EQ(opened_links().size(), opened_before) << "nothing leaves the game before OPEN";
+        preview.Choose("open");
+        EXPECT_FALSE(panel.active_self());
+    }
+    for (const char* s : {"promo4", "Promo1", ""}) {
+        a.ShopPanl(s);
+        EXPECT_FALSE(panel.active_self()) << s;
+    }
     EXPECT_EQ(opened_links(), (std::vector<std::string>{"https://strikepoint.example/z",
                                                         "https://strikepoint.example/x",
                                                         "https://strikepoint.example/y"}));

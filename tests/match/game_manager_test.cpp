@@ -649,7 +649,8 @@ struct Outcome {
     std::map<std::string, int32_t> stored;  // read back in this run
     std::map<std::string, int32_t> saved;   // durable: what a fresh store finds on disk
     std::vector<std::string> links;
-    int scene = -1;  // the build index after a frame
+    std::string preview;  // the address the link preview shows, empty while it is hidden
+    int scene = -1;       // the build index after a frame
 };
 
 void expect_outcome(const Outcome& got, const Outcome& want) {
@@ -663,6 +664,7 @@ void expect_outcome(const Outcome& got, const Outcome& want) {
     EXPECT_EQ(got.stored, want.stored) << "store";
     EXPECT_EQ(got.saved, want.saved) << "saved progress";
     EXPECT_EQ(got.links, want.links) << "links opened";
+    EXPECT_EQ(got.preview, want.preview) << "link preview";
     EXPECT_EQ(got.scene, want.scene) << "scene loaded";
 }
 
@@ -704,6 +706,7 @@ protected:
         Store on_disk(save_dir());
         for (const auto& [k, v] : on_disk.values()) o.saved[k] = v;
         o.links = opened_links();
+        if (s.link_preview->object().active_self()) o.preview = s.link_preview->shown_url();
         o.scene = rt().scene_index();
         return o;
     }
@@ -831,18 +834,19 @@ INSTANTIATE_TEST_SUITE_P(
                     o.time_scale = 1.f;
                     o.scene = 1;
                 }},
+        // The pause panel's MORE GAMES: the link's preview shows; nothing opens yet.
         BtnCase{"Promo1",
                 "promo1",
                 {},
-                [](Outcome& o, const GameManager& gm) { o.links = {gm.promo_links[0]}; }},
+                [](Outcome& o, const GameManager& gm) { o.preview = gm.promo_links[0]; }},
         BtnCase{"Promo2",
                 "promo2",
                 {},
-                [](Outcome& o, const GameManager& gm) { o.links = {gm.promo_links[1]}; }},
+                [](Outcome& o, const GameManager& gm) { o.preview = gm.promo_links[1]; }},
         BtnCase{"Promo3",
                 "promo3",
                 {},
-                [](Outcome& o, const GameManager& gm) { o.links = {gm.promo_links[2]}; }},
+                [](Outcome& o, const GameManager& gm) { o.preview = gm.promo_links[2]; }},
         BtnCase{"Pause",
                 "pause",
                 {},

@@ -15,6 +15,7 @@
 #include "match/records.h"
 #include "match/register.h"
 #include "platform/links.h"
+#include "platform/ui/link_preview.h"
 #include "platform/ui/ui.h"
 #include "runtime_fixture.h"
 
@@ -60,6 +61,7 @@ struct MissionScene {
     std::vector<GameObject*> levels, guns, lvlspos, spawn_pos, enemy_templates, auto_fire_btns,
         body_img;
     Image* power_bar = nullptr;
+    LinkPreview* link_preview = nullptr;  // on a hidden panel
     GameObject* manager_object = nullptr;
     GameManager* gm = nullptr;
 };
@@ -149,6 +151,13 @@ protected:
         s.power_bar->fill_method = FillMethod::horizontal;
         s.power_bar->set_fill_amount(1.f);
 
+        GameObject* preview_panel = hidden("LinkPreview");
+        s.link_preview = &preview_panel->add_component<LinkPreview>();
+        s.link_preview->title = &r.create_object("PreviewTitle", preview_panel).add_component<Text>();
+        s.link_preview->line = &r.create_object("PreviewLine", preview_panel).add_component<Text>();
+        s.link_preview->address =
+            &r.create_object("PreviewAddress", preview_panel).add_component<Text>();
+
         s.manager_object = hidden("GameManager");
         GameManager& gm = s.manager_object->add_component<GameManager>();
         gm.head_img = s.head_img;
@@ -173,6 +182,7 @@ protected:
         gm.BulletSpawnPoint = s.bullet_spawn_point;
         gm.Bullet = TemplateRef{s.bullet->ref()};
         gm.ActionCamera = s.action_camera;
+        gm.link_preview = s.link_preview;
         s.gm = &gm;
         scene_ = s;
         return scene_;

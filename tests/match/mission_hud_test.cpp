@@ -54,12 +54,14 @@ TEST_F(MissionHudTest, TheCardNamesTheMissionAndItsSoldiersAndGoesAfterThreeSeco
     EXPECT_FALSE(card_->active_self());
 }
 
-TEST_F(MissionHudTest, APauseHoldsTheCard) {
+TEST_F(MissionHudTest, APauseHoldsTheCardOutOfTheWayOfThePausePanel) {
     start();
     scene().gm->Btn("pause");
     for (int i = 0; i < 500; ++i) rt().step_frame(0.02);  // 10 s of real time, paused
-    EXPECT_TRUE(card_->active_self());
+    EXPECT_FALSE(card_->active_self()) << "hidden under the pause panel";
     scene().gm->Btn("resume");
+    rt().step_frame(0.01);
+    EXPECT_TRUE(card_->active_self()) << "back for the rest of its time";
     run_to_game_time(MissionCard::kShowSeconds + 0.05);
     EXPECT_FALSE(card_->active_self());
 }

@@ -2,6 +2,7 @@
 
 from scene import (at, binding, button, comp, full, group, image, label, obj, panel, rect,
                    rgba, sound)
+import settings_panel as SP
 
 GM = "game_manager"
 
@@ -138,8 +139,16 @@ def mission_card():
 
 
 def stars(prefix):
-    return [panel("Star %d" % i, at(.5, .28, 46, 46, (i - 1) * 70), rgba(1, .8, .1),
-                  id="%s_star%d" % (prefix, i), active=False) for i in range(3)]
+    """Three star places, each a dim outline with its yellow star over it; the panel reveals
+    the stars earned."""
+    place = lambda i: at(.5, .28, 60, 60, (i - 1) * 74)
+    return [obj("Star %d" % i, [place(i), image(rgba(1, 1, 1, .35), texture="star_outline")], [
+        obj("Earned", [full(), image(rgba(1, .8, .1), texture="star")],
+            id="%s_star%d" % (prefix, i), active=False)]) for i in range(3)]
+
+
+# The studio's other games, as the clear screen's promotions and the link preview name them.
+PROMO_GAMES = ["Strikepoint: Sniper Ops", "Strikepoint: Convoy", "Strikepoint: Zero"]
 
 
 def promo_panels(owner_type, owner_id):
@@ -148,8 +157,7 @@ def promo_panels(owner_type, owner_id):
         button("Play", at(1, .5, 110, 40, -64), "PLAY",
                [binding(owner_id, owner_type, "ShopPanl", "promo%d" % (i + 1))], size=20),
         label("Title", rect((0, 0), (1, 1), (12, 0), (-130, 0)),
-              ("Try Strikepoint: Sniper Ops", "Try Strikepoint: Convoy", "Try Strikepoint: Zero")
-              [i], 20, align="left")], id="promo_panel%d" % i, active=False)
+              "Try " + PROMO_GAMES[i], 20, align="left")], id="promo_panel%d" % i, active=False)
             for i in range(3)]
 
 
@@ -189,7 +197,8 @@ def clear_screen(mode):
     ], id="clear_screen", active=False, extra=[
         comp("active", Myobjects=["clear_star0", "clear_star1", "clear_star2"], my_val=0.4,
              kills="clear_kills", Bodyshot="clear_body", headshot="clear_heads",
-             Total="clear_coins", Ads=["promo_panel0", "promo_panel1", "promo_panel2"]),
+             Total="clear_coins", Ads=["promo_panel0", "promo_panel1", "promo_panel2"],
+             promo_names=PROMO_GAMES, link_preview="link_preview"),
         comp("RewardConuter", Myobjects=["clear_tip"], my_val=1.2, lvlno="clear_number"),
         comp("MissionTally", label="clear_tally")])
 
@@ -208,13 +217,23 @@ def failure_screen(mode):
 
 
 def pause_panel(mode):
-    """Resume, start the mission again, change the gun, leave for the menu, or the promotion."""
+    """Resume, start the mission again, change the gun, the settings, leave for the menu, or
+    the promotion. SETTINGS gives the panel over to the settings panel, whose back (and the
+    back key) returns to it; each pause opens on its buttons."""
+    show = lambda page: binding("pause_panel", "Pages", "Show", page)
+    back = lambda placement: button("Back", placement, "BACK", [show(0)], size=24,
+                                    colour=(.35, .35, .35, .9), back=True)
     return panel("Paused", full(), rgba(0, 0, 0, .6), [
-        label("Title", at(.5, .17, 600, 70), "PAUSED", 56),
-        gm_button("Resume", at(.5, .33, 260, 60), "RESUME", "resume", size=30),
-        gm_button("Restart", at(.5, .44, 260, 60), "RESTART", "replay%d" % mode, size=28),
-        gm_button("Weapons", at(.5, .55, 260, 60), "WEAPONS", "lodge", size=28),
-        gm_button("Menu", at(.5, .66, 260, 60), "MENU", "menu", size=28),
-        gm_button("More games", at(.5, .78, 260, 52), "MORE GAMES", "promo1", size=24,
-                  colour=(.3, .3, .3, .9)),
-    ], id="pause_panel", active=False)
+        group("Pause menu", full(), [
+            label("Title", at(.5, .14, 600, 70), "PAUSED", 56),
+            gm_button("Resume", at(.5, .27, 260, 60), "RESUME", "resume", size=30),
+            gm_button("Restart", at(.5, .37, 260, 60), "RESTART", "replay%d" % mode, size=28),
+            gm_button("Weapons", at(.5, .47, 260, 60), "WEAPONS", "lodge", size=28),
+            button("Open settings", at(.5, .57, 260, 60), "SETTINGS", [show(1)], size=28),
+            gm_button("Menu", at(.5, .67, 260, 60), "MENU", "menu", size=28),
+            gm_button("More games", at(.5, .79, 260, 52), "MORE GAMES", "promo1", size=24,
+                      colour=(.3, .3, .3, .9)),
+        ], id="pause_menu"),
+        SP.settings(back),
+    ], id="pause_panel", active=False, extra=[
+        comp("Pages", pages=["pause_menu", SP.PANEL_ID], startPage=0)])

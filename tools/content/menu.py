@@ -1,10 +1,12 @@
 """The main menu scene: home, modes, mission maps with locks, the weapons panel and the shop,
-settings, the one-time reward and the loading screen."""
+settings (settings_panel.py), the one-time reward and the loading screen."""
 
 import guns as G
 import scene as S
-from scene import (at, binding, comp, full, group, image, label, mesh, obj, panel, rect, rgba,
-                   sound, write_scene)
+from link_preview import link_preview
+import settings_panel as SP
+from scene import (MISSION_LOAD_SECONDS, at, binding, comp, full, group, image, label,
+                   loading_bar, mesh, obj, panel, rect, rgba, sound, write_scene)
 
 MENU = "menu"
 MC = "MainMenuController"
@@ -142,6 +144,8 @@ def weapons_panel():
                active=False, size=34, colour=(.8, .55, .1, .95)),
         panel("Price tag", at(.8, .7, 220, 50), (0, 0, 0, .6), [
             label("Price", full(), "0", 30, (1, .85, .2, 1), id="price")], active=False),
+        panel("Owned tag", at(.8, .7, 220, 50), (0, 0, 0, .6), [
+            label("Owned", full(), "OWNED", 30, (.4, 1, .4, 1))], id="owned"),
         button("Missions", at(0, 1, 200, 56, 120, -50), "MISSIONS", [press("map")], size=24,
                colour=(.35, .35, .35, .9), back=True),
         obj("Showcase", [], [G.showcase_model(k, g, "menu%d_" % k) for k, g in enumerate(G.GUNS)],
@@ -161,6 +165,18 @@ def not_enough_coins():
     ], id="no_coins", active=False)
 
 
+def buy_confirmation():
+    return panel("Buy confirmation", full(), (0, 0, 0, .7), [
+        panel("Card", at(.5, .5, 700, 240), DARK, [
+            label("Buy question", at(.5, 0, 660, 50, 0, 70), "", 34, id="buy_question"),
+            button("Buy", at(.5, 1, 240, 70, -140, -60), "BUY", [gun_press("buy")], size=32,
+                   colour=(.15, .6, .25, .95)),
+            button("Cancel", at(.5, 1, 240, 70, 140, -60), "CANCEL", [gun_press("keep")],
+                   size=32, colour=(.35, .35, .35, .9), back=True),
+        ]),
+    ], id="buy_confirm", active=False)
+
+
 def shop():
     return panel("Shop", full(), DARK, [
         label("Title", at(.5, .2, 600, 70), "SHOP", 56),
@@ -172,53 +188,18 @@ def shop():
     ], id="shop", active=False)
 
 
-def toggle(name, placement, caption, arg, id, active=True):
+def toggle(name, caption, arg, id, active=True, *, placement):
     return button(name, placement, caption, [press(arg)], id=id, active=active, size=28)
 
 
-def setting_switch(name, y, id, caption, key, on_text="ON", off_text="OFF", on_value=0,
-                   off_value=1, browser_only=False):
-    """A settings row switching one stored setting between two values ("CAPTION: ON")."""
-    label_id = id + "_label"
-    return group(name, at(.5, y, 320, 52), id=id, extra=[
-        comp("SettingSwitch", key=key, onValue=on_value, offValue=off_value, caption=caption,
-             onText=on_text, offText=off_text, browserOnly=browser_only, label=label_id)],
-        children=[
-            button(name + " toggle", full(), "", [binding(id, "SettingSwitch", "Switch", "toggle")],
-                   size=24, children=[label(name + " label", full(), caption + ": " + on_text,
-                                            24, id=label_id)]),
-        ])
-
-
 def settings():
-    look = "look_settings"
-    return panel("Settings", full(), DARK, [
-        label("Title", at(.5, .12, 600, 70), "SETTINGS", 56),
-        toggle("Sound on", at(.5, .25, 320, 52), "SOUND: ON", "Soundon", "sound_on"),
-        toggle("Sound off", at(.5, .25, 320, 52), "SOUND: OFF", "SoundOFF", "sound_off", False),
-        toggle("Music on", at(.5, .34, 320, 52), "MUSIC: ON", "Musicon", "music_on"),
-        toggle("Music off", at(.5, .34, 320, 52), "MUSIC: OFF", "Musicoff", "music_off", False),
-        group("Look", at(.5, .43, 600, 52), id=look, extra=[
-            comp("LookSettingsPanel", label="look_label", invertLabel="invert_label")],
-              children=[
-            button("Slower", at(0, .5, 70, 56, 40), "-", [binding(look, "LookSettingsPanel",
-                                                                  "Look", "slower")], size=36),
-            label("Sensitivity", at(.5, .5, 300, 50), "Look 1.0x", 28, id="look_label"),
-            button("Faster", at(1, .5, 70, 56, -40), "+", [binding(look, "LookSettingsPanel",
-                                                                   "Look", "faster")], size=36),
-        ]),
-        button("Invert", at(.5, .52, 320, 52), "", [binding(look, "LookSettingsPanel", "Look",
-                                                           "invert")], size=24,
-               children=[label("Invert label", full(), "Invert Y: off", 24, id="invert_label")]),
-        # For thumbs only: a mouse aims on its own.
-        setting_switch("Aim assist", .61, "aim_assist_setting", "AIM ASSIST", "aim_assist_off"),
-        # Shown only where the build can draw fewer pixels (the browser's).
-        setting_switch("Vibration", .70, "vibration_setting", "VIBRATION", "vibration_off"),
-        setting_switch("Resolution", .79, "resolution_setting", "RESOLUTION",
-                       "render_pixel_ratio_limit", "SHARP", "FAST", on_value=2, off_value=1,
-                       browser_only=True),
-        back_home(at(.5, .9, 200, 52)),
-    ], id="settings", active=False)
+    sound = lambda on, off: lambda y: [toggle(*on, placement=SP.switch_placement(y)),
+                                       toggle(*off, placement=SP.switch_placement(y))]
+    return SP.settings(back_home, sound_toggles=[
+        sound(("Sound on", "SOUND: ON", "Soundon", "sound_on"),
+              ("Sound off", "SOUND: OFF", "SoundOFF", "sound_off", False)),
+        sound(("Music on", "MUSIC: ON", "Musicon", "music_on"),
+              ("Music off", "MUSIC: OFF", "Musicoff", "music_off", False))])
 
 
 def daily_reward():
@@ -257,14 +238,15 @@ def scene():
             id="music"),
         obj("Canvas", [full()], [
             home(), modes(), mission_selection(), weapons_panel(), shop(), settings(),
-            not_enough_coins(), top_bar(), daily_reward(),
+            not_enough_coins(), buy_confirmation(), top_bar(), daily_reward(), link_preview(),
             panel("How to play", at(.5, .5, 700, 300), DARK, [
                 label("Text", full(), "walk with the left thumb, look with the right,\n"
                       "aim at an enemy and your gun fires", 24)], id="objectives",
                   active=False),
             panel("Loading", full(), (0, 0, 0, 1), [
-                label("Text", at(.5, .5, 600, 80), "LOADING...", 56)], id="loading",
-                  active=False),
+                label("Text", at(.5, .45, 600, 80), "LOADING...", 56),
+                loading_bar("Loading bar", at(.5, .58, 480, 14), MISSION_LOAD_SECONDS)],
+                  id="loading", active=False),
         ]),
         obj("Menu", [comp(
             MC, BG="home", Mode="mode_panel", lvlSelection="mission_panel",
@@ -278,6 +260,9 @@ def scene():
             DailyReward="daily_reward", Collected_txt="collected", CoinsText="coins",
             ClickSound="click", SounOn="sound_on", SoundOff="sound_off", MusicON="music_on",
             MusicOff="music_off", BG_music="music", ObjPanel="objectives",
+            BuyConfirm="buy_confirm", BuyQuestion="buy_question",
+            GunNames=[g["name"] for g in G.GUNS], OwnedTag="owned", link_preview="link_preview",
+            promo_names=["Strikepoint: Sniper Ops", "Strikepoint: Convoy"],
             about_link="https://strikepoint.example/about",
             promo_links=["https://strikepoint.example/sniper-ops",
                          "https://strikepoint.example/convoy"])], id=MENU),

@@ -6,7 +6,9 @@ import random
 
 import guns as G
 import hud as H
+import settings_panel as SP
 import templates as TP
+from link_preview import link_preview
 from scene import (box, comp, full, mesh, obj, rgba, solid_box, sound, template_ref,
                    write_scene)
 
@@ -239,8 +241,11 @@ def player(sky):
     gun_camera = obj("Gun camera", [comp("Camera", field_of_view=60, near_clip=.02,
                                          far_clip=10, depth=1, culling_mask=1 << G.GUN_LAYER)],
                      id="gun_camera", active=False)
-    camera = obj("Main camera", [comp("Camera", field_of_view=60, near_clip=.05,
-                                      background=list(sky), culling_mask=~(1 << G.GUN_LAYER))],
+    # The player's field of view replaces the camera's own, at once (the settings panel's).
+    camera = obj("Main camera", [comp("Camera", field_of_view=SP.MISSION_FIELD_OF_VIEW,
+                                      near_clip=.05, background=list(sky),
+                                      culling_mask=~(1 << G.GUN_LAYER)),
+                                 comp("FieldOfViewSetting")],
                  [obj("Final shot point", id=H.HUD["final_point"], position=(0, 0, .6)),
                   *held, *pickups, knife(), gun_camera],
                  id=H.HUD["camera"], tag="MainCamera", position=(0, 1.6, 0))
@@ -337,7 +342,8 @@ def scene(mode):
         enemy_sp=[T("enemy_" + k) for k in theme["enemies"]],
         AutoFireBtns=["auto_off", "auto_on"], Body_img=["body_shot0", "body_shot1", "body_shot2"],
         img="power_bar", BulletSpawnPoint=H.HUD["final_point"], Bullet=T("final_bullet"),
-        ActionCamera="action_camera")], id=H.GM)
+        ActionCamera="action_camera", link_preview="link_preview",
+        promo_names=H.PROMO_GAMES)], id=H.GM)
     objects = [
         ground(theme), *scenery(mode), obj("Missions", [], levels),
         obj("Start points", [], starts), obj("Spawn points", [], spawns),
@@ -345,6 +351,8 @@ def scene(mode):
         obj("HUD", [full()], [
             H.hit_feedback("power_bar"), H.crosshairs(), H.status("power_bar")]),
         H.controls("player"), H.clear_screen(mode), H.failure_screen(mode), H.pause_panel(mode),
+        # Over the pause panel's MORE GAMES and the clear screen's promotions alike.
+        link_preview(),
         obj("Mission music", [sound("mission_music", .35, loop=True, play_on_enable=True,
                                     music=True)], id=H.MUSIC),
     ]

@@ -131,6 +131,21 @@ def group(name, placement, children=(), *, id=None, active=True, extra=()):
     return obj(name, [placement, *extra], children, id=id, active=active)
 
 
+# How long the game waits before the next scene loads: the splash's pause and the menu's
+# loading panel (SplashLoader and MainMenuController keep the same figures; a content test
+# holds them equal).
+SPLASH_SECONDS = 6
+MISSION_LOAD_SECONDS = 1
+
+
+def loading_bar(name, placement, seconds):
+    """A bar that fills over the wait before the next scene loads."""
+    fill_id = name.lower().replace(" ", "_") + "_fill"
+    return panel(name, placement, (1, 1, 1, .18), [
+        obj(name + " fill", [full(), image((1, .85, .2, 1), fill="horizontal", amount=0)],
+            id=fill_id)], extra=[comp("LoadingBar", fill=fill_id, seconds=seconds)])
+
+
 # ---- files ------------------------------------------------------------------------------
 
 def write_json(path, data):

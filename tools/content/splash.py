@@ -4,7 +4,8 @@ then on to the menu (at once on a tap)."""
 import math
 
 import guns as G
-from scene import at, binding, comp, full, label, mesh, obj, rgba, write_scene
+from scene import (SPLASH_SECONDS, at, binding, comp, full, label, loading_bar, mesh, obj, rgba,
+                   write_scene)
 
 
 def scene():
@@ -26,12 +27,16 @@ def scene():
             tag="MainCamera", position=(0, 1.6, -5.5), rotation=(12, 0, 0)),
         obj("Floor", [mesh("cylinder", rgba(.45, .47, .5), (5, .1, 5))], position=(0, -.5, 0)),
         obj("Rack", [comp("autorotate", x=0, y=1, z=0, tavrine=ids)], rack),
+        # Under the tap-catching canvas, so a tap on the bar skips too.
+        obj("Bar canvas", [full()], [loading_bar("Splash bar", at(.5, .9, 420, 10),
+                                                 SPLASH_SECONDS)]),
         # A tap anywhere skips to the menu.
         obj("Canvas", [full(), comp("Button", on_click=[binding("splash_loader", "SplashLoader",
                                                                 "Skip")])], [
             title,
-            label("Tagline", at(.5, .88, 900, 40), "a mission shooter for your thumbs", 26,
-                  (1, 1, 1, .8))]),
+            label("Tagline", at(.5, .82, 900, 40), "a mission shooter for your thumbs", 26,
+                  (1, 1, 1, .8)),
+            label("Skip hint", at(.5, .95, 400, 24), "tap to skip", 16, (1, 1, 1, .6))]),
         obj("Loader", [comp("SplashLoader")], id="splash_loader"),
     ]
 

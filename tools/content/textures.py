@@ -1,5 +1,6 @@
 """Small procedural textures, written as PNG files with the standard library only."""
 
+import math
 import os
 import random
 import struct
@@ -121,6 +122,44 @@ def ally_marker(x, y):
     return (0, 0, 0, 0)
 
 
+STAR_SIZE = 128
+# A regular five-pointed star, point up, as its ten corners (outer, inner, outer, ...).
+STAR_CORNERS = [(STAR_SIZE / 2 + r * math.sin(a), STAR_SIZE / 2 + 2 - r * math.cos(a))
+                for k in range(10)
+                for a, r in [(k * math.pi / 5, 60 if k % 2 == 0 else 60 * 0.382)]]
+
+
+def star_distance(x, y):
+    """Signed distance in texels from the texel centre to the star's edge, negative inside."""
+    px, py = x + .5, y + .5
+    nearest, inside = float("inf"), False
+    for (ax, ay), (bx, by) in zip(STAR_CORNERS, STAR_CORNERS[1:] + STAR_CORNERS[:1]):
+        ex, ey = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px - ax) * ex + (py - ay) * ey) / (ex * ex + ey * ey)))
+        nearest = min(nearest, math.hypot(px - ax - t * ex, py - ay - t * ey))
+        if (ay > py) != (by > py) and px < ax + (py - ay) * ex / ey:
+            inside = not inside
+    return -nearest if inside else nearest
+
+
+def coverage(d):
+    """How much of a texel a shape covers whose edge lies `d` texels away (inside negative):
+    a one-texel ramp, so the edge stays smooth at any size."""
+    return max(0.0, min(1.0, 0.5 - d))
+
+
+def star(x, y):
+    """A filled white star, tinted by the image that shows it (an earned star)."""
+    return (255, 255, 255, int(255 * coverage(star_distance(x, y))))
+
+
+def star_outline(x, y):
+    """A white star outline over a faint fill: the place of a star not earned."""
+    d = star_distance(x, y)
+    rim = coverage(d) * coverage(-d - 7)
+    return (255, 255, 255, int(255 * max(rim, 0.25 * coverage(d))))
+
+
 def write_all(asset_dir):
     out = os.path.join(asset_dir, "textures")
     tiles = {
@@ -142,3 +181,5 @@ def write_all(asset_dir):
     write_png(os.path.join(out, "damage_arrow.png"), 64, 64, damage_arrow)
     write_png(os.path.join(out, "hit_marker.png"), 64, 64, hit_marker)
     write_png(os.path.join(out, "ally_marker.png"), 64, 64, ally_marker)
+    write_png(os.path.join(out, "star.png"), STAR_SIZE, STAR_SIZE, star)
+    write_png(os.path.join(out, "star_outline.png"), STAR_SIZE, STAR_SIZE, star_outline)

@@ -8,6 +8,7 @@
 #include "core/game_object.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "platform/audio/volume_settings.h"
 #include "platform/camera.h"
 
 namespace sp {
@@ -49,6 +50,10 @@ void RecordingMixer::set_group_enabled(AudioGroup group, bool on) {
     (group == AudioGroup::music ? music_on_ : sound_on_) = on;
 }
 
+void RecordingMixer::set_group_gain(AudioGroup group, float gain) {
+    (group == AudioGroup::music ? music_gain_ : sound_gain_) = gain;
+}
+
 Audio::Audio(Runtime& rt, std::unique_ptr<Mixer> mixer) : rt_(rt), mixer_(std::move(mixer)) {
     if (!mixer_) mixer_ = std::make_unique<RecordingMixer>();
     recording_ = dynamic_cast<RecordingMixer*>(mixer_.get());
@@ -62,6 +67,8 @@ void Audio::set_mixer(std::unique_ptr<Mixer> mixer) {
     recording_ = dynamic_cast<RecordingMixer*>(mixer_.get());
     mixer_->set_group_enabled(AudioGroup::sound, sound_on_);
     mixer_->set_group_enabled(AudioGroup::music, music_on_);
+    mixer_->set_group_gain(AudioGroup::sound, sound_gain_);
+    mixer_->set_group_gain(AudioGroup::music, music_gain_);
 }
 
 Audio* Audio::of(Runtime& rt) { return rt.service<Audio>(); }
@@ -145,6 +152,14 @@ const std::vector<PlayRecord>& Audio::plays() const {
 }
 
 void Audio::begin_frame(Runtime&) {
+    const Store& store = rt_.store();
+    if (volumes_read_ != store.generation()) {
+        volumes_read_ = store.generation();
+        sound_gain_ = volume_gain(store, kEffectsVolumeKey);
+        music_gain_ = volume_gain(store, kMusicVolumeKey);
+        mixer_->set_group_gain(AudioGroup::sound, sound_gain_);
+        mixer_->set_group_gain(AudioGroup::music, music_gain_);
+    }
     const double t = now() + kTimeSlack;
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (it->second.end <= t) {

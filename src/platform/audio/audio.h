@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,6 +92,9 @@ public:
     virtual void stop(VoiceId id) = 0;
     // Voices of a switched-off group keep their timing but are not heard.
     virtual void set_group_enabled(AudioGroup group, bool on) = 0;
+    // The player's volume for a group, 0 to 1, on top of each voice's own; playing voices
+    // follow at once.
+    virtual void set_group_gain(AudioGroup group, float gain) = 0;
     // Spatial voices follow their objects, heard from the listener (the main camera).
     virtual void move(VoiceId, Vec3 /*position*/) {}
     virtual void set_listener(Vec3 /*position*/, Quat /*rotation*/) {}
@@ -118,6 +122,10 @@ public:
     void start(VoiceId id, const AudioClip& clip, const VoiceParams& params) override;
     void stop(VoiceId) override {}
     void set_group_enabled(AudioGroup group, bool on) override;
+    void set_group_gain(AudioGroup group, float gain) override;
+    float group_gain(AudioGroup group) const {
+        return group == AudioGroup::music ? music_gain_ : sound_gain_;
+    }
 
     const std::vector<PlayRecord>& plays() const { return plays_; }
     void clear() { plays_.clear(); }
@@ -125,6 +133,7 @@ public:
 private:
     std::vector<PlayRecord> plays_;
     bool sound_on_ = true, music_on_ = true;
+    float sound_gain_ = 1.f, music_gain_ = 1.f;
 };
 
 class Audio final : public Service {
@@ -153,6 +162,9 @@ public:
     bool group_enabled(AudioGroup g) const {
         return g == AudioGroup::music ? music_on_ : sound_on_;
     }
+    // The player's effects and music volumes (volume_settings.h), 0 to 1; the service reads
+    // them from the store each time it changes.
+    float group_gain(AudioGroup g) const { return g == AudioGroup::music ? music_gain_ : sound_gain_; }
 
     Mixer& mixer() { return *mixer_; }
     // Replaces the mixer (nullptr: the recording one), e.g. with real output once a window is
@@ -162,7 +174,8 @@ public:
     // with any other.
     const std::vector<PlayRecord>& plays() const;
 
-    void begin_frame(Runtime&) override;  // ends the plays whose clip is over
+    // Ends the plays whose clip is over, and applies the volumes when the store changed.
+    void begin_frame(Runtime&) override;
     void draw(Runtime&) override;         // moves spatial voices and the listener
 
 private:
@@ -181,6 +194,8 @@ private:
     std::unordered_map<VoiceId, Voice> voices_;
     VoiceId next_voice_ = 1;
     bool sound_on_ = true, music_on_ = true;
+    float sound_gain_ = 1.f, music_gain_ = 1.f;
+    std::optional<uint32_t> volumes_read_;  // the store generation the volumes are from
 };
 
 // Plays clips from an object: one main clip (restarted by play, stopped by stop) and any

@@ -125,6 +125,12 @@ void SdlMixer::set_group_enabled(AudioGroup group, bool on) {
         if (v.group == group) apply(v);
 }
 
+void SdlMixer::set_group_gain(AudioGroup group, float gain) {
+    (group == AudioGroup::music ? music_gain_ : sound_gain_) = std::clamp(gain, 0.f, 1.f);
+    for (const auto& [id, v] : voices_)
+        if (v.group == group) apply(v);
+}
+
 void SdlMixer::move(VoiceId id, Vec3 position) {
     auto it = voices_.find(id);
     if (it == voices_.end() || !it->second.spatial) return;
@@ -141,8 +147,9 @@ void SdlMixer::set_listener(Vec3 position, Quat rotation) {
 
 void SdlMixer::apply(const Voice& v) {
     if (!live_) return;
-    const bool on = v.group == AudioGroup::music ? music_on_ : sound_on_;
-    float gain = on ? v.volume * kHeadroom : 0.f;
+    const bool music = v.group == AudioGroup::music;
+    const bool on = music ? music_on_ : sound_on_;
+    float gain = on ? v.volume * (music ? music_gain_ : sound_gain_) * kHeadroom : 0.f;
     uint8_t left = 255, right = 255;
     if (v.spatial) {
         const Vec3 to = v.position - listener_;
@@ -157,6 +164,12 @@ void SdlMixer::apply(const Voice& v) {
     }
     Mix_SetPanning(v.channel, left, right);
     Mix_Volume(v.channel, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+}
+
+int SdlMixer::channel_volume(VoiceId id) const {
+    auto it = voices_.find(id);
+    if (!live_ || it == voices_.end() || !owns(id, it->second.channel)) return -1;
+    return Mix_Volume(it->second.channel, -1);
 }
 
 size_t SdlMixer::playing_voices() const {

@@ -30,6 +30,7 @@ public:
     void start(VoiceId id, const AudioClip& clip, const VoiceParams& params) override;
     void stop(VoiceId id) override;
     void set_group_enabled(AudioGroup group, bool on) override;
+    void set_group_gain(AudioGroup group, float gain) override;
     void move(VoiceId id, Vec3 position) override;
     void set_listener(Vec3 position, Quat rotation) override;
 
@@ -37,6 +38,9 @@ public:
     bool live() const { return live_; }
     // Voices started and not stopped whose channel still plays them.
     size_t playing_voices() const;
+    // The volume a voice's channel plays at now, 0 to 128 (SDL_mixer's full volume); -1 for a
+    // voice that is not playing.
+    int channel_volume(VoiceId id) const;
     // Whether SDL was built with the named audio driver (e.g. "dummy").
     static bool has_driver(std::string_view name);
 
@@ -60,6 +64,7 @@ private:
     std::unordered_map<VoiceId, Voice> voices_;
     std::vector<VoiceId> channel_voice_;  // which voice last took each channel
     bool sound_on_ = true, music_on_ = true;
+    float sound_gain_ = 1.f, music_gain_ = 1.f;
     Vec3 listener_{0.f};
     Quat listener_rotation_{1.f, 0.f, 0.f, 0.f};
 };

@@ -5,6 +5,7 @@
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/ui/cover.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/ui.h"
 
 namespace sp {
@@ -28,6 +29,11 @@ Button* live_button(GameObject* element) {
     Button* b =
         element && element->active_in_hierarchy() ? element->get_component<Button>() : nullptr;
     return b && b->enabled() && b->interactable ? b : nullptr;
+}
+
+// The slider a drag holds, while it is shown and switched on.
+Slider* live_slider(GameObject* held) {
+    return held && held->active_in_hierarchy() ? slider_of(held) : nullptr;
 }
 
 void play_click(Runtime& rt, const Button& button) {
@@ -96,6 +102,10 @@ ButtonLook UiPointer::look_of(const GameObject& button) const {
 }
 
 void UiPointer::forget() {
+    for (const Hold& h : holds_) {
+        GameObject* g = h.slider ? h.button.get() : nullptr;
+        if (Slider* s = g ? g->get_component<Slider>() : nullptr) s->end_drag();
+    }
     holds_.clear();
     hovered_ = ObjRef{};
 }
@@ -105,7 +115,12 @@ void UiPointer::down(Runtime& rt, int64_t pointer, Vec2 point) {
     GameObject* element = ui_element_at(rt, point);
     if (!element) return;
     took_pointer_ = true;
-    if (live_button(element)) holds_.push_back({pointer, ObjRef(element), true});
+    if (Slider* slider = slider_of(element)) {
+        holds_.push_back({pointer, ObjRef(slider->object()), true, true});
+        slider->drag_to(point.x);  // a tap on the track jumps there
+    } else if (live_button(element)) {
+        holds_.push_back({pointer, ObjRef(element), true, false});
+    }
 }
 
 void UiPointer::up(Runtime& rt, int64_t pointer, Vec2 point) {
@@ -113,7 +128,15 @@ void UiPointer::up(Runtime& rt, int64_t pointer, Vec2 point) {
                            [&](const Hold& h) { return h.pointer == pointer; });
     if (it == holds_.end()) return;
     const ObjRef held = it->button;
+    const bool slider = it->slider;
     holds_.erase(it);
+    if (slider) {
+        if (Slider* s = live_slider(held.get())) {
+            s->drag_to(point.x);
+            s->end_drag();
+        }
+        return;
+    }
     // Two pointers on one button (a click and its finger copy) press it once, at the last up.
     const bool still_held =
         std::any_of(holds_.begin(), holds_.end(), [&](const Hold& h) { return h.button == held; });
@@ -138,17 +161,28 @@ void UiPointer::begin_frame(Runtime& rt) {
                 down(rt, e.pointer, e.point);
                 break;
             case PointerEvent::Kind::move:
-                for (Hold& h : holds_)
-                    if (h.pointer == e.pointer)
+                for (Hold& h : holds_) {
+                    if (h.pointer != e.pointer) continue;
+                    if (!h.slider)
                         h.over = h.button && ui_element_at(rt, e.point) == h.button.get();
+                    else if (Slider* s = live_slider(h.button.get()))
+                        s->drag_to(e.point.x);
+                }
                 break;
             case PointerEvent::Kind::up:
                 up(rt, e.pointer, e.point);
                 break;
         }
     }
-    // A button that went away (hidden, switched off) while held is no longer held.
-    std::erase_if(holds_, [](const Hold& h) { return !live_button(h.button.get()); });
+    // A button or slider that went away (hidden, switched off) while held is no longer held;
+    // a slider's drag ends there.
+    std::erase_if(holds_, [](const Hold& h) {
+        GameObject* g = h.button.get();
+        if (!h.slider) return !live_button(g);
+        if (live_slider(g)) return false;
+        if (Slider* s = g ? g->get_component<Slider>() : nullptr) s->end_drag();
+        return true;
+    });
     GameObject* under = input->hover() ? ui_element_at(rt, *input->hover()) : nullptr;
     hovered_ = live_button(under) ? ObjRef(under) : ObjRef{};
 }

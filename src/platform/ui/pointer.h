@@ -4,7 +4,8 @@
 //
 // A button acts when a pointer comes up over the button it went down on: a finger that slides
 // off before it lifts presses nothing. While it is down and over the button, the button looks
-// pressed; under the free mouse cursor it looks hovered.
+// pressed; under the free mouse cursor it looks hovered. A pointer that goes down on a slider
+// drags it instead, from the down to the up (slider.h).
 
 #include <cstdint>
 #include <vector>
@@ -63,11 +64,12 @@ public:
     void scene_unloading(Runtime&) override { forget(); }
 
 private:
-    // A pointer that went down on a button and has not come up.
+    // A pointer that went down on a button or a slider and has not come up.
     struct Hold {
         int64_t pointer = 0;
-        ObjRef button;
+        ObjRef button;  // the button's object, or the slider's
         bool over = true;  // the pointer is over the button now
+        bool slider = false;
     };
     void down(Runtime& rt, int64_t pointer, Vec2 point);
     void up(Runtime& rt, int64_t pointer, Vec2 point);

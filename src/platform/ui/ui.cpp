@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "platform/ui/link_preview.h"
+#include "platform/ui/pages.h"
+#include "platform/ui/slider.h"
 
 namespace sp {
 
@@ -171,6 +174,9 @@ void register_ui_components() {
     r.add<Text>("Text");
     r.add<Image>("Image");
     r.add<Button>("Button");
+    r.add<Slider>("Slider");
+    r.add<Pages>("Pages");
+    r.add<LinkPreview>("LinkPreview");
 }
 
 }  // namespace sp

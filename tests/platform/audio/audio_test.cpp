@@ -15,6 +15,7 @@
 #include "core/runtime.h"
 #include "core/scene_loader.h"
 #include "core/statics.h"
+#include "platform/audio/volume_settings.h"
 #include "runtime_fixture.h"
 
 namespace sp {
@@ -363,6 +364,40 @@ TEST_F(AudioTest, SoundAndMusicSwitchesMuteTheirOwnGroup) {
     EXPECT_TRUE(plays()[3].muted);
     EXPECT_FALSE(audio().music_enabled());
     EXPECT_TRUE(theme.is_playing()) << "a muted play keeps its timing";
+}
+
+// The player's volumes reach the mixer's group gains the frame after the store changes,
+// clamped to 0 to 100 percent, full when absent; a replaced mixer is given them too.
+TEST_F(AudioTest, StoredVolumesReachTheMixersGainsAtOnce) {
+    auto* mixer = dynamic_cast<RecordingMixer*>(&audio().mixer());
+    ASSERT_NE(mixer, nullptr);
+    Store& store = rt().store();
+    struct Case {
+        std::optional<int32_t> effects, music;
+        float effects_gain, music_gain;
+    };
+    for (Case c : {Case{80, std::nullopt, .8f, 1.f}, Case{0, 35, 0.f, .35f},
+                   Case{140, -20, 1.f, 0.f}, Case{std::nullopt, 100, 1.f, 1.f}}) {
+        SCOPED_TRACE(c.effects.value_or(-1000));
+        for (auto [key, value] : {std::pair{kEffectsVolumeKey, c.effects},
+                                  std::pair{kMusicVolumeKey, c.music}}) {
+            if (value)
+                store.write(key, *value);
+            else
+                store.erase(key);
+        }
+        run(kFrame);
+        EXPECT_FLOAT_EQ(mixer->group_gain(AudioGroup::sound), c.effects_gain);
+        EXPECT_FLOAT_EQ(mixer->group_gain(AudioGroup::music), c.music_gain);
+        EXPECT_FLOAT_EQ(audio().group_gain(AudioGroup::music), c.music_gain);
+    }
+    store.write(kMusicVolumeKey, 40);
+    run(kFrame);
+    auto fresh = std::make_unique<RecordingMixer>();
+    RecordingMixer* replaced = fresh.get();
+    audio().set_mixer(std::move(fresh));
+    EXPECT_FLOAT_EQ(replaced->group_gain(AudioGroup::music), .4f);
+    EXPECT_FLOAT_EQ(replaced->group_gain(AudioGroup::sound), 1.f);
 }
 
 // ---- scene data ------------------------------------------------------------------------

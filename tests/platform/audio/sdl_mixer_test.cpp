@@ -78,6 +78,35 @@ TEST(SdlMixer, PlaysAndStopsGeneratedClipsOnTheDummyDriver) {
     EXPECT_EQ(warnings(log), 0);
 }
 
+// The player's volumes scale each group's playing voices at once, and the voices that start
+// after; a switched-off group stays silent whatever its volume.
+TEST(SdlMixer, GroupGainsScaleTheirOwnVoicesAtOnce) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!SdlMixer::has_driver("dummy")) GTEST_SKIP() << "SDL has no dummy audio driver";
+    LogCapture log;
+    SdlMixer mixer;
+    ASSERT_TRUE(mixer.live()) << log.joined();
+    mixer.start(1, generated_clip("music_loop"), params(true, AudioGroup::music));
+    mixer.start(2, generated_clip("music_loop"), params(true));
+    const int full = mixer.channel_volume(1);
+    ASSERT_GT(full, 0);
+    EXPECT_EQ(mixer.channel_volume(2), full);
+    mixer.set_group_gain(AudioGroup::music, .5f);
+    EXPECT_NEAR(mixer.channel_volume(1), full / 2, 1);
+    EXPECT_EQ(mixer.channel_volume(2), full) << "the effects keep theirs";
+    mixer.set_group_gain(AudioGroup::sound, 0.f);
+    EXPECT_EQ(mixer.channel_volume(2), 0);
+    mixer.start(3, generated_clip("music_loop"), params(true, AudioGroup::music));
+    EXPECT_NEAR(mixer.channel_volume(3), full / 2, 1) << "a new voice starts at its group's";
+    mixer.set_group_enabled(AudioGroup::music, false);
+    mixer.set_group_gain(AudioGroup::music, 1.f);
+    EXPECT_EQ(mixer.channel_volume(1), 0);
+    mixer.set_group_enabled(AudioGroup::music, true);
+    EXPECT_EQ(mixer.channel_volume(1), full);
+    for (VoiceId v : {1u, 2u, 3u}) mixer.stop(v);
+    EXPECT_EQ(mixer.channel_volume(1), -1);
+}
+
 TEST(SdlMixer, ClipWithoutFileIsSilentAndUnloadableFileWarnsOnce) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     LogCapture log;

@@ -13,6 +13,7 @@
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 #include "runtime_fixture.h"
+#include "ui_element.h"
 
 namespace sp {
 namespace {
@@ -37,12 +38,7 @@ protected:
     // An element covering pixels [x0, x1) x [y0, y1) at the reference screen height.
     GameObject& element(const char* name, float x0, float y0, float x1, float y1,
                         GameObject* parent = nullptr) {
-        GameObject& g = rt().create_object(name, parent);
-        auto& r = g.add_component<UiRect>();
-        r.anchor_min = r.anchor_max = Vec2(0.f);
-        r.offset_min = Vec2(x0, y0);
-        r.offset_max = Vec2(x1, y1);
-        return g;
+        return test::ui_element(rt(), name, x0, y0, x1, y1, parent);
     }
     Button& button(GameObject& g) {
         auto& b = g.add_component<Button>();
