@@ -21,6 +21,7 @@ void register_ai_components() {
     r.add<EnemyGrenade>("EnemyGrenade");
     r.add<SquadLeader>("SquadLeader");
     r.add<SquadFollower>("SquadFollower");
+    r.add<Escort>("Escort");
 }
 
 }  // namespace sp

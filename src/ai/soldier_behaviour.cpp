@@ -388,24 +388,33 @@ void SoldierBehaviour::flinch() {
 
 // ---- states ------------------------------------------------------------------------------
 
+std::optional<SoldierBehaviour::Keep> SoldierBehaviour::keep_with() const {
+    if (const auto* f = get_component<SquadFollower>()) {
+        if (std::optional<Vec3> post = f->post())
+            return Keep{*post, f->leader->object().position(), f->follow_distance};
+    }
+    if (const auto* e = get_component<Escort>(); e && e->enabled()) {
+        if (std::optional<Vec3> post = e->post())
+            return Keep{*post, e->escorted()->position(), e->follow_distance};
+    }
+    return std::nullopt;
+}
+
 void SoldierBehaviour::tick_idle() {
     if (target_) {
         enter(SoldierState::alert);
         return;
     }
-    auto* f = get_component<SquadFollower>();
-    if (!f) return;
-    std::optional<Vec3> post = f->post();
-    if (!post) return;
-    const GameObject& leader = f->leader->object();
+    const std::optional<Keep> keep = keep_with();
+    if (!keep) return;
     if (walking_) {
-        // Re-aimed only once the leader has moved on a little.
-        if (flat_distance(walk_target_, *post) > 1.5f)
-            walk_to(*post);
+        // Re-aimed only once the one kept with has moved on a little.
+        if (flat_distance(walk_target_, keep->post) > 1.5f)
+            walk_to(keep->post);
         else if (close_to(walk_target_, kArrived))
             hold();
-    } else if (flat_distance(object().position(), leader.position()) > f->follow_distance) {
-        walk_to(*post);
+    } else if (flat_distance(object().position(), keep->with) > keep->distance) {
+        walk_to(keep->post);
     }
 }
 

@@ -21,7 +21,7 @@ class NavAgent;
 class SoldierGun;
 
 enum class SoldierState {
-    idle,        // no target: stands, or keeps near its squad leader
+    idle,        // no target: stands, or keeps near its squad leader or the player it escorts
     alert,       // a target was noticed; reacting
     take_cover,  // walking to a cover spot
     in_cover,    // hiding, peeking and shooting bursts from cover
@@ -93,6 +93,14 @@ private:
     void perceive(double now);
     bool choose_target();
     void share_with_squad();
+    // Where a soldier with no one to fight keeps: its post near its squad leader or near the
+    // player it escorts, the position of that one, and how far it may fall behind.
+    struct Keep {
+        Vec3 post;
+        Vec3 with;
+        float distance;
+    };
+    std::optional<Keep> keep_with() const;
     void tick_idle();
     void tick_alert(double now);
     void tick_take_cover(double now);

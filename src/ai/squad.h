@@ -1,5 +1,6 @@
 #pragma once
-// Squads: a leader and the soldiers that keep near it and take its target.
+// Squads: a leader and the soldiers that keep near it and take its target, and allies that
+// keep with the player the same way.
 
 #include <memory>
 #include <optional>
@@ -28,6 +29,10 @@ protected:
     void fixed_update() override;
 };
 
+// Where the `index`-th soldier keeping with `lead` stands: two files behind it, `row` apart
+// front to back and `side` either side, never farther than `most` from it.
+Vec3 file_post(const GameObject& lead, int index, float row, float side, float most);
+
 class SquadFollower final : public Component {
 public:
     Ref<SquadLeader> leader;      // set by the leader from its list, or by the scene
@@ -37,6 +42,26 @@ public:
     std::optional<Vec3> post() const;
 
     static void describe(TypeBuilder<SquadFollower>& t);
+};
+
+// An ally soldier that keeps with the player (the active object tagged "Player"): while it
+// has no one to fight it walks to its post behind the player once the player is more than
+// follow_distance away, and stops there. Allies take their slots 0, 1, 2... so their posts
+// keep them apart.
+class Escort final : public Component {
+public:
+    int32_t slot = 0;
+    float follow_distance = 6.f;
+
+    // The player, or nullptr while none is active (the final shot puts it away).
+    GameObject* escorted() const;
+    // Where to stand near the player, or nullopt without one.
+    std::optional<Vec3> post() const;
+
+    static void describe(TypeBuilder<Escort>& t);
+
+private:
+    mutable ObjRef player_;  // found once and kept while it lasts
 };
 
 }  // namespace sp

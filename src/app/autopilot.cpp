@@ -203,7 +203,7 @@ void Autopilot::menu(MainMenuController& controller) {
         mode_chosen_ = true;
         return;
     }
-    for (const char* step : {"map", "single", "Play"})
+    for (const char* step : {"map", plan_.team ? "team" : "single", "Play"})
         if (press(buttons, menu_call("ButtonPress", step))) return;
     wait_or_give_up("menu button on the way to " + mission_name(g.mode + 1, g.index + 1));
 }
@@ -410,6 +410,7 @@ AutopilotPlan autopilot_plan(const Options& opt) {
         plan.first_mission = opt.missions->first;
         plan.last_mission = opt.missions->second;
     }
+    plan.team = opt.team;
     return plan;
 }
 

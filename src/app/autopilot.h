@@ -49,12 +49,13 @@ struct AutopilotPlan {
     std::vector<int> modes{1, 2, 3, 4};  // 1 to 4, played in this order
     int first_mission = 1, last_mission = 15;
     double mission_time_limit = 240;  // game seconds
+    bool team = false;  // team play: three allies fight beside it
     // Stands still and fires nothing in missions, the gun's automatic fire switched off (for
     // tests of losing); menus as usual.
     bool passive = false;
 };
 
-// What the command line (--mode, --missions) asks the autopilot to play.
+// What the command line (--mode, --missions, --team) asks the autopilot to play.
 AutopilotPlan autopilot_plan(const Options& opt);
 
 class Autopilot {

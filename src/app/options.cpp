@@ -183,6 +183,9 @@ const CommandOption kOptions[] = {
              o.missions = range;
              return std::string();
          }},
+    {.name = "--team",
+     .help = "the autopilot plays in team play, with three soldiers beside it",
+     .flag = &Options::team},
     {.name = "--components",
      .help = "list the component types scene files may use, with their\n"
              "fields and button handlers",
@@ -256,8 +259,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         r.error = "--screenshot needs --frames N: the picture is of the last frame";
     } else if (!o.screenshot.empty() && o.headless) {
         r.error = "--screenshot needs a window; drop --headless";
-    } else if ((o.mode || o.missions) && !o.autopilot) {
-        r.error = "--mode and --missions choose what the autopilot plays: add --autopilot";
+    } else if ((o.mode || o.missions || o.team) && !o.autopilot) {
+        r.error = "--mode, --missions and --team choose what the autopilot plays: add --autopilot";
     }
     return r;
 }

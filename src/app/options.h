@@ -27,6 +27,7 @@ struct Options {
     bool autopilot = false;
     std::optional<int> mode;                      // 1 to 4; unset: all four
     std::optional<std::pair<int, int>> missions;  // first and last, 1 to 15; unset: all
+    bool team = false;  // the autopilot plays in team play instead of alone
 };
 
 struct ParseResult {

@@ -1,5 +1,6 @@
 // SmoothFollow: the chase camera's heading and height easing, its exact distance behind the
-// target, the routine that ends slow motion, and a scene without a "Bot".
+// target, the routine that ends slow motion, and a scene without a "Bot"; the framing of a
+// shot that will strike something, kept clear of walls, and the slow circle after it.
 
 #include "actors/smooth_follow.h"
 
@@ -8,6 +9,8 @@
 #include <cmath>
 
 #include "actor_fixture.h"
+#include "ai/soldier_behaviour.h"
+#include "platform/physics/physics.h"
 
 namespace sp {
 namespace {
@@ -215,6 +218,141 @@ TEST_F(SmoothFollowTest, StopsWhenTheTargetIsRemoved) {
     const Vec3 at = cam_->position();
     rt().run_frames(10);
     EXPECT_TRUE(near_vec(cam_->position(), at, 1e-6f));
+}
+
+// A shot along +z at chest height toward a box 20 m off: the struck point is its near face.
+class FramedShotTest : public SmoothFollowTest {
+protected:
+    FramedShotTest() {
+        bot_->set_position(Vec3(0, 1.2f, 0));
+        target_ = &box("target", Vec3(0, 1, 20), Vec3(1, 2, 1));
+    }
+
+    GameObject& box(const char* name, Vec3 at, Vec3 size) {
+        GameObject& g = rt().create_object(name);
+        g.set_position(at);
+        auto& c = g.add_component<BoxCollider>();
+        c.size = size;
+        c.refresh();
+        return g;
+    }
+
+    // The camera starts far off; the shot moves `step` metres a frame toward the box.
+    SmoothFollow& fly(int frames, float step) {
+        SmoothFollow& f = camera(0, 9, 30);
+        for (int i = 0; i < frames; ++i) {
+            bot_->set_position(bot_->position() + kForward * step);
+            rt().step_frame(1.0 / 60.0);
+        }
+        return f;
+    }
+
+    bool looks_at(Vec3 p, float cos_limit = 0.99999f) const {
+        return glm::dot(cam_->forward(), glm::normalize(p - cam_->position())) > cos_limit;
+    }
+
+    GameObject* target_;
+};
+
+TEST_F(FramedShotTest, RidesBesideAndBehindTheShotLookingAtTheStruckPoint) {
+    SmoothFollow& f = camera(0, 9, 30);
+    EXPECT_FALSE(f.focus().has_value()) << "looked for at start";
+    rt().step_frame(1.0 / 60.0);
+    ASSERT_TRUE(f.focus().has_value());
+    EXPECT_TRUE(near_vec(*f.focus(), Vec3(0, 1.2f, 19.5f), 1e-3f));
+    for (int i = 0; i < 30; ++i) {
+        bot_->set_position(bot_->position() + kForward * 0.5f);
+        rt().step_frame(1.0 / 60.0);
+        const Vec3 wanted =
+            bot_->position() - kForward * f.frameBack + kRight * f.frameSide + kUp * f.frameRise;
+        EXPECT_TRUE(near_vec(cam_->position(), wanted, 1e-3f)) << i;
+        EXPECT_TRUE(looks_at(*f.focus())) << i;
+        EXPECT_GT(glm::dot(cam_->forward(), bot_->position() - cam_->position()), 0.f)
+            << "the shot is in front of the camera";
+    }
+}
+
+TEST_F(FramedShotTest, AWallBetweenTheStruckPointAndTheCameraPullsItIn) {
+    // A wall along the shot's right, between its path and where the camera would ride.
+    box("wall", Vec3(0.8f, 1.5f, 10), Vec3(0.1f, 3, 30));
+    SmoothFollow& f = fly(20, 0.5f);
+    const Vec3 at = cam_->position();
+    EXPECT_LT(at.x, 0.75f) << "on the path's side of the wall";
+    EXPECT_TRUE(looks_at(*f.focus()));
+    // Pulled in along the line from the shot, which stays in view, not pushed elsewhere.
+    const Vec3 shot = bot_->position();
+    const Vec3 wanted = shot - kForward * f.frameBack + kRight * f.frameSide + kUp * f.frameRise;
+    EXPECT_GT(glm::dot(glm::normalize(at - shot), glm::normalize(wanted - shot)), 0.9999f);
+}
+
+TEST_F(FramedShotTest, ASoldierBesideThePathDoesNotHoldTheCameraBack) {
+    // A soldier (a capsule under an object with a SoldierBehaviour) between the shot and
+    // where the camera rides, when the shot is 10 m out.
+    GameObject& soldier = rt().create_object("soldier");
+    soldier.add_component<SoldierBehaviour>().set_enabled(false);
+    GameObject& body = rt().create_object("body", &soldier);
+    auto& capsule = body.add_component<CapsuleCollider>();
+    capsule.radius = 0.3f;
+    capsule.height = 1.8f;
+    capsule.refresh();
+    soldier.set_position(Vec3(0.6f, 0.9f, 8.75f));
+    SmoothFollow& f = fly(20, 0.5f);
+    const Vec3 wanted =
+        bot_->position() - kForward * f.frameBack + kRight * f.frameSide + kUp * f.frameRise;
+    EXPECT_TRUE(near_vec(cam_->position(), wanted, 1e-3f)) << "not pulled in by the soldier";
+    EXPECT_TRUE(looks_at(*f.focus()));
+}
+
+TEST_F(FramedShotTest, AfterTheShotCirclesTheStruckPointLevelAndSlowly) {
+    SmoothFollow& f = fly(10, 0.5f);
+    rt().destroy(*bot_);
+    rt().step_frame(1.0 / 60.0);
+    rt().time().set_time_scale(0.3f);  // the clear's slow motion: the circle keeps real time
+    const Vec3 focus = *f.focus();
+    const auto angle = [&] {
+        const Vec3 off = cam_->position() - focus;
+        return glm::degrees(std::atan2(off.x, off.z));
+    };
+    const float start = angle();
+    float travelled = 0.f, previous = start;
+    for (int i = 0; i < 5 * 60; ++i) {
+        rt().step_frame(1.0 / 60.0);
+        EXPECT_TRUE(looks_at(focus)) << i;
+        const float pitch = glm::degrees(std::asin(cam_->forward().y));
+        EXPECT_LT(pitch, 0.f) << i;
+        EXPECT_GT(pitch, -25.f) << i;
+        travelled += lerp_angle(previous, angle(), 1.f) - previous;
+        previous = angle();
+    }
+    EXPECT_NEAR(travelled, f.orbitSpeed * 5.f, 1.f) << "degrees in 5 real seconds";
+    EXPECT_NEAR(flat_distance(cam_->position(), focus), f.orbitDistance, 0.1f);
+    EXPECT_NEAR(cam_->position().y - focus.y, f.orbitHeight, 0.05f);
+
+    // Paused, the view holds still.
+    rt().time().set_time_scale(0.f);
+    const Vec3 held = cam_->position();
+    rt().run_frames(30, 1.0 / 60.0);
+    EXPECT_TRUE(near_vec(cam_->position(), held, 1e-6f));
+}
+
+TEST_F(FramedShotTest, TheCircleIsKeptClearOfWallsToo) {
+    SmoothFollow& f = fly(10, 0.5f);
+    rt().destroy(*bot_);
+    rt().step_frame(1.0 / 60.0);  // the shot is gone at the end of this frame
+    // A wall all round the struck point, 2 m off: the 6 m circle would be outside it.
+    const Vec3 focus = *f.focus();
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 out = angle_axis(90.f * k, kUp) * kForward;
+        const Vec3 along = angle_axis(90.f * k + 90.f, kUp) * kForward;
+        box("ring", focus + out * 2.f, glm::abs(along) * 5.f + glm::abs(out) * 0.1f + kUp * 6.f);
+    }
+    for (int i = 0; i < 4 * 60; ++i) {
+        rt().step_frame(1.0 / 60.0);
+        const Vec3 off = cam_->position() - focus;
+        ASSERT_LT(std::max(std::abs(off.x), std::abs(off.z)), 2.f - 0.05f)
+            << "inside the ring " << i;
+        EXPECT_TRUE(looks_at(focus)) << i;
+    }
 }
 
 }  // namespace

@@ -270,9 +270,11 @@ TEST(AutopilotOptionsTest, CommandLines) {
         std::optional<int> mode;
         std::optional<std::pair<int, int>> missions;
         std::string error;  // a part of it; empty: good
+        bool team = false;
     };
     const Case cases[] = {
         {{"--autopilot"}, std::nullopt, std::nullopt, ""},
+        {{"--autopilot", "--team", "--mode", "2"}, 2, std::nullopt, "", true},
         {{"--autopilot", "--mode", "3", "--missions", "2-7"}, 3, std::pair(2, 7), ""},
         {{"--autopilot", "--mode=4", "--missions=all"}, 4, std::pair(1, 15), ""},
         {{"--autopilot", "--missions", "15"}, std::nullopt, std::pair(15, 15), ""},
@@ -293,6 +295,7 @@ TEST(AutopilotOptionsTest, CommandLines) {
         {{"--autopilot=yes"}, {}, {}, "--autopilot takes no value"},
         {{"--mode", "2"}, {}, {}, "add --autopilot"},
         {{"--missions", "1-3"}, {}, {}, "add --autopilot"},
+        {{"--team"}, {}, {}, "add --autopilot"},
     };
     for (const Case& c : cases) {
         const app::ParseResult r = app::parse_options(c.args);
@@ -307,8 +310,9 @@ TEST(AutopilotOptionsTest, CommandLines) {
         EXPECT_TRUE(r.options.autopilot);
         EXPECT_EQ(r.options.mode, c.mode);
         EXPECT_EQ(r.options.missions, c.missions);
+        EXPECT_EQ(app::autopilot_plan(r.options).team, c.team);
     }
-    for (const char* o : {"--autopilot", "--mode M", "--missions A-B"})
+    for (const char* o : {"--autopilot", "--mode M", "--missions A-B", "--team"})
         EXPECT_NE(app::usage().find(o), std::string::npos) << o;
 }
 

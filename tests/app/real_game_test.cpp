@@ -1,7 +1,7 @@
 // The built-in player on the shipped content, headless and seeded: it clears mode 1's first
-// mission and the next launch's menu shows the cleared lock gone and the coins earned; standing
-// still in a crowded mission it loses; and a game killed right after a kill keeps the kill's
-// coins.
+// mission and the next launch's menu shows the cleared lock gone and the coins earned; in team
+// play the allies come along; standing still in a crowded mission it loses; and a game killed
+// right after a kill keeps the kill's coins.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -138,6 +139,41 @@ TEST_F(RealGameTest, ClearsTheFirstMissionAndTheNextLaunchShowsIt) {
     ASSERT_TRUE(r2) << second.out;
     EXPECT_EQ(r2->mission, 2);
     EXPECT_EQ(r2->coins, r->coins + r2->coins_earned) << line;
+}
+
+// In team play the menu's team button brings the three allies into the mission; they leave
+// their spawn points to keep with the player, and the mission is cleared as alone.
+TEST_F(RealGameTest, InTeamPlayTheAlliesComeAlongAndTheMissionIsCleared) {
+    auto rt = shipped_game(save.path(), 3);
+    ASSERT_TRUE(rt->load_scene_now(0)) << rt->failure();
+    app::AutopilotPlan plan;
+    plan.modes = {1};
+    plan.first_mission = plan.last_mission = 1;
+    plan.team = true;
+    app::Autopilot pilot(*rt, plan);
+    std::vector<std::pair<const GameObject*, Vec3>> spawned_at;
+    float farthest_walk = 0.f;
+    for (int frame = 0; frame < 60 * 300 && !pilot.finished() && !rt->has_failed(); ++frame) {
+        pilot.drive();
+        rt->step_frame(1.0 / 60);
+        const GameManager* manager = active_game_manager(*rt);
+        if (!manager || !manager->TeamDeath->active_in_hierarchy()) continue;
+        if (spawned_at.empty())
+            for (const GameObject* ally : manager->TeamDeath->children())
+                spawned_at.emplace_back(ally, ally->position());
+        for (const auto& [ally, at] : spawned_at)
+            if (!ally->removal_pending())
+                farthest_walk = std::max(farthest_walk, glm::length(ally->position() - at));
+    }
+    ASSERT_FALSE(rt->has_failed()) << rt->failure();
+    ASSERT_TRUE(pilot.finished()) << pilot.status();
+    ASSERT_EQ(pilot.reports().size(), 1u);
+    const app::MissionReport& r = pilot.reports()[0];
+    EXPECT_EQ(r.outcome, app::Outcome::cleared) << app::format_report(r);
+    EXPECT_EQ(spawned_at.size(), 3u) << "the team was in the mission";
+    EXPECT_GT(farthest_walk, 5.f) << "metres an ally walked from its spawn point";
+    std::printf("figures: team play %s; an ally walked %.1f m\n", app::format_report(r).c_str(),
+                farthest_walk);
 }
 
 // Mission 15 of mode 1 (16 enemies to beat) with the player standing still and never firing:

@@ -93,9 +93,11 @@ protected:
         return false;
     }
 
-    // Fires the final shot and checks that the action camera follows it as long as it flies
-    // and that the slow motion ends soon after; returns with the shot gone.
-    void fire_and_watch() {
+    // Fires the final shot and checks that the action camera watches it as long as it flies
+    // (a shot at an enemy: beside and behind it, looking at the struck point; a shot into the
+    // sky: chased from behind) and that the slow motion ends soon after; returns with the shot
+    // gone.
+    void fire_and_watch(bool at_enemy) {
         gm_->Fire2();
         EXPECT_FLOAT_EQ(rt().time().time_scale(), 0.2f);
         const std::vector<GameObject*> shots = rt().find_all_with_tag("Bot");
@@ -103,6 +105,7 @@ protected:
         const ObjRef shot(shots[0]);
         GameObject& camera = action_camera();
         const SmoothFollow& follow = *camera.get_component<SmoothFollow>();
+        const Camera& lens = *camera.get_component<Camera>();
         EXPECT_TRUE(camera.active_self());
 
         int flying = 0, followed = 0;
@@ -111,17 +114,36 @@ protected:
             rt().step_frame(kFrame);
             if (slow < 0 && rt().time().time_scale() == 1.f) slow = real + kFrame;
             const GameObject* s = shot.get();
-            if (!s) break;
+            if (!s) {
+                shot_ended_at_ = rt().time().time_exact();
+                break;
+            }
             ++flying;
-            const Vec3 to_shot = glm::normalize(s->position() - camera.position());
-            if (follow.target.get() == s &&
-                std::abs(flat_distance(camera.position(), s->position()) - follow.distance) <
-                    1e-2f &&
-                glm::dot(camera.forward(), to_shot) > 0.999f)
-                ++followed;
+            if (flying == 1) {
+                EXPECT_EQ(follow.focus().has_value(), at_enemy)
+                    << "the shot's path meets the enemy";
+            }
+            if (follow.target.get() != s) continue;
+            if (at_enemy && follow.focus()) {
+                const Vec3 to_focus = *follow.focus() - camera.position();
+                const Vec2 shot_on_screen = lens.world_to_viewport_point(s->position());
+                const bool shot_in_view = lens.world_to_screen_point(s->position()).z > 0 &&
+                                          shot_on_screen.x > 0 && shot_on_screen.x < 1 &&
+                                          shot_on_screen.y > 0 && shot_on_screen.y < 1;
+                if (glm::dot(camera.forward(), glm::normalize(to_focus)) >
+                        std::cos(glm::radians(3.f)) &&
+                    glm::dot(camera.forward(), to_focus) > 0.5f && shot_in_view)
+                    ++followed;
+            } else {
+                const Vec3 to_shot = glm::normalize(s->position() - camera.position());
+                if (std::abs(flat_distance(camera.position(), s->position()) - follow.distance) <
+                        1e-2f &&
+                    glm::dot(camera.forward(), to_shot) > 0.999f)
+                    ++followed;
+            }
         }
         EXPECT_GT(flying, 0);
-        EXPECT_EQ(followed, flying) << "frames behind the flying shot, looking at it";
+        EXPECT_EQ(followed, flying) << "frames watching the flying shot";
         for (; slow < 0 && real < 40; real += kFrame) {
             rt().step_frame(kFrame);
             if (rt().time().time_scale() == 1.f) slow = real + kFrame;
@@ -130,8 +152,46 @@ protected:
         EXPECT_LT(slow, kSlowMotionLimit) << "real seconds in slow motion";
     }
 
+    // From the kill to the clear screen: the victory banner comes 1 s of game time after the
+    // kill and the clear screen 3.7 s after that, while the action camera keeps the struck
+    // point in view from a little above, never looking down at the floor.
+    void watch_the_clear(double killed_at) {
+        GameObject& camera = action_camera();
+        const SmoothFollow& follow = *camera.get_component<SmoothFollow>();
+        double victory_at = -1;
+        int frames = 0, framed = 0;
+        float lowest_pitch = 90.f, highest_pitch = -90.f, turned = 0.f;
+        Vec3 last_forward = camera.forward();
+        for (int f = 0; f < 3000 && !gm_->ClearLevel->active_self(); ++f) {
+            rt().step_frame(kFrame);
+            if (victory_at < 0 && gm_->victory->active_self())
+                victory_at = rt().time().time_exact();
+            if (!camera.active_in_hierarchy()) continue;
+            ++frames;
+            const float pitch = glm::degrees(std::asin(std::clamp(camera.forward().y, -1.f, 1.f)));
+            lowest_pitch = std::min(lowest_pitch, pitch);
+            highest_pitch = std::max(highest_pitch, pitch);
+            turned += glm::degrees(
+                std::acos(std::clamp(glm::dot(last_forward, camera.forward()), -1.f, 1.f)));
+            last_forward = camera.forward();
+            const Vec3 to_focus = glm::normalize(*follow.focus() - camera.position());
+            if (glm::dot(camera.forward(), to_focus) > 0.999f) ++framed;
+        }
+        ASSERT_TRUE(gm_->ClearLevel->active_self());
+        const double cleared_at = rt().time().time_exact();
+        EXPECT_NEAR(victory_at - killed_at, 1.0, 0.05)
+            << "game seconds from the kill to the banner";
+        EXPECT_NEAR(cleared_at - victory_at, 3.7, 0.05) << "game seconds the banner shows";
+        EXPECT_GT(frames, 0);
+        EXPECT_EQ(framed, frames) << "frames looking at the struck point";
+        EXPECT_GT(lowest_pitch, -25.f) << "degrees below level";
+        EXPECT_LT(highest_pitch, 10.f) << "degrees above level";
+        EXPECT_GT(turned, 10.f) << "degrees the view turned: it is not a still";
+    }
+
     ShippedContent game_{2};
     GameManager* gm_ = nullptr;
+    double shot_ended_at_ = -1;  // game time of the frame the last shot was gone in
 };
 
 TEST_P(FinalShots, EachIsFollowedAndEndsItsSlowMotion) {
@@ -145,13 +205,11 @@ TEST_P(FinalShots, EachIsFollowedAndEndsItsSlowMotion) {
         else
             aim_at_the_sky();
         const int kills = MatchRecord::kill;
-        fire_and_watch();
+        fire_and_watch(hit);
         EXPECT_EQ(MatchRecord::kill, kills + (hit ? 1 : 0));
         if (hit) {
             // The clear sequence follows and ends at normal speed.
-            for (int f = 0; f < 3000 && !gm_->ClearLevel->active_self(); ++f)
-                rt().step_frame(kFrame);
-            EXPECT_TRUE(gm_->ClearLevel->active_self());
+            watch_the_clear(shot_ended_at_);
         } else {
             // The mission goes on: the player has the controls again.
             rt().run_frames(3, kFrame);

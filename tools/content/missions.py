@@ -276,8 +276,10 @@ def action_camera(sky):
 
 def team(mode):
     kind = "desert" if mode == 4 else "rifleman"
+    # Each keeps with the player at a post of its own.
     allies = [TP.soldier(kind, "Ally %d" % (k + 1), id_prefix="ally%d_" % k, side="ally",
-                         position=p) for k, p in enumerate(ALLY_POINTS)]
+                         position=p, extra=[comp("Escort", slot=k)])
+              for k, p in enumerate(ALLY_POINTS)]
     return obj("Team", [], allies, id="team", active=False)
 
 

@@ -149,18 +149,31 @@ REACTION_SCALE = 0.7
 ACCURACY_SCALE = 0.75
 
 
+# Allies wear a blue no enemy kind wears and a green marker over the head, so the player can
+# tell them apart at a glance and at a distance.
+ALLY_COLOUR = (.16, .36, .78)
+
+
+def ally_marker():
+    return obj("Ally marker", [comp("Billboard", texture="ally_marker", size=[.34, .34])],
+               position=(0, 2.2, 0))
+
+
 def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, extra=(),
             hunt=False, skill=1.0):
     """One soldier. Enemies carry the game's hit zones: the body zone (Health, tag "HitBox")
     on the top object and the head zone (HeadShot, tag "Finish") on the head, each with its
-    own collider and no rigid body, so an aimed head hit lands on the head. A `skill` above 1
-    makes the soldier react sooner and aim closer (the guards of later missions)."""
-    k = SOLDIERS[kind]
+    own collider and no rigid body, so an aimed head hit lands on the head. Allies wear the
+    allies' colour and the marker. A `skill` above 1 makes the soldier react sooner and aim
+    closer (the guards of later missions)."""
+    k = dict(SOLDIERS[kind])
+    enemy = side == "enemy"
+    if not enemy:
+        k["colour"] = ALLY_COLOUR
     # The table is written for a person's pace; these scale how quick and sure all of them are.
     reaction = round(k["reaction"] * REACTION_SCALE / skill, 3)
     accuracy = round(k["accuracy"] * ACCURACY_SCALE / skill, 3)
     c = rgba(*k["colour"])
-    enemy = side == "enemy"
     muzzle_id = id_prefix + "muzzle"
     zones = []
     if enemy:
@@ -189,7 +202,8 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
                      *head_zone],
             [obj("Helmet", [mesh("sphere", c, (.36, .2, .38))], position=(0, .09, 0))],
             tag="Finish" if enemy else None, position=(0, 1.63, 0)),
-        gun], tag="HitBox" if enemy else None, position=position,
+        gun, *([] if enemy else [ally_marker()])], tag="HitBox" if enemy else None,
+        position=position,
         rotation=(0, yaw, 0) if yaw else None)
 
 

@@ -103,6 +103,25 @@ def hit_marker(x, y):
     return (255, 255, 255, 255) if on_diagonal and 14 < r < 30 else (0, 0, 0, 0)
 
 
+def ally_marker(x, y):
+    """A green chevron pointing down at the ally below it, with a dark rim that keeps it
+    readable against the sky and bright ground."""
+    s = 63
+    u = abs(x - s / 2) / (s / 2)  # 0 on the axis, 1 at the sides
+    v = y / s                     # 0 at the top, 1 at the bottom (the point)
+    # The band between two downward V lines: points whose height below the arms' top edge
+    # lies within the chevron's thickness.
+    d = v - (0.15 + 0.7 * (1 - u))
+    # Clear margins all round: the edge texels would show at the opposite edge.
+    inside = u < 0.88 and 0.08 < v < 0.92 and -0.34 < d < 0.0
+    rim = u < 0.94 and 0.04 < v < 0.96 and -0.42 < d < 0.08
+    if inside:
+        return (70, 230, 90, 255)
+    if rim:
+        return (10, 40, 15, 220)
+    return (0, 0, 0, 0)
+
+
 STAR_SIZE = 128
 # A regular five-pointed star, point up, as its ten corners (outer, inner, outer, ...).
 STAR_CORNERS = [(STAR_SIZE / 2 + r * math.sin(a), STAR_SIZE / 2 + 2 - r * math.cos(a))
@@ -161,5 +180,6 @@ def write_all(asset_dir):
     write_png(os.path.join(out, "edge_glow.png"), 128, 128, edge_glow)
     write_png(os.path.join(out, "damage_arrow.png"), 64, 64, damage_arrow)
     write_png(os.path.join(out, "hit_marker.png"), 64, 64, hit_marker)
+    write_png(os.path.join(out, "ally_marker.png"), 64, 64, ally_marker)
     write_png(os.path.join(out, "star.png"), STAR_SIZE, STAR_SIZE, star)
     write_png(os.path.join(out, "star_outline.png"), STAR_SIZE, STAR_SIZE, star_outline)

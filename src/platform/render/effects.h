@@ -123,7 +123,8 @@ private:
 
 // One quad of an effect, in world space, ready to draw.
 struct EffectQuad {
-    Vec3 corners[4];  // in order around the quad; uv (0,0) (1,0) (1,1) (0,1)
+    Vec3 corners[4];  // in order around the quad from the lower left: the picture's lower
+                      // left, lower right, upper right and upper left
     Vec4 colour;
     const TextureRef* texture = nullptr;  // null: plain colour
     bool additive = false;

@@ -263,8 +263,10 @@ struct Renderer::State {
         if (quads.empty()) return;
         std::vector<EffectVertex> vertices;
         vertices.reserve(quads.size() * 6);
-        const std::array<Vec2, 4> uv{Vec2(0.f, 0.f), Vec2(1.f, 0.f), Vec2(1.f, 1.f),
-                                     Vec2(0.f, 1.f)};
+        // Texture rows are uploaded from the picture's top: v = 0 is its top edge, so the
+        // quads' lower corners take v = 1 and the picture stands upright.
+        const std::array<Vec2, 4> uv{Vec2(0.f, 1.f), Vec2(1.f, 1.f), Vec2(1.f, 0.f),
+                                     Vec2(0.f, 0.f)};
         for (const EffectQuad& q : quads)
             for (size_t i : {0u, 1u, 2u, 0u, 2u, 3u})
                 vertices.push_back({q.corners[i], uv[i], q.colour});

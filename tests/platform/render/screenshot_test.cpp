@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -41,8 +43,10 @@ std::string run(const std::string& cmd, int& status) {
     return out;
 }
 
-// The test scene's frame 5 at 320x240, drawn at a graphics quality (none: the default).
-RgbaImage shoot(const test::TempDir& dir, std::optional<GraphicsQuality> quality = {}) {
+// Frame 5 at 320x240 of the scenes and textures under `assets` (the test scene by default),
+// drawn at a graphics quality (none: the default).
+RgbaImage shoot(const test::TempDir& dir, std::optional<GraphicsQuality> quality = {},
+                const std::string& assets = STRIKEPOINT_RENDER_FIXTURES) {
     if (quality) {
         Store store(dir.path());
         store.write(GraphicsQualitySetting::kKey, static_cast<int32_t>(*quality));
@@ -51,9 +55,9 @@ RgbaImage shoot(const test::TempDir& dir, std::optional<GraphicsQuality> quality
     // In the sanitizer build, the system's D-Bus and GL driver libraries leave allocations
     // behind at exit (the driver is unloaded by then, so they cannot be suppressed by name).
     const std::string cmd =
-        "ASAN_OPTIONS=detect_leaks=0 STRIKEPOINT_ASSETS=" STRIKEPOINT_RENDER_FIXTURES
-        " xvfb-run -a -s '-screen 0 1280x720x24' " STRIKEPOINT_BINARY " --screenshot " +
-        shot + " --frames 5 --window 320x240 --seed 1 --save-dir " + dir.path().string();
+        "ASAN_OPTIONS=detect_leaks=0 STRIKEPOINT_ASSETS=" + assets +
+        " xvfb-run -a -s '-screen 0 1280x720x24' " STRIKEPOINT_BINARY " --screenshot " + shot +
+        " --frames 5 --window 320x240 --seed 1 --save-dir " + dir.path().string();
     int status = -1;
     std::string output = run(cmd, status);
     EXPECT_EQ(status, 0) << output;
@@ -156,6 +160,36 @@ TEST(ScreenshotTest, ALowerQualityStretchesAFewerPixelWorldUnderASharpUi) {
                 blurred(low));
     EXPECT_LE(blurred(high), 2);
     EXPECT_GT(blurred(low), blurred(high));
+}
+
+// A billboard's picture is drawn the right way up: the top rows of the file at the top.
+TEST(ScreenshotTest, ATexturedBillboardShowsItsPictureUpright) {
+    test::TempDir dir;
+    const std::filesystem::path assets = dir.path() / "assets";
+    std::filesystem::create_directories(assets / "scenes");
+    std::filesystem::create_directories(assets / "textures");
+    RgbaImage halves;
+    halves.width = halves.height = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (uint8_t v :
+                 {uint8_t(y < 4 ? 255 : 0), uint8_t(y < 4 ? 0 : 255), uint8_t(0), uint8_t(255)})
+                halves.pixels.push_back(v);
+    std::string why;
+    ASSERT_TRUE(write_png(assets / "textures" / "halves.png", halves, why)) << why;
+    std::ofstream(assets / "scenes" / "splash.json") << R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+         "components": [{"type": "Camera", "background": [0, 0, 0]}]},
+        {"name": "Picture", "components": [
+            {"type": "Billboard", "texture": "halves", "size": [3, 3]}]}
+    ]})";
+    const RgbaImage image = shoot(dir, {}, assets.string());
+    ASSERT_EQ(image.width, 320);
+    const Rgb top = pixel(image, 160, 90), bottom = pixel(image, 160, 150);
+    EXPECT_GT(top.r, 200) << "red above";
+    EXPECT_LT(top.g, 40);
+    EXPECT_GT(bottom.g, 200) << "green below";
+    EXPECT_LT(bottom.r, 40);
 }
 
 }  // namespace
