@@ -107,6 +107,9 @@ protected:
         const SmoothFollow& follow = *camera.get_component<SmoothFollow>();
         const Camera& lens = *camera.get_component<Camera>();
         EXPECT_TRUE(camera.active_self());
+        const GameObject* crosshair = rt().find_by_name("Crosshair", true);
+        ASSERT_NE(crosshair, nullptr);
+        EXPECT_FALSE(crosshair->active_in_hierarchy()) << "nothing to aim from the action camera";
 
         int flying = 0, followed = 0;
         double real = 0, slow = -1;

@@ -24,8 +24,10 @@ def controls(player_id):
     """The in-match controls; the match controller shows them at the start and hides them for
     the final shot and the clear. The gun hides its fire buttons while it reloads, the gun swap
     with them (a gun put away ends its reload); pause and automatic fire stay within reach.
-    The gun swap sits in the bottom right corner, clear of the round touch buttons."""
+    The gun swap sits in the bottom right corner, clear of the round touch buttons. The
+    crosshair goes with them: the final shot's camera and the victory have nothing to aim."""
     return group("Controls", full(), [
+        crosshairs(),
         gm_button("Pause", at(1, 0, 90, 56, -60, 40), "II", "pause", size=28),
         gm_button("Auto fire off", at(1, 0, 150, 50, -200, 40), "AUTO: OFF", "auto",
                   id="auto_off", active=False, size=20, colour=(.45, .45, .45, .9)),

@@ -349,7 +349,7 @@ def scene(mode):
         obj("Start points", [], starts), obj("Spawn points", [], spawns),
         player(theme["sky"]), action_camera(theme["sky"]), team(mode), manager,
         obj("HUD", [full()], [
-            H.hit_feedback("power_bar"), H.crosshairs(), H.status("power_bar")]),
+            H.hit_feedback("power_bar"), H.status("power_bar")]),
         H.controls("player"), H.clear_screen(mode), H.failure_screen(mode), H.pause_panel(mode),
         # Over the pause panel's MORE GAMES and the clear screen's promotions alike.
         link_preview(),
