@@ -60,6 +60,9 @@ constexpr float kTooFar = 25.f;
 constexpr float kMovingAimPenalty = 1.6f;
 // Arrived: within this of a walk's end.
 constexpr float kArrived = 0.45f;
+// Nearer than this to the player, an ally makes way: back to its post, which is farther (so it
+// stops there), instead of standing where the player wants to walk.
+constexpr float kMakeWay = 2.5f;
 
 }  // namespace
 
@@ -391,11 +394,11 @@ void SoldierBehaviour::flinch() {
 std::optional<SoldierBehaviour::Keep> SoldierBehaviour::keep_with() const {
     if (const auto* f = get_component<SquadFollower>()) {
         if (std::optional<Vec3> post = f->post())
-            return Keep{*post, f->leader->object().position(), f->follow_distance};
+            return Keep{*post, f->leader->object().position(), f->follow_distance, 0.f};
     }
     if (const auto* e = get_component<Escort>(); e && e->enabled()) {
         if (std::optional<Vec3> post = e->post())
-            return Keep{*post, e->escorted()->position(), e->follow_distance};
+            return Keep{*post, e->escorted()->position(), e->follow_distance, kMakeWay};
     }
     return std::nullopt;
 }
@@ -413,7 +416,8 @@ void SoldierBehaviour::tick_idle() {
             walk_to(keep->post);
         else if (close_to(walk_target_, kArrived))
             hold();
-    } else if (flat_distance(object().position(), keep->with) > keep->distance) {
+    } else if (const float apart = flat_distance(object().position(), keep->with);
+               apart > keep->distance || apart < keep->make_way) {
         walk_to(keep->post);
     }
 }

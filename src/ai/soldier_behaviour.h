@@ -99,6 +99,7 @@ private:
         Vec3 post;
         Vec3 with;
         float distance;
+        float make_way;  // nearer than this, back to the post
     };
     std::optional<Keep> keep_with() const;
     void tick_idle();

@@ -1,6 +1,7 @@
 // Allies that keep with the player: one left behind walks up and stops near the player, allies
 // keep apart at their posts, follow again when the player moves on, fight first when an enemy
-// is in sight, wait while the player is away, and load from scene data.
+// is in sight, wait while the player is away, make way for the player, and load from scene
+// data.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,24 @@ TEST_F(EscortTest, AnAllyLeftBehindWalksToThePlayerAndStopsNearIt) {
     EXPECT_GT(flat_distance(a.position(), p.position()), 1.5f) << "not on top of it";
     EXPECT_LT(flat_distance(a.position(), *escort.post()), 1.f) << "at its post";
     EXPECT_EQ(a.get_component<SoldierBehaviour>()->state(), SoldierState::idle);
+}
+
+// The player walking up to an ally that stands in the way: it goes back to its post instead of
+// blocking the way.
+TEST_F(EscortTest, AnAllyThePlayerWalksUpToMakesWay) {
+    floor();
+    GameObject& p = player(Vec3(0, 0, 0));
+    GameObject& a = ally(Vec3(0, 0, -3), 0);  // behind the player, within its follow distance
+    const Escort& escort = *a.get_component<Escort>();
+    bake();
+    ASSERT_TRUE(run_until_settled({&a}, 30.0));
+    // The player turns round and stands a step from the ally, facing it.
+    p.set_position(a.position() + Vec3(0, 0, 1.5f));
+    p.set_rotation(glm::angleAxis(glm::radians(180.f), kUp));
+    run(0.5);
+    ASSERT_TRUE(run_until_settled({&a}, 30.0)) << "still walking";
+    EXPECT_GT(flat_distance(a.position(), p.position()), 2.5f) << "out of the player's way";
+    EXPECT_LT(flat_distance(a.position(), *escort.post()), 1.f) << "at its post again";
 }
 
 TEST_F(EscortTest, AlliesKeepApartAtTheirPostsAndFollowAgainWhenThePlayerMovesOn) {
