@@ -1,5 +1,6 @@
 // The shipped game worked by keys alone: from the home screen to a mission, the settings'
-// sliders, and the pause panel; while a mission runs the arrows walk and leave the UI alone.
+// sliders, the pause panel and the clear screen; while a mission runs the arrows walk and leave
+// the UI alone.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "app/pause_key.h"
 #include "core/store.h"
 #include "game_fixture.h"
+#include "match/game_manager.h"
 #include "platform/input/input.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/slider.h"
@@ -102,6 +104,23 @@ TEST_F(KeyFocusTest, ArrowsWalkInARunningMissionAndWorkThePausePanel) {
     key(UiKey::confirm);
     EXPECT_EQ(rt->time().time_scale(), 1.f) << "resumed by the key";
     EXPECT_EQ(focus().shown(), nullptr);
+}
+
+TEST_F(KeyFocusTest, TheClearScreenWorksByKeysThoughTheClockRuns) {
+    ASSERT_TRUE(rt->load_scene_now(2)) << rt->failure();
+    rt->run_frames(3);
+    GameManager* gm = active_game_manager(*rt);
+    ASSERT_NE(gm, nullptr);
+    gm->ClearLevel.get()->set_active(true);  // as the clear's routine shows it
+    rt->run_frames(1);
+    EXPECT_FALSE(mission_in_play(*rt));
+    key(UiKey::down);
+    EXPECT_EQ(focused(), "Next") << "the clear screen's first button";
+    move_to("Replay", UiKey::left);
+    move_to("Weapons", UiKey::left);
+    key(UiKey::confirm);
+    rt->run_seconds(3.0);
+    EXPECT_EQ(rt->scene_index(), 1) << "WEAPONS leads back to the menu's gun selection";
 }
 
 }  // namespace
