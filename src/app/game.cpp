@@ -4,6 +4,7 @@
 #include "ai/hits.h"
 #include "ai/register.h"
 #include "app/landscape_guard.h"
+#include "app/pause_key.h"
 #include "combat/register.h"
 #include "frontend/register.h"
 #include "match/progress.h"
@@ -19,6 +20,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/cover.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_scale.h"
@@ -72,6 +74,8 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     rt->add_service(std::make_unique<GraphicsSettings>());
     // Last of the frame's beginnings: a button pressed works on what the others set up.
     rt->add_service(std::make_unique<UiPointer>());
+    // After the pointer: a pointer use this frame hides the focus before keys move it.
+    rt->add_service(std::make_unique<UiFocus>()).set_in_play(&mission_in_play);
     register_scenes(*rt);
     return rt;
 }

@@ -16,6 +16,15 @@ bool toggle_pause(Runtime& rt) {
 
 bool pause_running_mission(Runtime& rt) { return rt.time().time_scale() > 0.f && toggle_pause(rt); }
 
+bool mission_in_play(const Runtime& rt) {
+    const GameManager* gm = active_game_manager(rt);
+    const auto shown = [](const ObjRef& panel) {
+        const GameObject* g = panel.get();
+        return g && g->active_in_hierarchy();
+    };
+    return gm && rt.time().time_scale() > 0.f && !shown(gm->ClearLevel) && !shown(gm->FailedLevel);
+}
+
 bool press_back_key(Runtime& rt) {
     if (!active_game_manager(rt)) return press_back_button(rt);
     // A panel over the pause panel (the settings) closes first, back to the pause panel.

@@ -20,6 +20,10 @@ bool toggle_pause(Runtime& rt);
 // true when it did.
 bool pause_running_mission(Runtime& rt);
 
+// Whether a mission is being played now: its clock runs and neither its clear nor its failed
+// panel is up. Then the arrows and the pad walk and aim; otherwise they work the UI's focus.
+bool mission_in_play(const Runtime& rt);
+
 // Escape or a phone's back key: pauses or resumes a running mission as the pause key does,
 // but in a paused mission first presses the shown back button of a panel opened over the
 // pause panel (the settings); elsewhere presses the shown back button (closing the panel on

@@ -1,7 +1,7 @@
 // The settings rows with a slider or a few named values: a row shows what the store holds
 // (its default when nothing, within range when damaged), a drag writes its key once, at the
-// release, a tap on a choice cycles and keeps it, and every row shows the store again when it
-// changes under it.
+// release (a key's step once a step), a tap on a choice cycles and keeps it, and every row
+// shows the store again when it changes under it.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "actors/settings_reset.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/slider.h"
 #include "runtime_fixture.h"
@@ -137,6 +138,21 @@ TEST_F(SettingRowsTest, ADragShowsAsItGoesAndWritesTheKeyOnceAtTheRelease) {
     EXPECT_EQ(label_->text, "ROW 50 %");
     relaunch();
     EXPECT_EQ(rt().store().read("effects_volume_percent"), 50) << "kept over a relaunch";
+}
+
+// A slider worked by keys writes its key as a drag's release does, a step at a time.
+TEST_F(SettingRowsTest, AKeyStepOnAFocusedSliderWritesTheKey) {
+    rt().add_service(std::make_unique<UiFocus>());
+    slider_row("effects_volume_percent", 0, 100, 5, 100, SettingFormat::percent);
+    const uint32_t before = rt().store().generation();
+    for (UiKey k : {UiKey::left, UiKey::left, UiKey::left}) {  // the first shows the focus
+        script().add_ui_key(k);
+        rt().step_frame(1.0 / 60);
+    }
+    EXPECT_EQ(rt().store().read("effects_volume_percent"), 90);
+    EXPECT_EQ(rt().store().generation(), before + 2) << "one write a step";
+    EXPECT_FALSE(rt().store().dirty()) << "flushed as at a release";
+    EXPECT_EQ(label_->text, "ROW 90 %");
 }
 
 TEST_F(SettingRowsTest, ARowShowsTheStoreAgainWhenItChangesUnderIt) {

@@ -49,6 +49,7 @@ void ScriptedInput::sample(InputFrame& frame) {
     pending_.look = Vec2(0.f);
     pending_.thumb_look = Vec2(0.f);
     pending_.pointer_events.clear();
+    pending_.ui_keys.clear();
 }
 
 Input::Input() : source_(&scripted_) {}

@@ -64,6 +64,10 @@ struct PointerEvent {
 };
 inline constexpr int64_t kMousePointer = -1;
 
+// A key that works the UI without a pointer (arrows, a d-pad or the left stick; Enter, Space
+// or pad A; Tab and shift-Tab), once per press.
+enum class UiKey { up, down, left, right, confirm, next, previous };
+
 // What a source reports for one frame: what is held, where the sticks are, where the fingers
 // are.
 struct InputFrame {
@@ -82,6 +86,8 @@ struct InputFrame {
     // Where the free mouse cursor rests, while the mouse is the device in use; none for touch
     // and for a locked cursor.
     std::optional<Vec2> hover;
+    // The UI keys pressed since the last frame, in order.
+    std::vector<UiKey> ui_keys;
 
     // The points where pointers went down this frame.
     std::vector<Vec2> pointer_presses() const;
@@ -94,7 +100,7 @@ public:
 };
 
 // A source driven by code: tests and the autopilot set what is held; it stays until changed.
-// Touches, look movement and pointer events last for one frame; the hover stays.
+// Touches, look movement, pointer events and UI keys last for one frame; the hover stays.
 class ScriptedInput final : public InputSource {
 public:
     void set_axis(std::string_view name, float value);
@@ -111,6 +117,8 @@ public:
     void add_pointer_press(Vec2 top_left);
     void add_pointer_event(const PointerEvent& e) { pending_.pointer_events.push_back(e); }
     void set_hover(std::optional<Vec2> top_left) { pending_.hover = top_left; }
+    // A UI key pressed in this frame.
+    void add_ui_key(UiKey key) { pending_.ui_keys.push_back(key); }
     void clear();
     void sample(InputFrame& frame) override;
 
@@ -143,6 +151,7 @@ public:
     const std::vector<PointerEvent>& pointer_events() const { return now_.pointer_events; }
     std::vector<Vec2> pointer_presses() const { return now_.pointer_presses(); }
     const std::optional<Vec2>& hover() const { return now_.hover; }
+    const std::vector<UiKey>& ui_keys() const { return now_.ui_keys; }
 
     // A buzz asked of the device in the player's hands; the window's source plays it on a
     // gamepad's motors or the phone. `count` tells a new request from one already played.

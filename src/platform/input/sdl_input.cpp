@@ -51,6 +51,49 @@ float strongest(std::initializer_list<float> values) {
     return std::clamp(best, -1.f, 1.f);
 }
 
+// The UI key a keyboard key works, if any.
+std::optional<UiKey> ui_key_of(const SDL_Keysym& k) {
+    switch (k.scancode) {
+        case SDL_SCANCODE_UP:
+            return UiKey::up;
+        case SDL_SCANCODE_DOWN:
+            return UiKey::down;
+        case SDL_SCANCODE_LEFT:
+            return UiKey::left;
+        case SDL_SCANCODE_RIGHT:
+            return UiKey::right;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_SPACE:
+            return UiKey::confirm;
+        case SDL_SCANCODE_TAB:
+            return (k.mod & KMOD_SHIFT) ? UiKey::previous : UiKey::next;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<UiKey> ui_key_of_pad(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return UiKey::up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return UiKey::down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return UiKey::left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return UiKey::right;
+        case SDL_CONTROLLER_BUTTON_A:
+            return UiKey::confirm;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool is_direction(UiKey k) {
+    return k == UiKey::up || k == UiKey::down || k == UiKey::left || k == UiKey::right;
+}
+
 int mouse_index(Uint8 button) {
     if (button == SDL_BUTTON_LEFT) return 0;
     if (button == SDL_BUTTON_RIGHT) return 1;
@@ -209,6 +252,9 @@ void SdlInput::handle_key(const SDL_KeyboardEvent& e) {
         keys_.erase(e.keysym.scancode);
         return;
     }
+    // A held arrow steps on with the key's repeat; the other keys act once.
+    if (const std::optional<UiKey> k = ui_key_of(e.keysym); k && (!e.repeat || is_direction(*k)))
+        ui_keys_.push_back(*k);
     if (e.repeat) return;
     last_device_ = Device::keyboard_mouse;
     keys_.insert(e.keysym.scancode);
@@ -339,11 +385,29 @@ void SdlInput::handle_pad_axis(const SDL_ControllerAxisEvent& e) {
         default:
             break;
     }
+    stick_ui_key(pad);
+}
+
+void SdlInput::stick_ui_key(Pad& pad) {
+    // A push past half way is one key, like a d-pad press; the stick must come back near the
+    // middle before it gives another.
+    const Vec2 l = pad.left;
+    if (pad.stick_pushed) {
+        pad.stick_pushed = std::max(std::abs(l.x), std::abs(l.y)) > kStickReleased;
+        return;
+    }
+    if (std::max(std::abs(l.x), std::abs(l.y)) < kStickPushed) return;
+    pad.stick_pushed = true;
+    if (std::abs(l.x) >= std::abs(l.y))
+        ui_keys_.push_back(l.x > 0.f ? UiKey::right : UiKey::left);
+    else
+        ui_keys_.push_back(l.y > 0.f ? UiKey::down : UiKey::up);  // SDL's y grows downward
 }
 
 void SdlInput::handle_pad_button(const SDL_ControllerButtonEvent& e) {
     const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
     if (down) last_device_ = Device::gamepad;
+    if (const std::optional<UiKey> k = ui_key_of_pad(e.button); k && down) ui_keys_.push_back(*k);
     if (e.button == SDL_CONTROLLER_BUTTON_A) {
         pads_[e.which].a = down;
         if (down) pad_a_tapped_ = true;
@@ -414,6 +478,7 @@ void SdlInput::sample(InputFrame& frame) {
     // Before the fingers below move on, so a quick tap shows as pressed for its frame.
     frame.touch_controls = touch_controls();
     frame.pointer_events = std::exchange(pointer_events_, {});
+    frame.ui_keys = std::exchange(ui_keys_, {});
     const bool cursor_free = !(input_ && input_->cursor_locked());
     if (cursor_free && last_device_ == Device::keyboard_mouse) frame.hover = cursor_;
 

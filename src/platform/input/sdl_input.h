@@ -28,6 +28,10 @@ public:
     static constexpr float kStickDeadZone = 0.15f;
     static constexpr float kTriggerThreshold = 0.5f;
     static constexpr float kStickLookSpeed = 600.f;  // pixels per second at full deflection
+    // The left stick as UI keys: pushed past this it gives one, back within the other it may
+    // give the next.
+    static constexpr float kStickPushed = 0.5f;
+    static constexpr float kStickReleased = 0.3f;
 
     // The touch buttons: FIRE holds pointer button 0 and looks while dragged, ZOOM holds
     // button 1, JUMP is the "Jump" button. FIRE shows disabled while the input layer says the
@@ -83,7 +87,8 @@ public:
     void set_play_controls(bool on) { play_controls_ = on; }
 
     // Left clicks and fingers are also reported as pointer events (down, moved, up), for the
-    // UI; the free cursor's place is its hover.
+    // UI; the free cursor's place is its hover. Arrows, Enter, Space, Tab, the d-pad, pad A and
+    // the left stick are also reported as UI keys.
     void handle(const SDL_Event& e);
     void sample(InputFrame& frame) override;
 
@@ -120,6 +125,7 @@ private:
         Vec2 left{0.f}, right{0.f};  // SDL's sense: y grows downward
         float left_trigger = 0.f, right_trigger = 0.f;
         bool a = false;
+        bool stick_pushed = false;  // the left stick gave a UI key and has not come back
     };
 
     // Plays a new rumble request of the input layer on the device in use.
@@ -133,6 +139,8 @@ private:
     void handle_pad_device(const SDL_ControllerDeviceEvent& e);
     void handle_pad_axis(const SDL_ControllerAxisEvent& e);
     void handle_pad_button(const SDL_ControllerButtonEvent& e);
+    // A UI key for a push of the left stick.
+    void stick_ui_key(Pad& pad);
     // Moves of one pointer between samples count as one, to its latest point.
     void add_pointer_event(PointerEvent e);
 
@@ -166,6 +174,7 @@ private:
     Vec2 look_{0.f};
     Vec2 thumb_look_{0.f};  // the part of look_ from fingers
     std::vector<PointerEvent> pointer_events_;
+    std::vector<UiKey> ui_keys_;  // arrows, d-pad, stick, Enter, Space, pad A, Tab
     std::optional<Vec2> cursor_;  // the mouse's last place, once it has moved or clicked
     std::map<SDL_FingerID, Finger> fingers_;
     int next_finger_id_ = 0;

@@ -27,6 +27,7 @@
 #include "platform/render/ui_draw.h"
 #include "platform/save_notice.h"
 #include "platform/ui/cover.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 
@@ -552,6 +553,20 @@ struct Renderer::State {
                 to_imgui(Vec4(1.f, 1.f, 1.f, 0.7f)));
     }
 
+    // The key focus: a bright ring around the element with a dark one outside it, so it reads
+    // on a light plate and a dark backdrop alike, thick enough to see on a phone and a large
+    // monitor.
+    void draw_focus(ImDrawList* dl, const ScreenRect& r) {
+        const float ring = std::max(3.f, 5.f * canvas_scale(rt));
+        const auto outline = [&](float out, ImU32 colour, float thickness) {
+            dl->AddRect(ImVec2(r.x - out, r.y - out),
+                        ImVec2(r.x + r.width + out, r.y + r.height + out), colour, ring, 0,
+                        thickness);
+        };
+        outline(ring * 1.5f, to_imgui(Vec4(0.f, 0.f, 0.f, 0.85f)), ring);
+        outline(ring * 0.5f, to_imgui(Vec4(1.f, 0.85f, 0.1f, 1.f)), ring);
+    }
+
     void draw_ui() {
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize =
@@ -563,14 +578,18 @@ struct Renderer::State {
         ImDrawList* dl = ImGui::GetBackgroundDrawList();
         draw_touch_controls(dl);
         const UiPointer* pointer = UiPointer::of(rt);
+        const UiFocus* focus = UiFocus::of(rt);
+        const GameObject* focused = focus ? focus->shown() : nullptr;
         for (GameObject* obj : ui_elements(rt)) {
             const ScreenRect r = obj->get_component<UiRect>()->screen_rect();
-            const ButtonLook look = pointer ? pointer->look_of(*obj) : ButtonLook::normal;
+            ButtonLook look = pointer ? pointer->look_of(*obj) : ButtonLook::normal;
+            if (obj == focused && look == ButtonLook::normal) look = ButtonLook::hovered;
             if (auto* image = obj->get_component<Image>(); image && image->enabled())
                 draw_image(dl, *image, r, look);
             if (auto* text = obj->get_component<Text>(); text && text->enabled())
                 draw_text(dl, *text, r);
         }
+        if (focused) draw_focus(dl, focus_ring_rect(*focused));
         for (const GuiDraw& d : Gui::of(rt)->draws()) {
             GLuint tex = texture(d.texture.name);
             if (!tex) continue;

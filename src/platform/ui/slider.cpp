@@ -51,6 +51,14 @@ void Slider::end_drag() {
     if (on_release) on_release(value_);
 }
 
+void Slider::step_by(int steps) {
+    const float unit = step > 0.f ? step : (maximum - minimum) / 20.f;
+    const float before = value_;
+    set_value(value_ + unit * static_cast<float>(steps));
+    if (value_ != before && on_change) on_change(value_);
+    if (on_release) on_release(value_);
+}
+
 void Slider::describe(TypeBuilder<Slider>& t) {
     t.field("minimum", &Slider::minimum);
     t.field("maximum", &Slider::maximum);

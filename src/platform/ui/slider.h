@@ -37,6 +37,9 @@ public:
     bool dragging() const { return dragging_; }
     void drag_to(float screen_x);
     void end_drag();
+    // Moves the value by `steps` of its step (a twentieth of the range for a smooth slider),
+    // as a key does: the change and the release are told as after a drag.
+    void step_by(int steps);
 
     static void describe(TypeBuilder<Slider>& t);
 

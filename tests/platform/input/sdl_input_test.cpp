@@ -966,3 +966,57 @@ TEST_F(TouchSettingsTest, OpacityChangesOnlyTheAlpha) {
 
 }  // namespace
 }  // namespace sp
+
+namespace sp {
+namespace {
+
+// Arrows, Enter, Space and Tab, the d-pad and pad A, and pushes of the left stick are UI keys,
+// each once per press; a held arrow repeats with the key's repeat.
+TEST_F(SdlInputTest, KeysAndThePadGiveUiKeysOncePerPress) {
+    SDL_Event repeated_arrow = key(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
+    repeated_arrow.key.repeat = 1;
+    SDL_Event repeated_enter = key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+    repeated_enter.key.repeat = 1;
+    SDL_Event shift_tab = key(SDL_KEYDOWN, SDL_SCANCODE_TAB);
+    shift_tab.key.keysym.mod = KMOD_LSHIFT;
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        std::vector<UiKey> keys;
+    };
+    const Case cases[] = {
+        {"arrows",
+         {key(SDL_KEYDOWN, SDL_SCANCODE_UP), key(SDL_KEYDOWN, SDL_SCANCODE_RIGHT),
+          key(SDL_KEYUP, SDL_SCANCODE_RIGHT), key(SDL_KEYDOWN, SDL_SCANCODE_DOWN)},
+         {UiKey::up, UiKey::right, UiKey::down}},
+        {"a held arrow repeats, a held Enter does not",
+         {repeated_arrow, repeated_enter},
+         {UiKey::left}},
+        {"Enter, Space, Tab and shift-Tab",
+         {key(SDL_KEYDOWN, SDL_SCANCODE_RETURN), key(SDL_KEYDOWN, SDL_SCANCODE_SPACE),
+          key(SDL_KEYDOWN, SDL_SCANCODE_TAB), shift_tab},
+         {UiKey::confirm, UiKey::confirm, UiKey::next, UiKey::previous}},
+        {"other keys are none", {key(SDL_KEYDOWN, SDL_SCANCODE_W)}, {}},
+        {"d-pad and A, on the press only",
+         {pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+          pad_button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+          pad_button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)},
+         {UiKey::left, UiKey::confirm}},
+        {"a stick push is one key however far it goes",
+         {pad_axis(SDL_CONTROLLER_AXIS_LEFTY, 0.4f), pad_axis(SDL_CONTROLLER_AXIS_LEFTY, 0.7f),
+          pad_axis(SDL_CONTROLLER_AXIS_LEFTY, 1.f), pad_axis(SDL_CONTROLLER_AXIS_LEFTY, 0.4f)},
+         {UiKey::down}},
+        {"back near the middle, it gives the next",
+         {pad_axis(SDL_CONTROLLER_AXIS_LEFTY, 0.f), pad_axis(SDL_CONTROLLER_AXIS_LEFTX, -0.8f),
+          pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 0.f), pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -0.9f)},
+         {UiKey::left, UiKey::up}},
+    };
+    for (const Case& c : cases) {
+        for (const SDL_Event& e : c.events) source.handle(e);
+        EXPECT_EQ(sample().ui_keys, c.keys) << c.what;
+    }
+    EXPECT_TRUE(sample().ui_keys.empty()) << "a key lasts one frame";
+}
+
+}  // namespace
+}  // namespace sp
