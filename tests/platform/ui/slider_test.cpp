@@ -44,6 +44,13 @@ protected:
         slider_->set_value(20.f);
     }
 
+    // A drag still held when the test ends is let go as the runtime goes, after this
+    // fixture's own members: the callbacks must not reach them then.
+    ~SliderTest() override {
+        slider_->on_change = nullptr;
+        slider_->on_release = nullptr;
+    }
+
     GameObject& element(const char* name, float x0, float y0, float x1, float y1,
                         GameObject* parent = nullptr) {
         return test::ui_element(rt(), name, x0, y0, x1, y1, parent);
