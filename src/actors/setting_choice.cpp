@@ -7,16 +7,23 @@
 
 namespace sp {
 
+int32_t SettingChoice::default_here() const {
+#ifdef __EMSCRIPTEN__
+    if (browserDefaultValue != kSameInBrowser) return browserDefaultValue;
+#endif
+    return defaultValue;
+}
+
 bool SettingChoice::usable() const {
     return !values.empty() && values.size() == names.size() &&
-           std::find(values.begin(), values.end(), defaultValue) != values.end();
+           std::find(values.begin(), values.end(), default_here()) != values.end();
 }
 
 size_t SettingChoice::current() const {
     const Store& store = runtime().store();
-    const int32_t wanted = store.contains(key) ? store.read(key) : defaultValue;
+    const int32_t wanted = store.contains(key) ? store.read(key) : default_here();
     auto it = std::find(values.begin(), values.end(), wanted);
-    if (it == values.end()) it = std::find(values.begin(), values.end(), defaultValue);
+    if (it == values.end()) it = std::find(values.begin(), values.end(), default_here());
     return it == values.end() ? 0 : static_cast<size_t>(it - values.begin());
 }
 
@@ -55,6 +62,7 @@ void SettingChoice::describe(TypeBuilder<SettingChoice>& t) {
     t.field("values", &SettingChoice::values).required();
     t.field("names", &SettingChoice::names).required();
     t.field("defaultValue", &SettingChoice::defaultValue);
+    t.field("browserDefaultValue", &SettingChoice::browserDefaultValue);
     t.field("caption", &SettingChoice::caption).required();
     t.field("label", &SettingChoice::label).required();
     t.handler("Cycle", &SettingChoice::Cycle);

@@ -22,6 +22,9 @@ public:
     std::vector<int32_t> values;
     std::vector<std::string> names;  // one for each value
     int32_t defaultValue = 0;
+    // The default in the browser build where it differs (a phone's lighter graphics preset).
+    static constexpr int32_t kSameInBrowser = INT32_MIN;
+    int32_t browserDefaultValue = kSameInBrowser;
     std::string caption;
     Ref<Text> label;
 
@@ -36,6 +39,7 @@ protected:
     void update() override;
 
 private:
+    int32_t default_here() const;
     bool usable() const;
     void show();
 

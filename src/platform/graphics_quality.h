@@ -31,10 +31,12 @@ struct GraphicsQualitySetting {
     static constexpr const char* kKey = "graphics_quality";
     // A browser mostly runs on a phone, whose GPU fills a dense screen slowly: medium draws
     // about two thirds of the pixels of high. The desktop draws everything.
+    static constexpr GraphicsQuality kDesktopDefault = GraphicsQuality::high;
+    static constexpr GraphicsQuality kBrowserDefault = GraphicsQuality::medium;
 #ifdef __EMSCRIPTEN__
-    static constexpr GraphicsQuality kDefault = GraphicsQuality::medium;
+    static constexpr GraphicsQuality kDefault = kBrowserDefault;
 #else
-    static constexpr GraphicsQuality kDefault = GraphicsQuality::high;
+    static constexpr GraphicsQuality kDefault = kDesktopDefault;
 #endif
 
     // The stored quality, the nearest one for a value past the ends; the default when absent.

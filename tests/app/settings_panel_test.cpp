@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "app/pause_key.h"
+#include "actors/setting_choice.h"
 #include "app/shown_buttons.h"
 #include "game_fixture.h"
 #include "match/progress.h"
 #include "platform/audio/audio.h"
 #include "platform/camera.h"
+#include "platform/graphics_quality.h"
 #include "platform/input/input.h"
 #include "platform/ui/pages.h"
 #include "platform/ui/ui.h"
@@ -111,6 +113,22 @@ TEST_F(SettingsPanelTest, TheLookStepsBesideTheSliderMoveIt) {
     EXPECT_EQ(rt->store().read("look_sensitivity_milli"), 30);
     tap("-");
     EXPECT_EQ(text_of("Look label"), "LOOK 0.2x") << "the slowest stays the slowest";
+}
+
+// The graphics row shows the preset the game draws with when nothing is stored: the desktop's
+// and, in the browser build, the phone's lighter one.
+TEST_F(SettingsPanelTest, TheGraphicsRowsDefaultsAreTheOnesTheGameDrawsWith) {
+    open_menu_settings();
+    const GameObject* row = rt->find_by_name("Graphics", true);
+    ASSERT_NE(row, nullptr);
+    const SettingChoice* choice = row->get_component<SettingChoice>();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->defaultValue,
+              static_cast<int32_t>(GraphicsQualitySetting::kDesktopDefault));
+    EXPECT_EQ(choice->browserDefaultValue,
+              static_cast<int32_t>(GraphicsQualitySetting::kBrowserDefault));
+    tab(3);
+    EXPECT_EQ(choice->label.get()->text, "GRAPHICS: HIGH");
 }
 
 TEST_F(SettingsPanelTest, ResetAsksThenErasesExactlyTheSettings) {

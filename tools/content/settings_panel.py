@@ -55,12 +55,14 @@ def setting_switch(name, y, id, caption, key, on_text="ON", off_text="OFF", on_v
         ])
 
 
-def setting_choice(name, y, id, caption, key, names, default):
-    """A row that a tap moves to the next of a few named values ("GRAPHICS: HIGH")."""
+def setting_choice(name, y, id, caption, key, names, default, browser_default=None):
+    """A row that a tap moves to the next of a few named values ("GRAPHICS: HIGH"); a browser
+    default where a phone's differs."""
     label_id = id + "_label"
     return group(name, switch_placement(y), id=id, extra=[
         comp("SettingChoice", key=key, values=list(range(len(names))), names=names,
-             defaultValue=default, caption=caption, label=label_id)],
+             defaultValue=default, browserDefaultValue=browser_default, caption=caption,
+             label=label_id)],
         children=[
             button(name + " cycle", full(), "", [binding(id, "SettingChoice", "Cycle", "next")],
                    size=24, children=[label(name + " label", full(),
@@ -158,7 +160,7 @@ def touch_page():
 def graphics_page():
     return [
         lambda y: setting_choice("Graphics", y, "graphics_quality", "GRAPHICS",
-                                 "graphics_quality", ["LOW", "MEDIUM", "HIGH"], 2),
+                                 "graphics_quality", ["LOW", "MEDIUM", "HIGH"], 2, 1),
         lambda y: setting_slider("Field of view", y, "field_of_view", "FIELD OF VIEW",
                                  "field_of_view_degrees", 50, 90, 1, MISSION_FIELD_OF_VIEW,
                                  "degrees", "FIELD OF VIEW %d\u00b0" % MISSION_FIELD_OF_VIEW),
