@@ -1,11 +1,14 @@
-// The shipped guns as a player holds them: fire worked through a reload.
+// The shipped guns as a player holds them: fire worked through a reload, which takes a gun's
+// magazine out of it and puts a full one back.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "combat/weapon.h"
 #include "content_fixture.h"
+#include "platform/animation/animation.h"
 #include "platform/audio/audio.h"
 
 namespace sp::test {
@@ -17,6 +20,7 @@ struct GunCase {
     int gun;  // entry of the mission's guns, as the weapons panel selects it
     const char* name;
     int32_t magazine_after_reload;  // the gun's shipped magazine
+    bool has_magazine;              // a part the reload takes out (not a tube or a belt)
 };
 void PrintTo(const GunCase& c, std::ostream* os) { *os << c.name; }
 
@@ -61,10 +65,15 @@ TEST_P(ShippedGunReload, FireWorkedThroughTheReloadWaitsForTheMagazine) {
     ASSERT_FALSE(w.Shotbtn1->active_in_hierarchy()) << "the reload hides the fire buttons";
     const int fired = shots(w);
     ASSERT_EQ(fired, 1);
+    GameObject* magazine = find_child_path(w.object(), "Model/Magazine");
+    ASSERT_EQ(magazine != nullptr, c.has_magazine);
+    const Vec3 rest = magazine ? magazine->local_position() : Vec3(0.f);
+    float lowest = rest.y;
 
     int steps = 0;
     for (; !w.Shotbtn1->active_in_hierarchy() && steps < 300; ++steps) {
         work_fire(w);
+        if (magazine) lowest = std::min(lowest, magazine->local_position().y);
         ASSERT_EQ(shots(w), fired) << "a shot " << steps << " steps into the reload";
         if (w.Shotbtn1->active_in_hierarchy()) break;
         ASSERT_EQ(w.bulletcounter, 0) << steps << " steps into the reload";
@@ -72,6 +81,11 @@ TEST_P(ShippedGunReload, FireWorkedThroughTheReloadWaitsForTheMagazine) {
         ASSERT_TRUE(rt().find_by_name("Auto fire on")) << "automatic fire is hidden by the reload";
     }
     EXPECT_NEAR(steps * kStep, Weapon::kReloadSeconds, 2 * kStep);
+    if (magazine) {
+        EXPECT_LT(lowest, rest.y - 0.2f) << "the magazine came out";
+        EXPECT_NEAR(glm::length(magazine->local_position() - rest), 0.f, 1e-3f)
+            << "and a full one is back in its place";
+    }
     EXPECT_EQ(w.bulletcounter, c.magazine_after_reload);
 
     game_.script().set_mouse_button(0, false);
@@ -83,10 +97,11 @@ TEST_P(ShippedGunReload, FireWorkedThroughTheReloadWaitsForTheMagazine) {
 
 INSTANTIATE_TEST_SUITE_P(
     SevenGuns, ShippedGunReload,
-    ::testing::Values(GunCase{0, "M9 Pistol", 999}, GunCase{1, "AK Rifle", 100},
-                      GunCase{2, "Pump Shotgun", 400}, GunCase{3, "Marksman DMR", 600},
-                      GunCase{4, "Minigun", 3000}, GunCase{5, "Grenade Launcher", 200},
-                      GunCase{6, "Rocket Launcher", 2}),
+    ::testing::Values(GunCase{0, "M9 Pistol", 999, true}, GunCase{1, "AK Rifle", 100, true},
+                      GunCase{2, "Pump Shotgun", 400, false},
+                      GunCase{3, "Marksman DMR", 600, true}, GunCase{4, "Minigun", 3000, false},
+                      GunCase{5, "Grenade Launcher", 200, true},
+                      GunCase{6, "Rocket Launcher", 2, true}),
     [](const auto& info) { return std::to_string(info.param.gun); });
 
 }  // namespace
