@@ -22,11 +22,11 @@ constexpr float kColourGap = 0.25f;
 
 float flat_distance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
+// The shirt's colour.
 Vec3 uniform_of(const GameObject& soldier) {
-    for (const GameObject* part : soldier.children())
-        if (part->name() == "Body")
-            if (const auto* mesh = part->get_component<MeshRenderer>()) return Vec3(mesh->colour);
-    ADD_FAILURE() << "\"" << soldier.name() << "\" has no body to wear a uniform";
+    if (const GameObject* chest = find_part(soldier, "Chest"))
+        if (const auto* mesh = chest->get_component<MeshRenderer>()) return Vec3(mesh->colour);
+    ADD_FAILURE() << "\"" << soldier.name() << "\" has no chest to wear a uniform";
     return Vec3(0.f);
 }
 
@@ -82,9 +82,7 @@ TEST_P(TeamPlay, AlliesWearAColourNoEnemyWearsAndOnlyTheyCarryAMarker) {
         ASSERT_NE(marker, nullptr);
         EXPECT_EQ(marker->texture.name, "ally_marker");
         EXPECT_EQ(marker->facing, BillboardFacing::camera);
-        const GameObject* head = nullptr;
-        for (const GameObject* part : a->children())
-            if (part->name() == "Head") head = part;
+        const GameObject* head = find_part(*a, "Head");
         ASSERT_NE(head, nullptr);
         EXPECT_GT(marker->object().position().y, head->position().y + 0.3f) << "over the head";
     }

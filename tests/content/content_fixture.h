@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,14 @@
 #include "runtime_fixture.h"
 
 namespace sp::test {
+
+// `root` or the first of its descendants called `name`, depth first; null when none is.
+inline const GameObject* find_part(const GameObject& root, const std::string& name) {
+    if (root.name() == name) return &root;
+    for (const GameObject* c : root.children())
+        if (const GameObject* hit = find_part(*c, name)) return hit;
+    return nullptr;
+}
 
 class ShippedContent {
 public:

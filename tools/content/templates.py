@@ -2,6 +2,7 @@
 
 from scene import (box, comp, mesh, obj, rgba, solid_box, sound, template_ref,
                    write_template)
+from soldier_body import ALLY_UNIFORM, UNIFORMS, body
 
 T = template_ref
 FIXED_STEP = 0.02  # the game's fixed step, seconds: some components scale their data by it
@@ -118,40 +119,38 @@ def projectiles():
 
 # ---- soldiers ---------------------------------------------------------------------------
 
-# Kinds of soldier: uniform colour, body-zone health, what happens at death, and how they
-# fight. Later missions draw from the harder ones.
+# Kinds of soldier: body-zone health, what happens at death, and how they fight (their
+# uniforms are in soldier_body.UNIFORMS). Later missions draw from the harder ones.
 SOLDIERS = {
-    "rifleman":  dict(colour=(.30, .38, .22), hp=100, accuracy=5.0, burst=4, pause=1.6,
+    "rifleman":  dict(hp=100, accuracy=5.0, burst=4, pause=1.6,
                       sight=38, reaction=0.8, speed=3.2, grenade=False, death="fx_death"),
-    "desert":    dict(colour=(.62, .52, .34), hp=100, accuracy=4.5, burst=4, pause=1.5,
+    "desert":    dict(hp=100, accuracy=4.5, burst=4, pause=1.5,
                       sight=40, reaction=0.75, speed=3.3, grenade=False, death="fx_death"),
-    "scout":     dict(colour=(.40, .42, .46), hp=80, accuracy=5.5, burst=3, pause=1.2,
+    "scout":     dict(hp=80, accuracy=5.5, burst=3, pause=1.2,
                       sight=36, reaction=0.6, speed=4.6, grenade=False, death="fx_death"),
-    "grenadier": dict(colour=(.25, .30, .18), hp=100, accuracy=5.0, burst=3, pause=1.8,
+    "grenadier": dict(hp=100, accuracy=5.0, burst=3, pause=1.8,
                       sight=34, reaction=0.8, speed=3.0, grenade=True, death="fx_blown_apart"),
-    "sniper":    dict(colour=(.35, .33, .25), hp=80, accuracy=2.0, burst=1, pause=2.6,
+    "sniper":    dict(hp=80, accuracy=2.0, burst=1, pause=2.6,
                       sight=60, reaction=1.1, speed=2.6, grenade=False, death="fx_death"),
-    "heavy":     dict(colour=(.22, .22, .24), hp=200, accuracy=6.0, burst=8, pause=2.0,
+    "heavy":     dict(hp=200, accuracy=6.0, burst=8, pause=2.0,
                       sight=34, reaction=0.9, speed=2.4, grenade=False,
                       death="fx_blown_apart"),
-    "commando":  dict(colour=(.12, .14, .12), hp=120, accuracy=3.5, burst=5, pause=1.2,
+    "commando":  dict(hp=120, accuracy=3.5, burst=5, pause=1.2,
                       sight=42, reaction=0.55, speed=4.0, grenade=True, death="fx_death"),
-    "officer":   dict(colour=(.20, .24, .36), hp=100, accuracy=4.0, burst=4, pause=1.5,
+    "officer":   dict(hp=100, accuracy=4.0, burst=4, pause=1.5,
                       sight=40, reaction=0.7, speed=3.2, grenade=False, death="fx_death"),
-    "militia":   dict(colour=(.45, .30, .22), hp=90, accuracy=6.5, burst=5, pause=1.4,
+    "militia":   dict(hp=90, accuracy=6.5, burst=5, pause=1.4,
                       sight=34, reaction=0.9, speed=3.4, grenade=False, death="fx_death"),
-    "elite":     dict(colour=(.50, .12, .10), hp=150, accuracy=3.0, burst=6, pause=1.1,
+    "elite":     dict(hp=150, accuracy=3.0, burst=6, pause=1.1,
                       sight=46, reaction=0.5, speed=3.8, grenade=True, death="fx_blown_apart"),
 }
 
-SKIN = rgba(.85, .66, .5)
 REACTION_SCALE = 0.7
 ACCURACY_SCALE = 0.75
 
 
-# Allies wear a blue no enemy kind wears and a green marker over the head, so the player can
-# tell them apart at a glance and at a distance.
-ALLY_COLOUR = (.16, .36, .78)
+# Allies wear their own blue (soldier_body.ALLY_UNIFORM) and a green marker over the head, so
+# the player can tell them apart at a glance and at a distance.
 
 
 def ally_marker():
@@ -164,24 +163,19 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
     """One soldier. Enemies carry the game's hit zones: the body zone (Health, tag "HitBox")
     on the top object and the head zone (HeadShot, tag "Finish") on the head, each with its
     own collider and no rigid body, so an aimed head hit lands on the head. Allies wear the
-    allies' colour and the marker. A `skill` above 1 makes the soldier react sooner and aim
+    allies' uniform and the marker. A `skill` above 1 makes the soldier react sooner and aim
     closer (the guards of later missions)."""
-    k = dict(SOLDIERS[kind])
+    k = SOLDIERS[kind]
     enemy = side == "enemy"
-    if not enemy:
-        k["colour"] = ALLY_COLOUR
     # The table is written for a person's pace; these scale how quick and sure all of them are.
     reaction = round(k["reaction"] * REACTION_SCALE / skill, 3)
     accuracy = round(k["accuracy"] * ACCURACY_SCALE / skill, 3)
-    c = rgba(*k["colour"])
     muzzle_id = id_prefix + "muzzle"
     zones = []
     if enemy:
         zones.append(comp("Health", HP=k["hp"], destroyEffect=T(k["death"]),
                           coinseffects=[T("coins_few"), T("coins"), T("coins_many")]))
     head_zone = [comp("HeadShot", HP=100, destroyEffect=T(k["death"]))] if enemy else []
-    gun = obj("Rifle", [mesh("box", rgba(.08, .08, .08), (.07, .09, .7))],
-              [obj("Muzzle", id=muzzle_id, position=(0, 0, .38))], position=(.18, 1.18, .32))
     return obj(name, [
         comp("CapsuleCollider", radius=0.3, height=1.45, center=[0, 0.725, 0]),
         comp("NavAgent", radius=0.4, height=1.8),
@@ -195,14 +189,9 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
              fire_rate=0.1, spread=1.5),
         comp("SoldierHealth", health=100),
         *zones, *extra], [
-        obj("Body", [mesh("capsule", c, (.6, .5, .45))], position=(0, .95, 0)),
-        obj("Legs", [mesh("box", rgba(*(v * .8 for v in k["colour"])), (.45, .7, .3))],
-            position=(0, .35, 0)),
-        obj("Head", [comp("SphereCollider", radius=0.17), mesh("sphere", SKIN, (.32, .34, .32)),
-                     *head_zone],
-            [obj("Helmet", [mesh("sphere", c, (.36, .2, .38))], position=(0, .09, 0))],
-            tag="Finish" if enemy else None, position=(0, 1.63, 0)),
-        gun, *([] if enemy else [ally_marker()])], tag="HitBox" if enemy else None,
+        *body(UNIFORMS[kind] if enemy else ALLY_UNIFORM, muzzle_id,
+              [comp("SphereCollider", radius=0.17), *head_zone], "Finish" if enemy else None),
+        *([] if enemy else [ally_marker()])], tag="HitBox" if enemy else None,
         position=position,
         rotation=(0, yaw, 0) if yaw else None)
 
