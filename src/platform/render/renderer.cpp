@@ -24,8 +24,10 @@
 #include "platform/render/gl.h"
 #include "platform/render/meshes.h"
 #include "platform/render/scaled_view.h"
+#include "platform/render/sky_pass.h"
 #include "platform/render/ui_draw.h"
 #include "platform/save_notice.h"
+#include "platform/sky.h"
 #include "platform/ui/cover.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/pointer.h"
@@ -57,7 +59,10 @@ void main() {
 }
 )";
 
-// One sun, an ambient term and exponential distance fog toward the camera's background.
+// Lit in linear light: the colour and texture decoded from sRGB, the sun's diffuse plus a
+// hemisphere of ambient (the sky's from above, the ground's bounce from below), a filmic curve
+// that rolls bright walls off instead of clipping them, then encoded back. Distance fog mixes
+// toward the horizon colour after that, so far walls meet the sky behind them exactly.
 const char* const kFragmentShader = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -66,16 +71,25 @@ uniform vec4 u_colour;
 uniform sampler2D u_texture;
 uniform int u_textured;
 uniform vec3 u_to_sun;
+uniform vec3 u_sun_colour;
+uniform vec3 u_sky_colour;
+uniform vec3 u_ground_colour;
 uniform vec3 u_eye;
 uniform vec3 u_fog_colour;
 uniform float u_fog_density;
 out vec4 o_colour;
+vec3 to_linear(vec3 c) { return pow(c, vec3(2.2)); }
+vec3 filmic(vec3 x) {
+    return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
 void main() {
     vec4 base = u_colour;
     if (u_textured != 0) base *= texture(u_texture, v_uv);
     vec3 n = normalize(v_normal);
     float diffuse = max(dot(n, u_to_sun), 0.0);
-    vec3 lit = base.rgb * (0.35 + 0.65 * diffuse);
+    vec3 ambient = mix(to_linear(u_ground_colour), to_linear(u_sky_colour), 0.5 + 0.5 * n.y);
+    vec3 light = 1.1 * ambient + 1.5 * diffuse * to_linear(u_sun_colour);
+    vec3 lit = pow(filmic(to_linear(base.rgb) * light), vec3(1.0 / 2.2));
     float fog = 1.0 - exp(-u_fog_density * length(v_world - u_eye));
     o_colour = vec4(mix(lit, u_fog_colour, clamp(fog, 0.0, 1.0)), base.a);
 }
@@ -220,7 +234,8 @@ struct Renderer::State {
     Runtime& rt;
     GLuint program = 0;
     GLint u_model = -1, u_view_projection = -1, u_normal_matrix = -1, u_colour = -1, u_texture = -1,
-          u_textured = -1, u_to_sun = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
+          u_textured = -1, u_to_sun = -1, u_sun_colour = -1, u_sky_colour = -1,
+          u_ground_colour = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
     std::array<GpuMesh, kShapeCount> meshes;
     GLuint effect_program = 0, effect_vao = 0, effect_vbo = 0;
     GLint ue_view_projection = -1, ue_texture = -1, ue_textured = -1;
@@ -229,6 +244,7 @@ struct Renderer::State {
     ImFont* font = nullptr;
     std::unique_ptr<UiDraw> ui_draw;  // after the fonts are added
     ScaledView scaled_view;
+    std::unique_ptr<SkyPass> sky_pass;
     SaveNotice notice;
 
     explicit State(Runtime& r) : rt(r) {}
@@ -309,6 +325,9 @@ struct Renderer::State {
         u_texture = at("u_texture");
         u_textured = at("u_textured");
         u_to_sun = at("u_to_sun");
+        u_sun_colour = at("u_sun_colour");
+        u_sky_colour = at("u_sky_colour");
+        u_ground_colour = at("u_ground_colour");
         u_eye = at("u_eye");
         u_fog_colour = at("u_fog_colour");
         u_fog_density = at("u_fog_density");
@@ -371,15 +390,20 @@ struct Renderer::State {
         return t;
     }
 
-    void draw_meshes(const Camera& cam, const std::vector<DrawItem>& items) {
+    // `sky` lights the meshes, which fade into `fog_colour` with distance.
+    void draw_meshes(const Camera& cam, const Sky& sky, Vec3 fog_colour,
+                     const std::vector<DrawItem>& items) {
         const Mat4 view_projection = cam.projection_matrix() * cam.view_matrix();
-        const Vec3 to_sun = glm::normalize(Vec3(0.3f, 0.8f, -0.5f));
+        const Vec3 to_sun = sky.to_sun();
         const Vec3 eye = cam.object().position();
         glUseProgram(program);
         glUniformMatrix4fv(u_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
         glUniform3fv(u_to_sun, 1, glm::value_ptr(to_sun));
+        glUniform3fv(u_sun_colour, 1, glm::value_ptr(sky.sun_colour));
+        glUniform3fv(u_sky_colour, 1, glm::value_ptr(sky.zenith));
+        glUniform3fv(u_ground_colour, 1, glm::value_ptr(sky.ground));
         glUniform3fv(u_eye, 1, glm::value_ptr(eye));
-        glUniform3fv(u_fog_colour, 1, glm::value_ptr(cam.background));
+        glUniform3fv(u_fog_colour, 1, glm::value_ptr(fog_colour));
         glUniform1f(u_fog_density, 0.004f);
         glUniform1i(u_texture, 0);
         glActiveTexture(GL_TEXTURE0);
@@ -634,6 +658,7 @@ Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
     s.build_program();
     s.build_meshes();
     s.build_effects();
+    s.sky_pass = std::make_unique<SkyPass>();
     IMGUI_CHECKVERSION();
     s.imgui = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -650,6 +675,7 @@ Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
 Renderer::~Renderer() {
     State& s = *state_;
     s.ui_draw.reset();
+    s.sky_pass.reset();
     ImGui::DestroyContext(s.imgui);
     for (auto& [name, t] : s.textures)
         if (t) glDeleteTextures(1, &t);
@@ -686,9 +712,19 @@ void Renderer::draw(Runtime& rt) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The main camera's sky lights every camera's view (the held gun's too); only the main
+    // camera paints it, the others draw over its picture.
+    const Sky* scene_sky = main ? main->object().get_component<Sky>() : nullptr;
+    const Sky default_sky;
+    const Sky& sky = scene_sky ? *scene_sky : default_sky;
     for (size_t i = 0; i < cameras.size(); ++i) {
         if (i > 0) glClear(GL_DEPTH_BUFFER_BIT);
-        s.draw_meshes(*cameras[i], items);
+        // Without a sky, far walls fade into the flat background instead.
+        s.draw_meshes(*cameras[i], sky, scene_sky ? sky.horizon : cameras[i]->background, items);
+        if (scene_sky && cameras[i] == main)
+            s.sky_pass->draw(sky,
+                             cameras[i]->projection_matrix() * cameras[i]->view_matrix(),
+                             cameras[i]->object().position());
         s.draw_effects(*cameras[i]);
     }
     if (offscreen) s.scaled_view.present(width, height);
