@@ -400,7 +400,9 @@ struct Renderer::State {
         glUniformMatrix4fv(u_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
         glUniform3fv(u_to_sun, 1, glm::value_ptr(to_sun));
         glUniform3fv(u_sun_colour, 1, glm::value_ptr(sky.sun_colour));
-        glUniform3fv(u_sky_colour, 1, glm::value_ptr(sky.zenith));
+        // Light from the whole dome, not the deep blue overhead alone: greys stay grey.
+        const Vec3 sky_light = 0.5f * (sky.zenith + sky.horizon);
+        glUniform3fv(u_sky_colour, 1, glm::value_ptr(sky_light));
         glUniform3fv(u_ground_colour, 1, glm::value_ptr(sky.ground));
         glUniform3fv(u_eye, 1, glm::value_ptr(eye));
         glUniform3fv(u_fog_colour, 1, glm::value_ptr(fog_colour));
