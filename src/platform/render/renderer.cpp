@@ -400,8 +400,11 @@ struct Renderer::State {
         glUniformMatrix4fv(u_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
         glUniform3fv(u_to_sun, 1, glm::value_ptr(to_sun));
         glUniform3fv(u_sun_colour, 1, glm::value_ptr(sky.sun_colour));
-        // Light from the whole dome, not the deep blue overhead alone: greys stay grey.
-        const Vec3 sky_light = 0.5f * (sky.zenith + sky.horizon);
+        // Light from the whole dome, not the deep blue overhead alone, and only half its tint:
+        // walls in the shade look cool, not painted blue.
+        const Vec3 dome = 0.5f * (sky.zenith + sky.horizon);
+        const float dome_grey = glm::dot(dome, Vec3(0.2126f, 0.7152f, 0.0722f));
+        const Vec3 sky_light = glm::mix(Vec3(dome_grey), dome, 0.5f);
         glUniform3fv(u_sky_colour, 1, glm::value_ptr(sky_light));
         glUniform3fv(u_ground_colour, 1, glm::value_ptr(sky.ground));
         glUniform3fv(u_eye, 1, glm::value_ptr(eye));
