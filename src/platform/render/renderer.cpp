@@ -59,9 +59,10 @@ void main() {
 }
 )";
 
-// Lit in linear light: the colour and texture decoded from sRGB, the sun's diffuse plus a
-// hemisphere of ambient (the sky's from above, the ground's bounce from below), a filmic curve
-// that rolls bright walls off instead of clipping them, then encoded back. Distance fog mixes
+// Lit in linear light: the colour and texture decoded from sRGB (squared: gamma 2 is near
+// enough and far cheaper per pixel than a power), the sun's diffuse plus a hemisphere of
+// ambient (the sky's from above, the ground's bounce from below), a filmic curve that rolls
+// bright walls off instead of clipping them, then encoded back. Distance fog mixes
 // toward the horizon colour after that, so far walls meet the sky behind them exactly.
 const char* const kFragmentShader = R"(
 in vec3 v_world;
@@ -71,14 +72,13 @@ uniform vec4 u_colour;
 uniform sampler2D u_texture;
 uniform int u_textured;
 uniform vec3 u_to_sun;
-uniform vec3 u_sun_colour;
-uniform vec3 u_sky_colour;
-uniform vec3 u_ground_colour;
+uniform vec3 u_sun_light;
+uniform vec3 u_sky_light;
+uniform vec3 u_ground_light;
 uniform vec3 u_eye;
 uniform vec3 u_fog_colour;
 uniform float u_fog_density;
 out vec4 o_colour;
-vec3 to_linear(vec3 c) { return pow(c, vec3(2.2)); }
 vec3 filmic(vec3 x) {
     return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
@@ -87,9 +87,8 @@ void main() {
     if (u_textured != 0) base *= texture(u_texture, v_uv);
     vec3 n = normalize(v_normal);
     float diffuse = max(dot(n, u_to_sun), 0.0);
-    vec3 ambient = mix(to_linear(u_ground_colour), to_linear(u_sky_colour), 0.5 + 0.5 * n.y);
-    vec3 light = 1.1 * ambient + 1.5 * diffuse * to_linear(u_sun_colour);
-    vec3 lit = pow(filmic(to_linear(base.rgb) * light), vec3(1.0 / 2.2));
+    vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y) + diffuse * u_sun_light;
+    vec3 lit = sqrt(filmic(base.rgb * base.rgb * light));
     float fog = 1.0 - exp(-u_fog_density * length(v_world - u_eye));
     o_colour = vec4(mix(lit, u_fog_colour, clamp(fog, 0.0, 1.0)), base.a);
 }
@@ -234,8 +233,8 @@ struct Renderer::State {
     Runtime& rt;
     GLuint program = 0;
     GLint u_model = -1, u_view_projection = -1, u_normal_matrix = -1, u_colour = -1, u_texture = -1,
-          u_textured = -1, u_to_sun = -1, u_sun_colour = -1, u_sky_colour = -1,
-          u_ground_colour = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
+          u_textured = -1, u_to_sun = -1, u_sun_light = -1, u_sky_light = -1,
+          u_ground_light = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
     std::array<GpuMesh, kShapeCount> meshes;
     GLuint effect_program = 0, effect_vao = 0, effect_vbo = 0;
     GLint ue_view_projection = -1, ue_texture = -1, ue_textured = -1;
@@ -325,9 +324,9 @@ struct Renderer::State {
         u_texture = at("u_texture");
         u_textured = at("u_textured");
         u_to_sun = at("u_to_sun");
-        u_sun_colour = at("u_sun_colour");
-        u_sky_colour = at("u_sky_colour");
-        u_ground_colour = at("u_ground_colour");
+        u_sun_light = at("u_sun_light");
+        u_sky_light = at("u_sky_light");
+        u_ground_light = at("u_ground_light");
         u_eye = at("u_eye");
         u_fog_colour = at("u_fog_colour");
         u_fog_density = at("u_fog_density");
@@ -399,14 +398,16 @@ struct Renderer::State {
         glUseProgram(program);
         glUniformMatrix4fv(u_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
         glUniform3fv(u_to_sun, 1, glm::value_ptr(to_sun));
-        glUniform3fv(u_sun_colour, 1, glm::value_ptr(sky.sun_colour));
         // Light from the whole dome, not the deep blue overhead alone, and only half its tint:
         // walls in the shade look cool, not painted blue.
         const Vec3 dome = 0.5f * (sky.zenith + sky.horizon);
         const float dome_grey = glm::dot(dome, Vec3(0.2126f, 0.7152f, 0.0722f));
         const Vec3 sky_light = glm::mix(Vec3(dome_grey), dome, 0.5f);
-        glUniform3fv(u_sky_colour, 1, glm::value_ptr(sky_light));
-        glUniform3fv(u_ground_colour, 1, glm::value_ptr(sky.ground));
+        // The light's strengths in linear terms, decoded here once rather than per pixel.
+        const auto decoded = [](Vec3 c, float strength) { return strength * c * c; };
+        glUniform3fv(u_sun_light, 1, glm::value_ptr(decoded(sky.sun_colour, 1.5f)));
+        glUniform3fv(u_sky_light, 1, glm::value_ptr(decoded(sky_light, 1.1f)));
+        glUniform3fv(u_ground_light, 1, glm::value_ptr(decoded(sky.ground, 1.1f)));
         glUniform3fv(u_eye, 1, glm::value_ptr(eye));
         glUniform3fv(u_fog_colour, 1, glm::value_ptr(fog_colour));
         glUniform1f(u_fog_density, 0.004f);

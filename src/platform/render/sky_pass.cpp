@@ -21,7 +21,7 @@ void main() {
 }
 )";
 
-// The gradient is mixed in linear light and written back as sRGB; a haze brightens the band
+// The gradient is mixed in linear light (gamma 2, as the meshes) and written back as sRGB; a haze brightens the band
 // just over the horizon, whose colour is exactly the one far walls fog into.
 const char* const kSkyFragmentShader = R"(
 in vec3 v_far;
@@ -31,7 +31,7 @@ uniform vec3 u_horizon;
 uniform vec3 u_sun_colour;
 uniform vec3 u_to_sun;
 out vec4 o_colour;
-vec3 to_linear(vec3 c) { return pow(c, vec3(2.2)); }
+vec3 to_linear(vec3 c) { return c * c; }
 void main() {
     vec3 d = normalize(v_far - u_eye);
     float up = clamp(d.y, 0.0, 1.0);
@@ -42,7 +42,7 @@ void main() {
     vec3 sun = to_linear(u_sun_colour);
     c += sun * (0.15 * pow(towards_sun, 10.0) + 0.3 * pow(towards_sun, 400.0));
     c = mix(c, sun * 1.5, smoothstep(0.99975, 0.9999, towards_sun));
-    o_colour = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+    o_colour = vec4(sqrt(clamp(c, 0.0, 1.0)), 1.0);
 }
 )";
 
