@@ -17,17 +17,28 @@ HALF = 50          # the map runs from -50 to 50 on x and z
 TILE = 20          # floor tiles, kept small so the controller's sweeps stay precise
 MISSIONS = 15
 
+# Each map's sky: the horizon is also the cameras' flat background, the ground the light its
+# floor throws back up; the forest's low evening sun and the shipyard's hazy one stand ahead of
+# the player at the start, the town's and the desert's high noon behind.
 THEMES = {
-    1: dict(name="Town", ground="asphalt", sky=(.55, .68, .85), wall="brick",
+    1: dict(name="Town", ground="asphalt", wall="brick",
+            sky=dict(zenith=[.3, .5, .8], horizon=[.74, .8, .86], ground=[.36, .36, .37],
+                     sun_colour=[1, .95, .85], sun_direction=[.3, .8, -.5]),
             enemies=["rifleman", "militia", "scout", "grenadier", "officer", "sniper",
                      "commando", "heavy", "desert", "elite"]),
-    2: dict(name="Shipyard", ground="concrete", sky=(.5, .6, .7), wall="steel",
+    2: dict(name="Shipyard", ground="concrete", wall="steel",
+            sky=dict(zenith=[.4, .5, .62], horizon=[.7, .74, .78], ground=[.45, .45, .46],
+                     sun_colour=[.95, .95, .9], sun_direction=[-.25, .35, .9]),
             enemies=["scout", "rifleman", "militia", "officer", "grenadier", "sniper",
                      "heavy", "commando", "desert", "elite"]),
-    3: dict(name="Forest", ground="grass", sky=(.5, .62, .55), wall="camo",
+    3: dict(name="Forest", ground="grass", wall="camo",
+            sky=dict(zenith=[.34, .5, .64], horizon=[.76, .76, .64], ground=[.3, .38, .22],
+                     sun_colour=[1, .86, .64], sun_direction=[.4, .3, .85]),
             enemies=["rifleman", "scout", "sniper", "grenadier", "militia", "officer",
                      "commando", "heavy", "desert", "elite"]),
-    4: dict(name="Desert", ground="sand", sky=(.85, .75, .55), wall="sand",
+    4: dict(name="Desert", ground="sand", wall="sand",
+            sky=dict(zenith=[.4, .6, .86], horizon=[.93, .84, .66], ground=[.76, .63, .43],
+                     sun_colour=[1, .96, .88], sun_direction=[.2, .9, -.3]),
             enemies=["desert", "militia", "scout", "grenadier", "sniper", "officer",
                      "commando", "heavy", "rifleman", "elite"]),
 }
@@ -243,9 +254,9 @@ def player(sky):
                      id="gun_camera", active=False)
     # The player's field of view replaces the camera's own, at once (the settings panel's).
     camera = obj("Main camera", [comp("Camera", field_of_view=SP.MISSION_FIELD_OF_VIEW,
-                                      near_clip=.05, background=list(sky),
+                                      near_clip=.05, background=sky["horizon"],
                                       culling_mask=~(1 << G.GUN_LAYER)),
-                                 comp("FieldOfViewSetting")],
+                                 comp("Sky", **sky), comp("FieldOfViewSetting")],
                  [obj("Final shot point", id=H.HUD["final_point"], position=(0, 0, .6)),
                   *held, *pickups, knife(), gun_camera],
                  id=H.HUD["camera"], tag="MainCamera", position=(0, 1.6, 0))
@@ -269,7 +280,8 @@ def player(sky):
 
 def action_camera(sky):
     return obj("Action camera", [
-        comp("Camera", field_of_view=50, near_clip=.05, background=list(sky)),
+        comp("Camera", field_of_view=50, near_clip=.05, background=sky["horizon"]),
+        comp("Sky", **sky),
         comp("SmoothFollow", distance=2.5, height=.6, heightDamping=4, rotationDamping=5)],
         id="action_camera", tag="MainCamera", active=False, position=(0, 3, -40))
 

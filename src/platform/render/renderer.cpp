@@ -24,8 +24,10 @@
 #include "platform/render/gl.h"
 #include "platform/render/meshes.h"
 #include "platform/render/scaled_view.h"
+#include "platform/render/sky_pass.h"
 #include "platform/render/ui_draw.h"
 #include "platform/save_notice.h"
+#include "platform/sky.h"
 #include "platform/ui/cover.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/pointer.h"
@@ -57,7 +59,11 @@ void main() {
 }
 )";
 
-// One sun, an ambient term and exponential distance fog toward the camera's background.
+// Lit in linear light: the colour and texture decoded from sRGB (squared: gamma 2 is near
+// enough and far cheaper per pixel than a power), the sun's diffuse plus a hemisphere of
+// ambient (the sky's from above, the ground's bounce from below), a filmic curve that rolls
+// bright walls off instead of clipping them, then encoded back. Distance fog mixes
+// toward the horizon colour after that, so far walls meet the sky behind them exactly.
 const char* const kFragmentShader = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -66,16 +72,23 @@ uniform vec4 u_colour;
 uniform sampler2D u_texture;
 uniform int u_textured;
 uniform vec3 u_to_sun;
+uniform vec3 u_sun_light;
+uniform vec3 u_sky_light;
+uniform vec3 u_ground_light;
 uniform vec3 u_eye;
 uniform vec3 u_fog_colour;
 uniform float u_fog_density;
 out vec4 o_colour;
+vec3 filmic(vec3 x) {
+    return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
 void main() {
     vec4 base = u_colour;
     if (u_textured != 0) base *= texture(u_texture, v_uv);
     vec3 n = normalize(v_normal);
     float diffuse = max(dot(n, u_to_sun), 0.0);
-    vec3 lit = base.rgb * (0.35 + 0.65 * diffuse);
+    vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y) + diffuse * u_sun_light;
+    vec3 lit = sqrt(filmic(base.rgb * base.rgb * light));
     float fog = 1.0 - exp(-u_fog_density * length(v_world - u_eye));
     o_colour = vec4(mix(lit, u_fog_colour, clamp(fog, 0.0, 1.0)), base.a);
 }
@@ -220,7 +233,8 @@ struct Renderer::State {
     Runtime& rt;
     GLuint program = 0;
     GLint u_model = -1, u_view_projection = -1, u_normal_matrix = -1, u_colour = -1, u_texture = -1,
-          u_textured = -1, u_to_sun = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
+          u_textured = -1, u_to_sun = -1, u_sun_light = -1, u_sky_light = -1,
+          u_ground_light = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
     std::array<GpuMesh, kShapeCount> meshes;
     GLuint effect_program = 0, effect_vao = 0, effect_vbo = 0;
     GLint ue_view_projection = -1, ue_texture = -1, ue_textured = -1;
@@ -229,6 +243,7 @@ struct Renderer::State {
     ImFont* font = nullptr;
     std::unique_ptr<UiDraw> ui_draw;  // after the fonts are added
     ScaledView scaled_view;
+    std::unique_ptr<SkyPass> sky_pass;
     SaveNotice notice;
 
     explicit State(Runtime& r) : rt(r) {}
@@ -309,6 +324,9 @@ struct Renderer::State {
         u_texture = at("u_texture");
         u_textured = at("u_textured");
         u_to_sun = at("u_to_sun");
+        u_sun_light = at("u_sun_light");
+        u_sky_light = at("u_sky_light");
+        u_ground_light = at("u_ground_light");
         u_eye = at("u_eye");
         u_fog_colour = at("u_fog_colour");
         u_fog_density = at("u_fog_density");
@@ -371,15 +389,27 @@ struct Renderer::State {
         return t;
     }
 
-    void draw_meshes(const Camera& cam, const std::vector<DrawItem>& items) {
+    // `sky` lights the meshes, which fade into `fog_colour` with distance.
+    void draw_meshes(const Camera& cam, const Sky& sky, Vec3 fog_colour,
+                     const std::vector<DrawItem>& items) {
         const Mat4 view_projection = cam.projection_matrix() * cam.view_matrix();
-        const Vec3 to_sun = glm::normalize(Vec3(0.3f, 0.8f, -0.5f));
+        const Vec3 to_sun = sky.to_sun();
         const Vec3 eye = cam.object().position();
         glUseProgram(program);
         glUniformMatrix4fv(u_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
         glUniform3fv(u_to_sun, 1, glm::value_ptr(to_sun));
+        // Light from the whole dome, not the deep blue overhead alone, and only half its tint:
+        // walls in the shade look cool, not painted blue.
+        const Vec3 dome = 0.5f * (sky.zenith + sky.horizon);
+        const float dome_grey = glm::dot(dome, Vec3(0.2126f, 0.7152f, 0.0722f));
+        const Vec3 sky_light = glm::mix(Vec3(dome_grey), dome, 0.5f);
+        // The light's strengths in linear terms, decoded here once rather than per pixel.
+        const auto decoded = [](Vec3 c, float strength) { return strength * c * c; };
+        glUniform3fv(u_sun_light, 1, glm::value_ptr(decoded(sky.sun_colour, 1.5f)));
+        glUniform3fv(u_sky_light, 1, glm::value_ptr(decoded(sky_light, 1.1f)));
+        glUniform3fv(u_ground_light, 1, glm::value_ptr(decoded(sky.ground, 1.1f)));
         glUniform3fv(u_eye, 1, glm::value_ptr(eye));
-        glUniform3fv(u_fog_colour, 1, glm::value_ptr(cam.background));
+        glUniform3fv(u_fog_colour, 1, glm::value_ptr(fog_colour));
         glUniform1f(u_fog_density, 0.004f);
         glUniform1i(u_texture, 0);
         glActiveTexture(GL_TEXTURE0);
@@ -634,6 +664,7 @@ Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
     s.build_program();
     s.build_meshes();
     s.build_effects();
+    s.sky_pass = std::make_unique<SkyPass>();
     IMGUI_CHECKVERSION();
     s.imgui = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -650,6 +681,7 @@ Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
 Renderer::~Renderer() {
     State& s = *state_;
     s.ui_draw.reset();
+    s.sky_pass.reset();
     ImGui::DestroyContext(s.imgui);
     for (auto& [name, t] : s.textures)
         if (t) glDeleteTextures(1, &t);
@@ -686,9 +718,19 @@ void Renderer::draw(Runtime& rt) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The main camera's sky lights every camera's view (the held gun's too); only the main
+    // camera paints it, the others draw over its picture.
+    const Sky* scene_sky = main ? main->object().get_component<Sky>() : nullptr;
+    const Sky default_sky;
+    const Sky& sky = scene_sky ? *scene_sky : default_sky;
     for (size_t i = 0; i < cameras.size(); ++i) {
         if (i > 0) glClear(GL_DEPTH_BUFFER_BIT);
-        s.draw_meshes(*cameras[i], items);
+        // Without a sky, far walls fade into the flat background instead.
+        s.draw_meshes(*cameras[i], sky, scene_sky ? sky.horizon : cameras[i]->background, items);
+        if (scene_sky && cameras[i] == main)
+            s.sky_pass->draw(sky,
+                             cameras[i]->projection_matrix() * cameras[i]->view_matrix(),
+                             cameras[i]->object().position());
         s.draw_effects(*cameras[i]);
     }
     if (offscreen) s.scaled_view.present(width, height);

@@ -1,6 +1,6 @@
 // The game binary draws a small scene under a virtual X server (Mesa's software renderer)
 // and the screenshot it writes shows the box, the background, the stand-in for a bare collider and
-// the UI where they belong, with the effects blended over the meshes.
+// the UI where they belong, with the effects blended over the meshes, and a scene's sky and fog.
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,19 @@ RgbaImage shoot(const test::TempDir& dir, std::optional<GraphicsQuality> quality
     std::string why;
     EXPECT_TRUE(load_png(shot, image, why)) << why;
     return image;
+}
+
+// An asset folder under `dir` whose first scene is `splash_json`.
+std::filesystem::path scene_assets(const test::TempDir& dir, const std::string& splash_json) {
+    const std::filesystem::path assets = dir.path() / "assets";
+    std::filesystem::create_directories(assets / "scenes");
+    std::filesystem::create_directories(assets / "textures");
+    std::ofstream(assets / "scenes" / "splash.json") << splash_json;
+    return assets;
+}
+
+int distance(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
 bool near(Rgb a, Rgb b, int tolerance) {
@@ -165,9 +178,12 @@ TEST(ScreenshotTest, ALowerQualityStretchesAFewerPixelWorldUnderASharpUi) {
 // A billboard's picture is drawn the right way up: the top rows of the file at the top.
 TEST(ScreenshotTest, ATexturedBillboardShowsItsPictureUpright) {
     test::TempDir dir;
-    const std::filesystem::path assets = dir.path() / "assets";
-    std::filesystem::create_directories(assets / "scenes");
-    std::filesystem::create_directories(assets / "textures");
+    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+         "components": [{"type": "Camera", "background": [0, 0, 0]}]},
+        {"name": "Picture", "components": [
+            {"type": "Billboard", "texture": "halves", "size": [3, 3]}]}
+    ]})");
     RgbaImage halves;
     halves.width = halves.height = 8;
     for (int y = 0; y < 8; ++y)
@@ -177,12 +193,6 @@ TEST(ScreenshotTest, ATexturedBillboardShowsItsPictureUpright) {
                 halves.pixels.push_back(v);
     std::string why;
     ASSERT_TRUE(write_png(assets / "textures" / "halves.png", halves, why)) << why;
-    std::ofstream(assets / "scenes" / "splash.json") << R"({"objects": [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
-         "components": [{"type": "Camera", "background": [0, 0, 0]}]},
-        {"name": "Picture", "components": [
-            {"type": "Billboard", "texture": "halves", "size": [3, 3]}]}
-    ]})";
     const RgbaImage image = shoot(dir, {}, assets.string());
     ASSERT_EQ(image.width, 320);
     const Rgb top = pixel(image, 160, 90), bottom = pixel(image, 160, 150);
@@ -190,6 +200,38 @@ TEST(ScreenshotTest, ATexturedBillboardShowsItsPictureUpright) {
     EXPECT_LT(top.g, 40);
     EXPECT_GT(bottom.g, 200) << "green below";
     EXPECT_LT(bottom.r, 40);
+}
+
+// A camera with a sky, looking level, the sun behind it: the sky darkens from the horizon up
+// toward the zenith's deep blue, below the horizon it is the horizon colour, and of two dark boxes
+// alike the far one has faded most of the way into that colour while the near one keeps its own.
+TEST(ScreenshotTest, TheSkyRisesFromTheHorizonToTheZenithAndFarWallsFadeIntoIt) {
+    test::TempDir dir;
+    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "components": [
+            {"type": "Camera", "background": [0, 0, 0]},
+            {"type": "Sky", "zenith": [0.1, 0.2, 0.7], "horizon": [0.9, 0.8, 0.6],
+             "sun_direction": [0, 0.5, -1]}]},
+        {"name": "Near box", "position": [-1.5, 0, 6], "components": [
+            {"type": "MeshRenderer", "shape": "box", "colour": [0.1, 0.1, 0.1, 1]}]},
+        {"name": "Far box", "position": [150, 0, 400], "components": [
+            {"type": "MeshRenderer", "shape": "box", "colour": [0.1, 0.1, 0.1, 1],
+             "size": [60, 60, 60]}]}
+    ]})");
+    const RgbaImage image = shoot(dir, {}, assets.string());
+    ASSERT_EQ(image.width, 320);
+    const Rgb horizon{230, 204, 153};
+    EXPECT_TRUE(near(pixel(image, 40, 200), horizon, 3)) << "below the horizon";
+    const Rgb top = pixel(image, 40, 3), low = pixel(image, 40, 112);
+    EXPECT_LT(distance(low, horizon), 40) << "just over the horizon";
+    EXPECT_LT(top.r, low.r - 50) << "less red above";
+    EXPECT_LT(top.g, low.g - 30) << "less green above";
+    EXPECT_LT(distance(top, Rgb{26, 51, 179}), distance(low, Rgb{26, 51, 179}));
+
+    const Rgb near_box = pixel(image, 108, 120), far_box = pixel(image, 238, 120);
+    EXPECT_LT(near_box.r, 60) << "the near box keeps its own dark colour";
+    EXPECT_LT(2 * distance(far_box, horizon), distance(near_box, horizon));
+    EXPECT_GT(distance(far_box, horizon), 15) << "the far box still shows";
 }
 
 }  // namespace
