@@ -133,7 +133,7 @@ def projectiles():
         comp("MyBullet", speed=80, layerMask=1, maxLifeTime=6, damage=1000,
              BloodEffects=T("fx_blood"), hitEffect=T("fx_blood"))], [
         obj("Round", [mesh("capsule", rgba(1, .8, .2), (.05, .06, .05))], rotation=(90, 0, 0)),
-        obj("Trail", [comp("Tracer", length=1.2, width=0.03, colour=rgba(1, .9, .5, .8),
+        obj("Trail", [comp("Tracer", length=1.2, width=0.015, colour=rgba(1, .9, .5, .8),
                            fade_time=0)], rotation=(0, 180, 0))],
         tag="Bot")
     return {"enemy_bullet": enemy_bullet, "enemy_grenade": enemy_grenade,
