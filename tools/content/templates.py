@@ -299,8 +299,8 @@ def pickup(k, position=None):
     return obj(name, [comp("BoxCollider", size=[1.2, 1.2, 1.2], is_trigger=True),
                       comp("RotationGuns")],
                [obj("Case", [mesh("box", rgba(*colour), (.9, .35, .5))], position=(0, .3, 0)),
-                obj("Glow", [comp("Billboard", colour=rgba(*colour, .5), size=[1.4, 1.4],
-                                  additive=True)], position=(0, .5, 0))],
+                obj("Glow", [comp("Billboard", texture="soft_dot", colour=rgba(*colour, .6),
+                                  size=[1.6, 1.6], additive=True)], position=(0, .5, 0))],
                tag=tag, position=position)
 
 
