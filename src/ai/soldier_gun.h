@@ -1,6 +1,7 @@
 #pragma once
 // A soldier's gun and what it fires: bullets and thrown grenades.
 
+#include "ai/impact_surface.h"
 #include "ai/side.h"
 #include "core/component.h"
 #include "core/fields.h"
@@ -15,6 +16,7 @@ public:
     TemplateRef projectile;            // an object with an EnemyBullet
     TemplateRef grenade;               // an object with a Rigidbody and an EnemyGrenade
     ObjRef muzzle;                     // where shots leave; unset: the soldier's eye
+    ObjRef flash;                      // an object switched on again at each shot, to show it
     float fire_rate = 0.1f;            // fewest seconds between two shots
     float spread = 1.f;                // degrees, the half-angle of the gun's own cone
     float grenade_flight_time = 1.2f;  // seconds a throw takes to land at 12 m; scales with range
@@ -47,11 +49,20 @@ public:
     float damage = 20.f;
     ObjRef shooter;           // set by the gun; its colliders are never hit
     Side side = Side::enemy;  // set by the gun: whose bullet this is
+    // What the strike throws up by the surface struck; an unset one falls back to
+    // impact_effect (dust). They should all draw as many particles: the game's random
+    // numbers must not depend on what a bullet struck.
     TemplateRef impact_effect;
+    TemplateRef sparks_effect;
+    TemplateRef splinters_effect;
+    TemplateRef mist_effect;
 
     bool has_hit() const { return done_; }
     // Where the flight has got to; the object is moved there in each frame's update.
     Vec3 flight_position() const { return at_; }
+
+    // The effect for a strike on `surface`.
+    const TemplateRef& impact_for(ImpactSurface surface) const;
 
     static void describe(TypeBuilder<EnemyBullet>& t);
 

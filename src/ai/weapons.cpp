@@ -5,6 +5,7 @@
 
 #include "ai/ai_internal.h"
 #include "ai/hits.h"
+#include "ai/impact_surface.h"
 #include "ai/soldier_gun.h"
 #include "ai/soldier_health.h"
 #include "core/log.h"
@@ -66,6 +67,11 @@ bool SoldierGun::fire_at(Vec3 point) {
     last_shot_ = runtime().time().time_exact();
     ++shots_;
     GameObject& shot = runtime().spawn(*projectile.get(), from, look_rotation(dir));
+    // Switched off and on, its effects start over (their fading hides it again).
+    if (GameObject* f = flash.get()) {
+        f->set_active(false);
+        f->set_active(true);
+    }
     if (auto* bullet = shot.get_component<EnemyBullet>()) {
         bullet->shooter = ai::soldier_of(object()).ref();
         if (SoldierBehaviour* b = behaviour_of(*this)) bullet->side = b->side;
@@ -103,6 +109,7 @@ void SoldierGun::describe(TypeBuilder<SoldierGun>& t) {
     t.field("projectile", &SoldierGun::projectile);
     t.field("grenade", &SoldierGun::grenade);
     t.field("muzzle", &SoldierGun::muzzle);
+    t.field("flash", &SoldierGun::flash);
     t.field("fire_rate", &SoldierGun::fire_rate);
     t.field("spread", &SoldierGun::spread);
     t.field("grenade_flight_time", &SoldierGun::grenade_flight_time);
@@ -155,13 +162,24 @@ void EnemyBullet::fixed_update() {
     rt.destroy(object());
 }
 
+const TemplateRef& EnemyBullet::impact_for(ImpactSurface surface) const {
+    const TemplateRef* pick = &impact_effect;
+    switch (surface) {
+        case ImpactSurface::sparks: pick = &sparks_effect; break;
+        case ImpactSurface::splinters: pick = &splinters_effect; break;
+        case ImpactSurface::mist: pick = &mist_effect; break;
+        case ImpactSurface::dust: break;
+    }
+    return *pick ? *pick : impact_effect;
+}
+
 void EnemyBullet::apply_hit(const RayHit& hit) {
     Runtime& rt = runtime();
-    if (impact_effect)
-        rt.spawn(*impact_effect.get(), hit.point,
-                 look_rotation(hit.normal == Vec3(0.f) ? -object().forward() : hit.normal));
     GameObject* part = &hit.collider->object();
     GameObject* body = hit.hit_object();
+    if (const GameObject* fx = impact_for(impact_surface_of(part, body)).get())
+        rt.spawn(*fx, hit.point,
+                 look_rotation(hit.normal == Vec3(0.f) ? -object().forward() : hit.normal));
 
     if (side == Side::enemy && body && body->compare_tag("Player"))
         combat_events::player_hit(origin());
@@ -191,6 +209,9 @@ void EnemyBullet::describe(TypeBuilder<EnemyBullet>& t) {
     t.field("shooter", &EnemyBullet::shooter).code_only();
     t.field("side", &EnemyBullet::side);
     t.field("impact_effect", &EnemyBullet::impact_effect);
+    t.field("sparks_effect", &EnemyBullet::sparks_effect);
+    t.field("splinters_effect", &EnemyBullet::splinters_effect);
+    t.field("mist_effect", &EnemyBullet::mist_effect);
 }
 
 // ---- grenade -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ai_fixture.h"
+#include "platform/render/effects.h"
 
 namespace sp {
 namespace {
@@ -233,6 +234,31 @@ TEST_F(EnemyProjectileTest, GunFiresAtItsRateAndNotWhenSwitchedOff) {
     EXPECT_FALSE(gun->fire_at(Vec3(0, 1, -10)));
     EXPECT_FALSE(gun->throw_grenade(Vec3(0, 0, -10)));
     EXPECT_EQ(gun->shots_fired(), 2);
+}
+
+// The flash is an object of the gun switched on again at each shot: its fade starts over,
+// and the shot adds no object but its bullet.
+TEST_F(EnemyProjectileTest, EachShotShowsTheGunsOwnFlashAgain) {
+    floor();
+    GameObject& s = soldier(Vec3(0, 0, 0));
+    s.get_component<SoldierBehaviour>()->set_enabled(false);
+    auto* gun = s.get_component<SoldierGun>();
+    GameObject& flash = rt().create_object("flash");
+    flash.set_parent(&s, false);
+    flash.set_active(false);
+    auto& look = flash.add_component<Billboard>();
+    look.fade_time = 0.06f;
+    gun->flash = flash.ref();
+    run(0.02);
+    const size_t roots = rt().roots().size();
+    ASSERT_TRUE(gun->fire_at(Vec3(0, 1, -10)));
+    EXPECT_TRUE(flash.active_self());
+    EXPECT_FLOAT_EQ(look.alpha(), 1.f);
+    run(0.1);
+    EXPECT_EQ(look.alpha(), 0.f) << "faded before the next shot";
+    ASSERT_TRUE(gun->fire_at(Vec3(0, 1, -10)));
+    EXPECT_FLOAT_EQ(look.alpha(), 1.f) << "shown again";
+    EXPECT_EQ(rt().roots().size(), roots + 2) << "two bullets, no other object";
 }
 
 TEST_F(EnemyProjectileTest, GunSpreadStaysWithinItsCone) {

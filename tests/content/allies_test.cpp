@@ -30,8 +30,14 @@ Vec3 uniform_of(const GameObject& soldier) {
     return Vec3(0.f);
 }
 
+// The first billboard on the soldier that covers what is behind it: the gun's flash adds light
+// instead, and is no marker.
 const Billboard* marker_of(const GameObject& soldier) {
-    return soldier.get_component_in_children<Billboard>(true);
+    for (const Billboard* b : soldier.get_components<Billboard>())
+        if (!b->additive) return b;
+    for (const GameObject* child : soldier.children())
+        if (const Billboard* b = marker_of(*child)) return b;
+    return nullptr;
 }
 
 class TeamPlay : public ::testing::TestWithParam<int> {

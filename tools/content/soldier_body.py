@@ -184,19 +184,22 @@ def headgear(shape, colour):
     return part("Cap", add(HEAD, (0, .08, 0)), [mesh("sphere", c, (.24, .12, .25))], [brim])
 
 
-def rifle(muzzle_id):
+def rifle(muzzle_id, flash=None):
+    """The soldier's rifle; `flash` (an id and its components) sits hidden on the muzzle."""
+    muzzle_at = add(RIFLE_AT, (0, 0, MUZZLE_AHEAD))
+    flashes = [part("Flash", muzzle_at, flash[1], id=flash[0], active=False)] if flash else []
     dark, wood = rgba(.08, .08, .08), rgba(.30, .20, .12)
     return part("Rifle", RIFLE_AT, [mesh("box", dark, (.06, .1, .34))], [
         part("Barrel", add(RIFLE_AT, (0, .015, .275)),
              [mesh("cylinder", dark, (.025, .105, .025))], turn=turning((0, 1, 0), (0, 0, 1))),
         part("Magazine", add(RIFLE_AT, (0, -.1, .06)), [mesh("box", dark, (.04, .16, .07))]),
         part("Stock", add(RIFLE_AT, (0, -.02, -.26)), [mesh("box", wood, (.05, .1, .22))]),
-        part("Muzzle", add(RIFLE_AT, (0, 0, MUZZLE_AHEAD)), id=muzzle_id)])
+        part("Muzzle", muzzle_at, children=flashes, id=muzzle_id)])
 
 
-def body(uniform, muzzle_id, head_components=(), head_tag=None):
+def body(uniform, muzzle_id, head_components=(), head_tag=None, flash=None):
     """The drawn parts of a soldier: its body and the rifle in its hands. The head carries
-    `head_components` (the head zone's) and `head_tag`."""
+    `head_components` (the head zone's) and `head_tag`; the rifle's muzzle the `flash`."""
     u = uniform
     kit = []
     if u["kit"]:
@@ -211,4 +214,4 @@ def body(uniform, muzzle_id, head_components=(), head_tag=None):
         part("Neck", NECK, children=[head]),
         arm(1, u, GRIP_HAND, (.5, -1, -.3)), arm(-1, u, SUPPORT_HAND, (-.5, -1, 0))])
     hips = part("Hips", HIPS, children=[torso, leg(-1, u), leg(1, u)])
-    return [placed(hips), placed(rifle(muzzle_id))]
+    return [placed(hips), placed(rifle(muzzle_id, flash))]

@@ -6,39 +6,60 @@ from soldier_body import ALLY_UNIFORM, UNIFORMS, body
 
 T = template_ref
 FIXED_STEP = 0.02  # the game's fixed step, seconds: some components scale their data by it
-HOLE_SECONDS = 10  # a bullet hole's time on the wall at the highest graphics quality
+HOLE_SECONDS = 10
+IMPACT_PARTICLES = 8  # a bullet hole's time on the wall at the highest graphics quality
 
 # ---- effects ----------------------------------------------------------------------------
 
 
-def particles(count, speed, spread, size, start, end, lifetime, gravity=1.0, additive=False):
+def particles(count, speed, spread, size, start, end, lifetime, gravity=1.0, additive=False,
+              texture="soft_dot"):
     return comp("ParticleBurst", count=count, speed_min=speed[0], speed_max=speed[1],
                 spread=spread, size=size, colour_start=start, colour_end=end,
-                lifetime=lifetime, gravity_scale=gravity, additive=additive or None)
+                lifetime=lifetime, gravity_scale=gravity, additive=additive or None,
+                texture=texture)
 
 
 def remove_after(seconds):
     return comp("RemoveAfter", seconds=seconds)
 
 
+def flash(size, seconds):
+    """A gun's flash: a star of light at a random turn over a wider, fainter glow."""
+    return [comp("Billboard", texture="muzzle_flash", colour=rgba(1, .85, .55), size=[size, size],
+                 additive=True, fade_time=seconds, random_roll=True),
+            comp("Billboard", texture="soft_dot", colour=rgba(1, .6, .25, .45),
+                 size=[2.5 * size, 2.5 * size], additive=True, fade_time=seconds)]
+
+
 def effects():
-    blood = obj("Blood", [particles(16, (1, 3.5), 75, 0.08, rgba(.75, 0, 0), rgba(.35, 0, 0, 0),
-                                    0.6), remove_after(0.8)])
+    blood = obj("Blood", [particles(16, (1, 3.5), 75, 0.14, rgba(.7, .02, .02, .8),
+                                    rgba(.35, 0, 0, 0), 0.6), remove_after(0.8)])
     muzzle = obj("Muzzle flash", [
-        comp("Billboard", colour=rgba(1, .85, .4), size=[.45, .45], additive=True,
-             fade_time=0.06),
-        particles(6, (2, 5), 25, 0.04, rgba(1, .9, .5), rgba(1, .4, 0, 0), 0.12, 0, True),
+        *flash(0.2, 0.05),
+        particles(6, (2, 5), 25, 0.03, rgba(1, .9, .5), rgba(1, .4, 0, 0), 0.12, 0, True),
         remove_after(0.1)])
     hole = obj("Bullet hole", [
         comp("Billboard", texture="bullet_hole", size=[.16, .16], facing="forward",
              mark_time=HOLE_SECONDS),
         remove_after(HOLE_SECONDS)])
     tracer = obj("Tracer", [
-        comp("Tracer", length=7, width=0.035, colour=rgba(1, .9, .55), fade_time=0.08),
+        comp("Tracer", length=7, width=0.015, colour=rgba(1, .95, .7), fade_time=0.08),
         comp("GenericBullet", bulletHoleDecal=T("fx_bullet_hole"), decalDistance=0.02,
              dieTime=1)])
-    impact = obj("Impact", [particles(8, (1, 2.5), 60, 0.05, rgba(.8, .75, .6),
-                                      rgba(.5, .45, .4, 0), 0.4), remove_after(0.5)])
+    # A strike by surface. Each draws as many particles, so what a bullet strikes never
+    # changes the game's random numbers.
+    impact = obj("Impact", [particles(IMPACT_PARTICLES, (1, 2.5), 60, 0.14,
+                                      rgba(.75, .7, .6, .7), rgba(.55, .5, .45, 0), 0.4),
+                            remove_after(0.5)])
+    sparks = obj("Sparks", [particles(IMPACT_PARTICLES, (3, 7), 50, 0.04, rgba(1, .85, .45),
+                                      rgba(1, .4, .1, 0), 0.25, 0.6, True), remove_after(0.5)])
+    splinters = obj("Splinters", [particles(IMPACT_PARTICLES, (1.5, 3.5), 55, 0.06,
+                                            rgba(.6, .42, .22), rgba(.45, .3, .15, 0), 0.5),
+                                  remove_after(0.5)])
+    mist = obj("Red mist", [particles(IMPACT_PARTICLES, (.5, 1.5), 70, 0.2,
+                                      rgba(.65, .03, .03, .6), rgba(.4, 0, 0, 0), 0.4, 0.2),
+                            remove_after(0.5)])
     debris = obj("Debris", [mesh("box", rgba(.25, .22, .2)), box((1, 1, 1)),
                             comp("Rigidbody", mass=0.4)])
     wood = obj("Splinter", [mesh("box", rgba(.55, .38, .2)), box((1, 1, 1)),
@@ -62,7 +83,8 @@ def effects():
         particles(30, (2, 5), 120, 0.1, rgba(.7, 0, 0), rgba(.3, 0, 0, 0), 1.0),
         sound("groan", spatial=True, play_on_enable=True)])
     out = {"fx_blood": blood, "fx_muzzle": muzzle, "fx_bullet_hole": hole, "fx_tracer": tracer,
-           "fx_impact": impact, "fx_debris": debris, "fx_splinter": wood,
+           "fx_impact": impact, "fx_impact_sparks": sparks, "fx_impact_splinters": splinters,
+           "fx_impact_mist": mist, "fx_debris": debris, "fx_splinter": wood,
            "fx_explosion": explosion, "fx_grenade_blast": small_blast,
            "fx_crate_break": crate_break, "fx_death": death, "fx_blown_apart": gib}
     for i, (n, count) in enumerate((("coins_few", 6), ("coins", 12), ("coins_many", 20))):
@@ -78,8 +100,10 @@ def effects():
 
 def projectiles():
     enemy_bullet = obj("Enemy bullet", [
-        comp("EnemyBullet", speed=55, max_life=2, damage=10, impact_effect=T("fx_impact")),
-        comp("Tracer", length=1.5, width=0.03, colour=rgba(1, .55, .3))])
+        comp("EnemyBullet", speed=55, max_life=2, damage=10, impact_effect=T("fx_impact"),
+             sparks_effect=T("fx_impact_sparks"), splinters_effect=T("fx_impact_splinters"),
+             mist_effect=T("fx_impact_mist")),
+        comp("Tracer", length=3.5, width=0.018, colour=rgba(1, .8, .5))])
     enemy_grenade = obj("Enemy grenade", [
         mesh("sphere", rgba(.2, .3, .15), (.16, .16, .16)), comp("SphereCollider", radius=0.08),
         comp("Rigidbody", mass=0.4), comp("EnemyGrenade", fuse=2.2,
@@ -110,7 +134,7 @@ def projectiles():
         comp("MyBullet", speed=80, layerMask=1, maxLifeTime=6, damage=1000,
              BloodEffects=T("fx_blood"), hitEffect=T("fx_blood"))], [
         obj("Round", [mesh("capsule", rgba(1, .8, .2), (.05, .06, .05))], rotation=(90, 0, 0)),
-        obj("Trail", [comp("Tracer", length=1.2, width=0.03, colour=rgba(1, .9, .5, .8),
+        obj("Trail", [comp("Tracer", length=1.2, width=0.015, colour=rgba(1, .9, .5, .8),
                            fade_time=0)], rotation=(0, 180, 0))],
         tag="Bot")
     return {"enemy_bullet": enemy_bullet, "enemy_grenade": enemy_grenade,
@@ -176,6 +200,9 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
         zones.append(comp("Health", HP=k["hp"], destroyEffect=T(k["death"]),
                           coinseffects=[T("coins_few"), T("coins"), T("coins_many")]))
     head_zone = [comp("HeadShot", HP=100, destroyEffect=T(k["death"]))] if enemy else []
+    # The flash is part of the gun, shown again on each shot: spawning one per shot would
+    # change the game's objects, and with them how it plays.
+    flash_id = id_prefix + "flash"
     return obj(name, [
         comp("CapsuleCollider", radius=0.3, height=1.45, center=[0, 0.725, 0]),
         comp("NavAgent", radius=0.4, height=1.8),
@@ -184,13 +211,14 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
              burst_pause=k["pause"], grenade_interval=12 if k["grenade"] else 1e6,
              move_speed=k["speed"], hunt=hunt or None),
         comp("CoverFinder"),
-        comp("SoldierGun", projectile=T("enemy_bullet"),
+        comp("SoldierGun", projectile=T("enemy_bullet"), flash=flash_id,
              grenade=T("enemy_grenade") if k["grenade"] else None, muzzle=muzzle_id,
              fire_rate=0.1, spread=1.5),
         comp("SoldierHealth", health=100),
         *zones, *extra], [
         *body(UNIFORMS[kind] if enemy else ALLY_UNIFORM, muzzle_id,
-              [comp("SphereCollider", radius=0.17), *head_zone], "Finish" if enemy else None),
+              [comp("SphereCollider", radius=0.17), *head_zone], "Finish" if enemy else None,
+              flash=(flash_id, flash(0.35, 0.06))),
         *([] if enemy else [ally_marker()])], tag="HitBox" if enemy else None,
         position=position,
         rotation=(0, yaw, 0) if yaw else None)
@@ -259,8 +287,8 @@ def pickup(k, position=None):
     return obj(name, [comp("BoxCollider", size=[1.2, 1.2, 1.2], is_trigger=True),
                       comp("RotationGuns")],
                [obj("Case", [mesh("box", rgba(*colour), (.9, .35, .5))], position=(0, .3, 0)),
-                obj("Glow", [comp("Billboard", colour=rgba(*colour, .5), size=[1.4, 1.4],
-                                  additive=True)], position=(0, .5, 0))],
+                obj("Glow", [comp("Billboard", texture="soft_dot", colour=rgba(*colour, .6),
+                                  size=[1.6, 1.6], additive=True)], position=(0, .5, 0))],
                tag=tag, position=position)
 
 

@@ -75,6 +75,34 @@ def bullet_hole(x, y):
     return (0, 0, 0, 0)
 
 
+FLASH_SIZE = 64
+FLASH_SPIKES = 6
+
+
+def muzzle_flash(x, y):
+    """A white star of light for an additive flash: a soft round core with six thin spikes
+    that thin out toward the tips, its shape all in the alpha so the quad's corners add
+    nothing."""
+    c = (FLASH_SIZE - 1) / 2
+    dx, dy = (x - c) / c, (y - c) / c
+    r = math.hypot(dx, dy)
+    core = math.exp(-(r / 0.22) ** 2)
+    # Angle to the nearest spike, and the spike's width narrowing toward its tip.
+    step = 2 * math.pi / FLASH_SPIKES
+    a = math.atan2(dy, dx) % step
+    off = min(a, step - a) * r  # distance across the spike, in half-sizes
+    spike = max(0.0, 1 - r) ** 1.5 * math.exp(-(off / (0.06 * (1.2 - r))) ** 2)
+    return (255, 255, 255, int(255 * min(1.0, core + spike)))
+
+
+def soft_dot(x, y):
+    """A white disc fading smoothly from its centre to nothing at the rim: a spark, a puff of
+    dust or a drop of mist, tinted by the particle's colour."""
+    c = 15.5
+    r = min(1.0, math.hypot(x - c, y - c) / 16)
+    return (255, 255, 255, int(255 * (1 - r * r) ** 2))
+
+
 def edge_glow(x, y):
     """White that thickens toward the screen's edges and clears in the middle; the HUD tints
     it red for a hit taken and dark for low health."""
@@ -177,6 +205,8 @@ def write_all(asset_dir):
     write_png(os.path.join(out, "brick.png"), 64, 64, bricks)
     write_png(os.path.join(out, "lock.png"), 64, 64, lock_marker)
     write_png(os.path.join(out, "bullet_hole.png"), 32, 32, bullet_hole)
+    write_png(os.path.join(out, "muzzle_flash.png"), FLASH_SIZE, FLASH_SIZE, muzzle_flash)
+    write_png(os.path.join(out, "soft_dot.png"), 32, 32, soft_dot)
     write_png(os.path.join(out, "edge_glow.png"), 128, 128, edge_glow)
     write_png(os.path.join(out, "damage_arrow.png"), 64, 64, damage_arrow)
     write_png(os.path.join(out, "hit_marker.png"), 64, 64, hit_marker)

@@ -29,7 +29,15 @@ float fade_factor(float fade_time, float since, float now) {
 // Billboard
 
 float Billboard::alpha() const {
-    return colour.w * fade_factor(fade_time, enabled_at_, game_time_of(*this));
+    const float now = game_time_of(*this);
+    float a = colour.w * fade_factor(fade_time, enabled_at_, now);
+    if (mark_time > 0.f) {
+        // A mark fades away over the last quarter of its time rather than vanishing.
+        const float shown_for = mark_time * GraphicsSettings::preset_of(runtime()).decal_lifetime;
+        const float fade = 0.25f * shown_for;
+        a *= fade_factor(fade, enabled_at_ + shown_for - fade, now);
+    }
+    return a;
 }
 
 bool Billboard::shown() const {
@@ -38,7 +46,17 @@ bool Billboard::shown() const {
     return game_time_of(*this) - enabled_at_ < mark_time * share;
 }
 
-void Billboard::on_enable() { enabled_at_ = game_time_of(*this); }
+void Billboard::on_enable() {
+    enabled_at_ = game_time_of(*this);
+    if (random_roll) {
+        // A hash of the time and place: different for each flash, the same on every replay.
+        const Vec3 p = object().position();
+        const float h = std::sin(enabled_at_ * 12.9898f + p.x * 78.233f + p.y * 37.719f +
+                                 p.z * 11.131f) *
+                        43758.5453f;
+        roll_ = (h - std::floor(h)) * 2.f * kPi;
+    }
+}
 
 void Billboard::describe(TypeBuilder<Billboard>& t) {
     t.field("colour", &Billboard::colour);
@@ -48,6 +66,7 @@ void Billboard::describe(TypeBuilder<Billboard>& t) {
     t.field("fade_time", &Billboard::fade_time);
     t.field("facing", &Billboard::facing);
     t.field("mark_time", &Billboard::mark_time);
+    t.field("random_roll", &Billboard::random_roll);
 }
 
 // ParticleBurst
@@ -106,6 +125,7 @@ void ParticleBurst::describe(TypeBuilder<ParticleBurst>& t) {
     t.field("colour_end", &ParticleBurst::colour_end);
     t.field("lifetime", &ParticleBurst::lifetime);
     t.field("additive", &ParticleBurst::additive);
+    t.field("texture", &ParticleBurst::texture);
 }
 
 // Tracer
@@ -151,16 +171,24 @@ struct Collector {
         if (!obj.active_in_hierarchy()) return;
         for (const Billboard* b : obj.get_components<Billboard>()) {
             if (!b->enabled() || !b->shown()) continue;
+            const float a = b->alpha();
+            if (a <= 0.f) continue;  // faded out: nothing to draw
             const bool flat = b->facing == BillboardFacing::forward;
-            const Vec4 c(Vec3(b->colour), b->alpha());
-            out.push_back(square(obj.position(), flat ? obj.right() : right, flat ? obj.up() : up,
-                                 b->size, c, b->additive, &b->texture, eye));
+            const Vec4 c(Vec3(b->colour), a);
+            Vec3 r = flat ? obj.right() : right, u = flat ? obj.up() : up;
+            if (b->roll() != 0.f) {
+                const float cs = std::cos(b->roll()), sn = std::sin(b->roll());
+                const Vec3 turned = r * cs + u * sn;
+                u = u * cs - r * sn;
+                r = turned;
+            }
+            out.push_back(square(obj.position(), r, u, b->size, c, b->additive, &b->texture, eye));
         }
         for (const ParticleBurst* pb : obj.get_components<ParticleBurst>()) {
             if (!pb->enabled()) continue;
             for (const Particle& p : pb->particles())
                 out.push_back(square(p.position, right, up, Vec2(pb->size), pb->colour_of(p),
-                                     pb->additive, nullptr, eye));
+                                     pb->additive, &pb->texture, eye));
         }
         for (const Tracer* t : obj.get_components<Tracer>()) {
             if (!t->enabled()) continue;

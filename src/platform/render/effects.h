@@ -43,9 +43,14 @@ public:
     // enabled, times the graphics quality's share for marks; 0: as long as it is there. Only
     // the drawing stops: the object lives on as before, so the game plays the same.
     float mark_time = 0.f;
+    // Turns the picture in its plane by an angle picked from when and where it was enabled,
+    // so flashes in a row do not repeat (no random numbers are drawn: the game plays the same).
+    bool random_roll = false;
 
-    // colour.a scaled by the fade so far.
+    // colour.a scaled by the fade so far, and for a mark over the last quarter of its time.
     float alpha() const;
+    // The picture's turn in its plane, in radians.
+    float roll() const { return roll_; }
     // False once a mark's time at the current quality is over.
     bool shown() const;
 
@@ -56,6 +61,7 @@ protected:
 
 private:
     float enabled_at_ = 0.f;
+    float roll_ = 0.f;
 };
 
 struct Particle {
@@ -78,6 +84,7 @@ public:
     Vec4 colour_end{1.f, 1.f, 1.f, 0.f};
     float lifetime = 1.f;  // seconds of game time each particle lives
     bool additive = false;
+    TextureRef texture;  // none: plain squares of colour
 
     // Replaces the particles by `count` new ones at the object's position, velocities drawn
     // from `random` (on enable: the runtime's shared generator); of them, the graphics

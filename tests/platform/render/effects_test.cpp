@@ -244,6 +244,55 @@ TEST_F(EffectsTest, BillboardFadesOverItsFadeTimeOfGameTime) {
     EXPECT_NEAR(fading.alpha(), 0.8f, 1e-6f);
 }
 
+TEST_F(EffectsTest, AMarkFadesOutOverTheLastQuarterOfItsTime) {
+    rt().store().write(GraphicsQualitySetting::kKey, static_cast<int32_t>(GraphicsQuality::high));
+    // Steps short enough that the frame clock takes them whole.
+    const float shown_for = 0.8f * graphics_preset(GraphicsQuality::high).decal_lifetime;
+    GameObject& g = rt().create_object("hole");
+    auto& hole = g.add_component<Billboard>();
+    hole.mark_time = 0.8f;
+    const float step = shown_for / 8.f;
+    rt().run_frames(6, step);  // three quarters in
+    EXPECT_NEAR(hole.alpha(), 1.f, 1e-4f);
+    rt().step_frame(step);
+    EXPECT_NEAR(hole.alpha(), 0.5f, 1e-3f);
+    rt().step_frame(0.9 * step);
+    EXPECT_NEAR(hole.alpha(), 0.05f, 1e-3f);
+    EXPECT_TRUE(hole.shown());
+}
+
+// Flashes enabled at other times or places turn by other angles, the quad staying a square
+// of the billboard's size facing the eye.
+TEST_F(EffectsTest, ARolledBillboardTurnsInItsPlaneByAnAngleOfItsTimeAndPlace) {
+    const auto roll_at = [&](Vec3 position) {
+        GameObject& g = rt().create_object("flash");
+        g.set_position(position);
+        g.set_active(false);
+        auto& b = g.add_component<Billboard>();
+        b.random_roll = true;
+        b.size = Vec2(0.2f);
+        g.set_active(true);
+        return &b;
+    };
+    const Billboard* a = roll_at(Vec3(0.f));
+    const Billboard* b = roll_at(Vec3(1.f, 0.f, 0.f));
+    rt().step_frame(0.02);
+    const Billboard* c = roll_at(Vec3(0.f));
+    EXPECT_NE(a->roll(), b->roll());
+    EXPECT_NE(a->roll(), c->roll());
+    EXPECT_EQ(roll_at(Vec3(0.f))->roll(), c->roll()) << "the same time and place: the same turn";
+    const std::vector<EffectQuad> quads =
+        collect_effect_quads(rt(), Vec3(0.f, 0.f, -5.f), Vec3(1.f, 0.f, 0.f), Vec3(0.f, 1.f, 0.f));
+    ASSERT_FALSE(quads.empty());
+    for (const EffectQuad& q : quads) {
+        const Vec3 across = q.corners[1] - q.corners[0], upward = q.corners[3] - q.corners[0];
+        EXPECT_NEAR(glm::length(across), 0.2f, 1e-5f);
+        EXPECT_NEAR(glm::length(upward), 0.2f, 1e-5f);
+        EXPECT_NEAR(glm::dot(across, upward), 0.f, 1e-6f);
+        EXPECT_NEAR(across.z, 0.f, 1e-6f) << "still facing the eye";
+    }
+}
+
 TEST_F(EffectsTest, TracerRunsItsLengthAlongTheForwardAxisAndFades) {
     GameObject& g = rt().create_object("tracer");
     g.set_position(Vec3(1.f, 0.f, 0.f));
@@ -332,12 +381,12 @@ TEST(EffectsRegistration, TheEffectsAreRegisteredWithTheirFields) {
     const TypeInfo* billboard = TypeRegistry::global().find("Billboard");
     ASSERT_NE(billboard, nullptr);
     for (const char* f :
-         {"colour", "texture", "size", "additive", "fade_time", "facing", "mark_time"})
+         {"colour", "texture", "size", "additive", "fade_time", "facing", "mark_time", "random_roll"})
         EXPECT_NE(billboard->field(f), nullptr) << f;
     const TypeInfo* burst = TypeRegistry::global().find("ParticleBurst");
     ASSERT_NE(burst, nullptr);
     for (const char* f : {"count", "speed_min", "speed_max", "spread", "gravity_scale", "size",
-                          "colour_start", "colour_end", "lifetime", "additive"})
+                          "colour_start", "colour_end", "lifetime", "additive", "texture"})
         EXPECT_NE(burst->field(f), nullptr) << f;
     const TypeInfo* tracer = TypeRegistry::global().find("Tracer");
     ASSERT_NE(tracer, nullptr);

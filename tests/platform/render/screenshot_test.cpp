@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -232,6 +233,66 @@ TEST(ScreenshotTest, TheSkyRisesFromTheHorizonToTheZenithAndFarWallsFadeIntoIt) 
     EXPECT_LT(near_box.r, 60) << "the near box keeps its own dark colour";
     EXPECT_LT(2 * distance(far_box, horizon), distance(near_box, horizon));
     EXPECT_GT(distance(far_box, horizon), 15) << "the far box still shows";
+}
+
+// The game's muzzle flash adds light: no pixel gets darker (blended over, its warm colour would
+// dim the blue background), its middle shines, and what it
+// lights stays inside its quad (measured against a plain square of the same size beside it)
+// and covers well under the quad, its shape coming from the picture's alpha.
+TEST(ScreenshotTest, TheMuzzleFlashBrightensASmallStarInsideItsQuad) {
+    test::TempDir dir;
+    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+         "components": [{"type": "Camera", "background": [0.2, 0.25, 0.8]}]},
+        {"name": "Square", "position": [-1, 0, 0], "components": [
+            {"type": "Billboard", "colour": [0, 0, 0, 1], "size": [1.5, 1.5]}]},
+        {"name": "Flash", "position": [1, 0, 0], "components": [
+            {"type": "Billboard", "texture": "muzzle_flash", "colour": [1, 0.85, 0.55, 1],
+             "size": [1.5, 1.5], "additive": true}]}
+    ]})");
+    std::filesystem::copy_file(
+        std::filesystem::path(STRIKEPOINT_GAME_TEXTURES) / "muzzle_flash.png",
+        assets / "textures" / "muzzle_flash.png");
+    const RgbaImage image = shoot(dir, {}, assets.string());
+    ASSERT_EQ(image.width, 320);
+    const Rgb background = pixel(image, 2, 2);
+    ASSERT_GT(background.r, 40);
+    // The square's extent on screen: the black pixels.
+    int sq_x0 = image.width, sq_x1 = -1, sq_y0 = image.height, sq_y1 = -1;
+    int lit_x0 = image.width, lit_x1 = -1, lit_y0 = image.height, lit_y1 = -1, lit = 0;
+    int darker = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb p = pixel(image, x, y);
+            if (p.r < 10 && p.g < 10 && p.b < 10) {
+                sq_x0 = std::min(sq_x0, x), sq_x1 = std::max(sq_x1, x);
+                sq_y0 = std::min(sq_y0, y), sq_y1 = std::max(sq_y1, y);
+            } else if (p.r < background.r - 2 || p.g < background.g - 2 ||
+                       p.b < background.b - 2) {
+                ++darker;
+            } else if (p.r > background.r + 8) {
+                ++lit;
+                lit_x0 = std::min(lit_x0, x), lit_x1 = std::max(lit_x1, x);
+                lit_y0 = std::min(lit_y0, y), lit_y1 = std::max(lit_y1, y);
+            }
+        }
+    ASSERT_GT(sq_x1, sq_x0 + 20) << "the reference square is drawn";
+    ASSERT_GT(lit, 0) << "the flash lights something";
+    EXPECT_EQ(darker, 0) << "an additive flash never darkens";
+    const int side = sq_x1 - sq_x0 + 1;
+    const int centre_x = image.width - 1 - (sq_x0 + sq_x1) / 2;  // the mirror of the square's
+    const int centre_y = (sq_y0 + sq_y1) / 2;
+    const Rgb middle = pixel(image, centre_x, centre_y);
+    EXPECT_GT(middle.r, 230);
+    EXPECT_GT(middle.g, background.g + 120);
+    EXPECT_GE(lit_x0, centre_x - side / 2 - 1);
+    EXPECT_LE(lit_x1, centre_x + side / 2 + 1);
+    EXPECT_GE(lit_y0, sq_y0 - 1);
+    EXPECT_LE(lit_y1, sq_y1 + 1);
+    EXPECT_LT(lit, side * side / 3) << "a star, not the whole quad";
+    // The quad's corners add nothing.
+    const Rgb corner = pixel(image, centre_x - side / 2 + 2, sq_y0 + 2);
+    EXPECT_LE(corner.r, background.r + 2);
 }
 
 }  // namespace
