@@ -159,12 +159,14 @@ TEST_P(HudLayout, NothingTheMissionScreenShowsAtOnceOverlaps) {
     ASSERT_FALSE(rt->find_by_name("Mission card", true)->active_self());
     show("Reloading");
     show("Head shot");
+    show("Body shot 0");
     expect_apart(drawn(font), "a reload");
 
     // The clear: the controls and the markers go, the clear screen comes with its stars, its
     // tip and one of its promotions, each in turn.
     rt->find_by_name("Reloading", true)->set_active(false);
     rt->find_by_name("Head shot", true)->set_active(false);
+    rt->find_by_name("Body shot 0", true)->set_active(false);
     rt->find_by_name("Target health", true)->set_active(false);
     rt->find_by_name("Controls", true)->set_active(false);
     for (const char* name : {"Mission cleared", "Star 0", "Star 1", "Star 2", "Coins earned"})

@@ -112,7 +112,8 @@ def status(power_bar_id):
               id="low_ammo", active=False),
         label("Head shot", at(.5, .32, 500, 60), "HEADSHOT!", 46, (1, .3, .2, 1),
               id="head_shot", **indicator),
-        *[label("Body shot %d" % i, at(.5, .32, 500, 50), caption, 38, (1, 1, 1, 1),
+        # Above the head shot's place: a head kill shows both at once.
+        *[label("Body shot %d" % i, at(.5, .24, 500, 50), caption, 38, (1, 1, 1, 1),
                 id="body_shot%d" % i, **indicator)
           for i, caption in enumerate(("ENEMY DOWN", "NICE SHOT!", "TARGET DOWN"))],
         label("Victory", at(.5, .4, 900, 90), "MISSION COMPLETE", 64, (1, .85, .2, 1),
