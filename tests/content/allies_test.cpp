@@ -31,10 +31,10 @@ Vec3 uniform_of(const GameObject& soldier) {
 }
 
 // The first billboard on the soldier that covers what is behind it: the gun's flash adds light
-// instead, and is no marker.
+// instead, and is no marker; nor is the shadow at its feet.
 const Billboard* marker_of(const GameObject& soldier) {
     for (const Billboard* b : soldier.get_components<Billboard>())
-        if (!b->additive) return b;
+        if (!b->additive && soldier.name() != "Contact shadow") return b;
     for (const GameObject* child : soldier.children())
         if (const Billboard* b = marker_of(*child)) return b;
     return nullptr;

@@ -13,6 +13,7 @@
 #include "content_fixture.h"
 #include "core/scene_loader.h"
 #include "platform/physics/physics.h"
+#include "platform/render/effects.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace sp::test {
@@ -136,6 +137,16 @@ TEST_F(SoldierBodies, EveryKindStandsInItsPartsWithTheRifleInHandAndTheZonesInPl
         EXPECT_EQ(s->get_component<Health>() != nullptr, enemy);
         EXPECT_EQ(s->tag() == "HitBox", enemy);
         EXPECT_NE(s->get_component<CapsuleCollider>(), nullptr);
+
+        // A soft shadow lies flat on the ground under the feet.
+        const GameObject* shadow = find_part(*s, "Contact shadow");
+        ASSERT_NE(shadow, nullptr);
+        const auto* patch = shadow->get_component<Billboard>();
+        ASSERT_NE(patch, nullptr);
+        EXPECT_EQ(patch->facing, BillboardFacing::forward);
+        EXPECT_GT(glm::dot(shadow->forward(), kUp), 0.999f) << "facing up, lying flat";
+        EXPECT_NEAR(shadow->position().y - s->position().y, 0.f, 0.05f) << "on the ground";
+        EXPECT_FALSE(patch->additive) << "it darkens";
     }
 }
 

@@ -177,6 +177,14 @@ ACCURACY_SCALE = 0.75
 # the player can tell them apart at a glance and at a distance.
 
 
+def contact_shadow():
+    """A soft dark patch on the ground under the soldier's feet, lying flat (its quad faces up),
+    so a soldier stands on the ground instead of floating over it."""
+    patch = comp("Billboard", texture="soft_dot", colour=rgba(0, 0, 0, .85), size=[1.0, 1.0],
+                 facing="forward")
+    return obj("Contact shadow", [patch], position=(0, .02, 0), rotation=(-90, 0, 0))
+
+
 def ally_marker():
     return obj("Ally marker", [comp("Billboard", texture="ally_marker", size=[.34, .34])],
                position=(0, 2.2, 0))
@@ -219,7 +227,7 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
         *body(UNIFORMS[kind] if enemy else ALLY_UNIFORM, muzzle_id,
               [comp("SphereCollider", radius=0.17), *head_zone], "Finish" if enemy else None,
               flash=(flash_id, flash(0.35, 0.06))),
-        *([] if enemy else [ally_marker()])], tag="HitBox" if enemy else None,
+        *([] if enemy else [ally_marker()]), contact_shadow()], tag="HitBox" if enemy else None,
         position=position,
         rotation=(0, yaw, 0) if yaw else None)
 
