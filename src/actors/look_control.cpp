@@ -57,7 +57,7 @@ float LookControl::zoomed_sensitivity() const {
 void LookControl::update() {
     if (settings_watch_.changed(runtime().store())) apply_settings();
     // A paused game does not turn, though look movement still comes in.
-    if (runtime().time().time_scale() <= 0.f) return;
+    if (runtime().time().paused()) return;
     const Input* in = Input::of(runtime());
     if (!in) return;
     Vec2 look = in->look_delta();

@@ -128,7 +128,7 @@ void SmoothFollow::circle_focus() {
     }
     // Real seconds, so the slow motion of the clear does not stall the view; none in a pause.
     const GameTime& time = runtime().time();
-    const float dt = time.time_scale() > 0.f ? time.unscaled_delta_time() : 0.f;
+    const float dt = time.paused() ? 0.f : time.unscaled_delta_time();
     const float ease = std::clamp(dt, 0.f, 1.f);
     orbit_angle_ += orbitSpeed * dt;
     orbit_radius_ += (orbitDistance - orbit_radius_) * ease;

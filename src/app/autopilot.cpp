@@ -363,7 +363,7 @@ void Autopilot::leave_mission(GameManager& manager, const ShownButtons& buttons)
     if (press(buttons, manager_call("lodge"))) return;
     if (!shown(manager.pause)) {
         if (press(buttons, manager_call("pause"))) return;
-        if (can_press_now() && rt_.time().time_scale() > 0.f && toggle_pause(rt_)) {
+        if (can_press_now() && !rt_.time().paused() && toggle_pause(rt_)) {
             last_press_ = idle_since_ = rt_.time().unscaled_time();
             return;
         }

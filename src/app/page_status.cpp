@@ -17,7 +17,7 @@ nlohmann::json page_status(const Runtime& rt) {
     s["drawable"] = {rt.screen_width(), rt.screen_height()};
     const bool mission = active_game_manager(rt) != nullptr;
     s["mission"] = mission;
-    s["paused"] = mission && rt.time().time_scale() <= 0.f;
+    s["paused"] = mission && rt.time().paused();
     const ScreenCover* cover = ScreenCover::of(rt);
     s["cover"] = cover && cover->shown();
     s["coins"] = progress::coins(rt.store());

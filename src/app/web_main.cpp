@@ -88,7 +88,7 @@ void frame() {
         if (g.rt->has_failed()) sp::log::error("the game stopped: ", g.rt->failure());
         return;
     }
-    const bool running = sp::active_game_manager(*g.rt) && g.rt->time().time_scale() > 0.f;
+    const bool running = sp::active_game_manager(*g.rt) && !g.rt->time().paused();
     if (running != g.mission_running) {
         g.mission_running = running;
         sp::web::mission_running(running);

@@ -85,7 +85,7 @@ bool WindowLoop::frame() {
     if (touch_settings_watch_.changed(rt_.store()))
         devices_.set_touch_settings(TouchSettings::read(rt_.store()));
     // The joystick and the touch buttons belong to a running mission, not to the menus.
-    devices_.set_play_controls(active_game_manager(rt_) && rt_.time().time_scale() > 0.f);
+    devices_.set_play_controls(active_game_manager(rt_) && !rt_.time().paused());
     if (pilot_) pilot_->pilot().drive();
     rt_.step_frame(delta_);
     if (pilot_) pilot_->after_frame();
@@ -99,7 +99,7 @@ bool WindowLoop::frame() {
             toggle_pause(rt_);
         if (input_) input_->set_cursor_locked(false);
     } else if (input_ && !pilot_ && devices_.wants_cursor_lock() && !ui_took_pointer(rt_) &&
-               active_game_manager(rt_) && rt_.time().time_scale() > 0.f) {
+               active_game_manager(rt_) && !rt_.time().paused()) {
         input_->set_cursor_locked(true);
     }
     if (input_) window_.set_relative_mouse(input_->cursor_locked());

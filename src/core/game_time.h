@@ -25,6 +25,8 @@ public:
 
     // Process-wide; 0 stops fixed steps, physics and scaled waits. Negative values count as 0.
     float time_scale() const { return time_scale_; }
+    // The clock stands still: a paused game (a time scale of 0).
+    bool paused() const { return time_scale_ <= 0.f; }
     void set_time_scale(float scale) { time_scale_ = scale > 0.f ? scale : 0.f; }
 
     // A real frame longer than this is shortened, so a stall never floods the fixed step.

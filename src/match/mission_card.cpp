@@ -40,7 +40,7 @@ void MissionCard::update() {
     const bool tapped = input && (!input->pointer_presses().empty() || input->mouse_button_down(0));
     if (tapped || match::kills() != kills_at_start_) dismissed_ = true;
     // Out from under the pause panel, back when the mission goes on.
-    const bool paused = runtime().time().time_scale() <= 0.f;
+    const bool paused = runtime().time().paused();
     card->set_active(!dismissed_ && !paused);
 }
 

@@ -1,9 +1,9 @@
 #include "platform/graphics_quality.h"
 
-#include <algorithm>
 #include <array>
 
 #include "core/runtime.h"
+#include "core/setting.h"
 
 namespace sp {
 
@@ -19,8 +19,8 @@ constexpr std::array<GraphicsPreset, 3> kPresets{{
 }  // namespace
 
 GraphicsQuality GraphicsQualitySetting::read(const Store& store) {
-    if (!store.contains(kKey)) return kDefault;
-    return static_cast<GraphicsQuality>(std::clamp(store.read(kKey), 0, 2));
+    return static_cast<GraphicsQuality>(
+        read_setting(store, kKey, static_cast<int32_t>(kDefault), 0, 2));
 }
 
 const GraphicsPreset& graphics_preset(GraphicsQuality quality) {

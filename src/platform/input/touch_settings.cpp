@@ -1,14 +1,13 @@
 #include "platform/input/touch_settings.h"
 
-#include <algorithm>
+#include "core/setting.h"
 
 namespace sp {
 
 namespace {
 
 float percent(const Store& store, const char* key, int32_t lowest, int32_t highest) {
-    const int32_t value = store.contains(key) ? store.read(key) : 100;
-    return static_cast<float>(std::clamp(value, lowest, highest)) / 100.f;
+    return static_cast<float>(read_setting(store, key, 100, lowest, highest)) / 100.f;
 }
 
 }  // namespace

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "core/runtime.h"
+#include "core/setting.h"
 #include "platform/ui/ui.h"
 
 namespace sp {
 
 float UiScaleSetting::factor(const Store& store) {
-    const int32_t percent = store.contains(kKey) ? store.read(kKey) : kDefaultPercent;
-    return static_cast<float>(std::clamp(percent, kMinPercent, kMaxPercent)) / 100.f;
+    return static_cast<float>(read_setting(store, kKey, kDefaultPercent, kMinPercent, kMaxPercent)) /
+           100.f;
 }
 
 float ui_canvas_scale(int width, int height, float pixel_density, float player_factor) {
