@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,9 +46,10 @@ std::string run(const std::string& cmd, int& status) {
 }
 
 // Frame 5 at 320x240 of the scenes and textures under `assets` (the test scene by default),
-// drawn at a graphics quality (none: the default).
+// drawn at a graphics quality (none: the default); the game's log into `log` if given.
 RgbaImage shoot(const test::TempDir& dir, std::optional<GraphicsQuality> quality = {},
-                const std::string& assets = STRIKEPOINT_RENDER_FIXTURES) {
+                const std::string& assets = STRIKEPOINT_RENDER_FIXTURES,
+                std::string* log = nullptr) {
     if (quality) {
         Store store(dir.path());
         store.write(GraphicsQualitySetting::kKey, static_cast<int32_t>(*quality));
@@ -63,6 +65,7 @@ RgbaImage shoot(const test::TempDir& dir, std::optional<GraphicsQuality> quality
     std::string output = run(cmd, status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("screenshot of frame 5"), std::string::npos) << output;
+    if (log) *log = output;
 
     RgbaImage image;
     std::string why;
@@ -293,6 +296,61 @@ TEST(ScreenshotTest, TheMuzzleFlashBrightensASmallStarInsideItsQuad) {
     // The quad's corners add nothing.
     const Rgb corner = pixel(image, centre_x - side / 2 + 2, sq_y0 + 2);
     EXPECT_LE(corner.r, background.r + 2);
+}
+
+// A field of like boxes is drawn in one instanced batch, yet each box keeps its own colour and
+// place, and a mirrored one is lit as its neighbours are (its normals not turned inside out).
+TEST(ScreenshotTest, LikeBoxesDrawInOneBatchEachInItsOwnColourAndLight) {
+    constexpr int kColumns = 8, kRows = 5;
+    constexpr float kDepth = 20.f, kSpacing = 2.f;
+    const auto box_x = [](int c) { return (static_cast<float>(c) - 3.5f) * kSpacing; };
+    const auto box_y = [](int r) { return (static_cast<float>(r) - 2.f) * kSpacing; };
+    std::string objects = R"({"name": "Main Camera", "tag": "MainCamera", "components": [
+        {"type": "Camera", "background": [0, 0, 0]},
+        {"type": "Sky", "sun_direction": [0, 0.3, -1]}]})";
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const bool red = (r + c) % 2 == 0;
+            // The first box is mirrored across its width.
+            const char* size = r == 0 && c == 0 ? "[-1.2, 1.2, 1.2]" : "[1.2, 1.2, 1.2]";
+            objects += ", {\"name\": \"Box\", \"position\": [" + std::to_string(box_x(c)) +
+                       ", " + std::to_string(box_y(r)) + ", " + std::to_string(kDepth) +
+                       "], \"components\": [{\"type\": \"MeshRenderer\", \"shape\": \"box\", " +
+                       "\"size\": " + size + ", \"colour\": " +
+                       (red ? "[0.9, 0.1, 0.1, 1]" : "[0.1, 0.2, 0.9, 1]") + "}]}";
+        }
+    test::TempDir dir;
+    const std::filesystem::path assets = scene_assets(dir, "{\"objects\": [" + objects + "]}");
+    std::string log;
+    const RgbaImage image = shoot(dir, GraphicsQuality::high, assets.string(), &log);
+    ASSERT_EQ(image.width, 320);
+
+    // Where a box's centre falls: a 60 degree view, 4:3.
+    const float half_height = kDepth * std::tan(3.14159265f / 6.f);
+    const auto on_screen = [&](int c, int r) {
+        return std::pair{static_cast<int>(160.f + box_x(c) / (half_height * 4.f / 3.f) * 160.f),
+                         static_cast<int>(120.f - box_y(r) / half_height * 120.f)};
+    };
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const auto [x, y] = on_screen(c, r);
+            const Rgb p = pixel(image, x, y);
+            if ((r + c) % 2 == 0)
+                EXPECT_GT(p.r, 2 * p.b + 20) << "red box at column " << c << ", row " << r;
+            else
+                EXPECT_GT(p.b, 2 * p.r + 20) << "blue box at column " << c << ", row " << r;
+        }
+    const auto [mx, my] = on_screen(0, 0);
+    const auto [nx, ny] = on_screen(2, 0);
+    EXPECT_LE(distance(pixel(image, mx, my), pixel(image, nx, ny)), 6)
+        << "the mirrored box is lit as the one beside it";
+
+    // 40 boxes, the sky and the empty UI: a handful of draws a frame, not one per box.
+    const size_t at = log.find("GL per frame: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t most = log.find("(most ", at);
+    ASSERT_NE(most, std::string::npos) << log;
+    EXPECT_LE(std::stoi(log.substr(most + 6)), 4) << log.substr(at, 200);
 }
 
 }  // namespace
