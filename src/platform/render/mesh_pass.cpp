@@ -20,19 +20,21 @@ namespace {
 constexpr float kPi = 3.14159265358979323846f;
 
 // Attribute locations: the shape's vertex, then the instance's placement (a matrix takes four
-// locations) and colour.
-constexpr GLuint kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kColour = 7;
+// locations), colour and texture tile.
+constexpr GLuint kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kColour = 7, kTile = 8;
 
 // Normals turn by the cofactors of the placement: its inverse transpose up to scale, which a
 // normalise removes, at three cross products a vertex instead of an inverse; it still gives a
 // flat shape's face normal where one axis is scaled to nothing. A mirrored placement flips
-// them back.
+// them back. A tiled face repeats its texture by its own extent: the unit box's faces and the
+// plane run their u and v along the two axes across their normal.
 const char* const kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in mat4 a_model;
 layout(location = 7) in vec4 a_colour;
+layout(location = 8) in float a_tile;
 uniform mat4 u_view_projection;
 out vec3 v_world;
 out vec3 v_normal;
@@ -46,6 +48,11 @@ void main() {
     v_world = world.xyz;
     v_normal = handed * (cofactors * a_normal);
     v_uv = a_uv;
+    if (a_tile > 0.0) {
+        vec3 s = vec3(length(m[0]), length(m[1]), length(m[2]));
+        vec2 extent = abs(a_normal.x) > 0.5 ? s.zy : (abs(a_normal.y) > 0.5 ? s.xz : s.xy);
+        v_uv *= extent / a_tile;
+    }
     v_colour = a_colour;
     gl_Position = u_view_projection * world;
 }
@@ -119,7 +126,9 @@ bool collect_items(const GameObject& obj, std::vector<DrawItem>& out) {
     bool drawn = false;
     for (const MeshRenderer* m : obj.get_components<MeshRenderer>()) {
         if (!m->enabled()) continue;
-        out.push_back({m->model_matrix(), m->shape, m->colour, &m->texture.name, obj.layer()});
+        const bool flat_faces = m->shape == MeshShape::box || m->shape == MeshShape::plane;
+        out.push_back({m->model_matrix(), m->shape, m->colour, &m->texture.name, obj.layer(),
+                       flat_faces ? std::max(m->tile, 0.f) : 0.f});
         drawn = true;
     }
     for (const GameObject* child : obj.children()) drawn = collect_items(*child, out) || drawn;
@@ -189,7 +198,7 @@ void MeshPass::build_meshes() {
         vertex_attribute(kNormal, 3, offsetof(MeshVertex, normal));
         vertex_attribute(kUv, 2, offsetof(MeshVertex, uv));
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-        for (GLuint l = kModel; l <= kColour; ++l) {
+        for (GLuint l = kModel; l <= kTile; ++l) {
             glEnableVertexAttribArray(l);
             glVertexAttribDivisor(l, 1);
         }
@@ -210,6 +219,8 @@ void MeshPass::point_instances(size_t first) const {
                                                       column * sizeof(Vec4)));
     glVertexAttribPointer(kColour, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + offsetof(Instance, colour)));
+    glVertexAttribPointer(kTile, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, tile)));
 }
 
 void MeshPass::set_light(const Camera& cam, const Sky& sky, Vec3 fog_colour) const {
@@ -252,7 +263,10 @@ void MeshPass::draw(const Camera& cam, const Sky& sky, Vec3 fog_colour,
         return a.key != b.key ? a.key < b.key : a.item < b.item;
     });
     instances_.clear();
-    for (const Sorted& s : sorted_) instances_.push_back({items[s.item].model, items[s.item].colour});
+    for (const Sorted& s : sorted_) {
+        const DrawItem& item = items[s.item];
+        instances_.push_back({item.model, item.colour, item.tile});
+    }
 
     glUseProgram(program_);
     set_light(cam, sky, fog_colour);

@@ -26,6 +26,7 @@ struct DrawItem {
     Vec4 colour;
     const std::string* texture;  // may be null
     int32_t layer;
+    float tile = 0.f;  // as MeshRenderer's
 };
 
 // Every shape the scene shows, in the order of its objects.
@@ -53,6 +54,7 @@ private:
     struct Instance {
         Mat4 model;
         Vec4 colour;
+        float tile;
     };
     struct Sorted {
         uint64_t key;

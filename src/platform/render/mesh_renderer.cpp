@@ -14,6 +14,7 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.field("colour", &MeshRenderer::colour);
     t.field("texture", &MeshRenderer::texture);
     t.field("size", &MeshRenderer::size);
+    t.field("tile", &MeshRenderer::tile);
 }
 
 void register_render_components() {

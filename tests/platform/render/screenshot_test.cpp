@@ -353,5 +353,47 @@ TEST(ScreenshotTest, LikeBoxesDrawInOneBatchEachInItsOwnColourAndLight) {
     EXPECT_LE(std::stoi(log.substr(most + 6)), 4) << log.substr(at, 200);
 }
 
+// A tiled face repeats its texture by its size (a black and white texture 1 m across shows a
+// stripe pair every metre of an 8 m wall), an untiled one stretches it once, and a tile on a
+// shape without flat faces is ignored.
+TEST(ScreenshotTest, ATiledWallRepeatsItsTextureEveryTileAndAnUntiledOneStretchesIt) {
+    test::TempDir dir;
+    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "components": [
+            {"type": "Camera", "background": [0.2, 0.2, 0.8]}]},
+        {"name": "Tiled", "position": [0, 1.2, 8], "components": [
+            {"type": "MeshRenderer", "shape": "box", "texture": "stripes", "tile": 1,
+             "size": [8, 2, 0.2]}]},
+        {"name": "Stretched", "position": [0, -1.2, 8], "components": [
+            {"type": "MeshRenderer", "shape": "box", "texture": "stripes", "size": [8, 2, 0.2]}]}
+    ]})");
+    RgbaImage stripes;
+    stripes.width = 2;
+    stripes.height = 1;
+    stripes.pixels = {0, 0, 0, 255, 255, 255, 255, 255};
+    std::string why;
+    ASSERT_TRUE(write_png(assets / "textures" / "stripes.png", stripes, why)) << why;
+    const RgbaImage image = shoot(dir, GraphicsQuality::high, assets.string());
+    ASSERT_EQ(image.width, 320);
+    // Dark-to-light changes along a row through each wall.
+    const auto changes = [&](int y) {
+        int count = 0;
+        bool light = pixel(image, 0, y).r > 128;
+        for (int x = 1; x < image.width; ++x) {
+            const Rgb p = pixel(image, x, y);
+            if (p.b > p.r + 60) continue;  // the background beside the wall
+            const bool now = p.r > 128;
+            count += now != light;
+            light = now;
+        }
+        return count;
+    };
+    const int tiled = changes(120 - 34), stretched = changes(120 + 34);
+    EXPECT_GE(tiled, 14) << "eight black and white pairs";
+    EXPECT_LE(tiled, 18);
+    // One pair over the whole wall, the filter's wrap softening its two ends.
+    EXPECT_LE(stretched, 3);
+}
+
 }  // namespace
 }  // namespace sp
