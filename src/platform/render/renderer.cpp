@@ -20,7 +20,7 @@
 #include "platform/graphics_quality.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
-#include "platform/render/effects.h"
+#include "platform/render/effect_pass.h"
 #include "platform/render/gl.h"
 #include "platform/render/mesh_pass.h"
 #include "platform/render/scaled_view.h"
@@ -39,37 +39,6 @@ namespace sp {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-
-// Effects are unlit: a flash or a tracer shows its own colour whatever the sun does.
-const char* const kEffectVertexShader = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_colour;
-uniform mat4 u_view_projection;
-out vec2 v_uv;
-out vec4 v_colour;
-void main() {
-    v_uv = a_uv;
-    v_colour = a_colour;
-    gl_Position = u_view_projection * vec4(a_position, 1.0);
-}
-)";
-
-const char* const kEffectFragmentShader = R"(
-in vec2 v_uv;
-in vec4 v_colour;
-uniform sampler2D u_texture;
-out vec4 o_colour;
-void main() {
-    o_colour = v_colour * texture(u_texture, v_uv);
-}
-)";
-
-struct EffectVertex {
-    Vec3 position;
-    Vec2 uv;
-    Vec4 colour;
-};
 
 ImU32 to_imgui(Vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w)); }
 
@@ -117,10 +86,9 @@ void add_radial_fill(ImDrawList* dl, const ScreenRect& r, ImTextureID texture, I
 
 struct Renderer::State {
     Runtime& rt;
-    GLuint effect_program = 0, effect_vao = 0, effect_vbo = 0;
-    GLint ue_view_projection = -1, ue_texture = -1;
     TextureCache textures;
     MeshPass mesh_pass;
+    EffectPass effect_pass;
     std::vector<DrawItem> items;  // kept between frames: collecting allocates nothing
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
@@ -132,84 +100,6 @@ struct Renderer::State {
     DrawCountTotals count_totals;
 
     explicit State(Runtime& r) : rt(r), textures(r) {}
-
-    void build_effects() {
-        effect_program = gl::link_program(kEffectVertexShader, kEffectFragmentShader, "effect");
-        ue_view_projection = glGetUniformLocation(effect_program, "u_view_projection");
-        ue_texture = glGetUniformLocation(effect_program, "u_texture");
-        glGenVertexArrays(1, &effect_vao);
-        glBindVertexArray(effect_vao);
-        glGenBuffers(1, &effect_vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, effect_vbo);
-        const auto stride = static_cast<GLsizei>(sizeof(EffectVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(EffectVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(EffectVertex, colour)));
-        glBindVertexArray(0);
-    }
-
-    GLuint effect_texture(const EffectQuad& q) {
-        const GLuint tex = q.texture ? textures.get(q.texture->name) : 0;
-        return tex ? tex : textures.white();
-    }
-
-    // After the opaque meshes: depth tested so walls hide effects, not depth written so
-    // effects never hide each other, farthest first for blending.
-    void draw_effects(const Camera& cam) {
-        const GameObject& eye = cam.object();
-        std::vector<EffectQuad> quads =
-            collect_effect_quads(rt, eye.position(), eye.right(), eye.up());
-        if (quads.empty()) return;
-        std::vector<EffectVertex> vertices;
-        vertices.reserve(quads.size() * 6);
-        // Texture rows are uploaded from the picture's top: v = 0 is its top edge, so the
-        // quads' lower corners take v = 1 and the picture stands upright.
-        const std::array<Vec2, 4> uv{Vec2(0.f, 1.f), Vec2(1.f, 1.f), Vec2(1.f, 0.f),
-                                     Vec2(0.f, 0.f)};
-        for (const EffectQuad& q : quads)
-            for (size_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-                vertices.push_back({q.corners[i], uv[i], q.colour});
-        glUseProgram(effect_program);
-        const Mat4 view_projection = cam.projection_matrix() * cam.view_matrix();
-        glUniformMatrix4fv(ue_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
-        glUniform1i(ue_texture, 0);
-        glActiveTexture(GL_TEXTURE0);
-        gl::bind_vertex_array(effect_vao);
-        glBindBuffer(GL_ARRAY_BUFFER, effect_vbo);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(vertices.size() * sizeof(EffectVertex)),
-                     vertices.data(), GL_STREAM_DRAW);
-        glDepthMask(GL_FALSE);
-        // Pulls flat marks in front of the surface they lie on.
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.f, -1.f);
-        // Neighbours in the back-to-front order that share a picture and a blend go in one draw.
-        GLuint bound_texture = 0;
-        for (size_t first = 0; first < quads.size();) {
-            const EffectQuad& q = quads[first];
-            const GLuint tex = effect_texture(q);
-            size_t end = first + 1;
-            while (end < quads.size() && quads[end].additive == q.additive &&
-                   effect_texture(quads[end]) == tex)
-                ++end;
-            if (tex != bound_texture) {
-                gl::bind_texture(tex);
-                bound_texture = tex;
-            }
-            glBlendFunc(GL_SRC_ALPHA, q.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-            gl::draw_arrays(static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
-            first = end;
-        }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDepthMask(GL_TRUE);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
 
     void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r, ButtonLook look) {
         GLuint tex = textures.get(image.texture);
@@ -439,7 +329,6 @@ std::vector<Camera*> cameras_in_draw_order(const Runtime& rt) {
 
 Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
     State& s = *state_;
-    s.build_effects();
     s.sky_pass = std::make_unique<SkyPass>();
     IMGUI_CHECKVERSION();
     s.imgui = ImGui::CreateContext();
@@ -459,9 +348,6 @@ Renderer::~Renderer() {
     s.ui_draw.reset();
     s.sky_pass.reset();
     ImGui::DestroyContext(s.imgui);
-    glDeleteBuffers(1, &s.effect_vbo);
-    glDeleteVertexArrays(1, &s.effect_vao);
-    glDeleteProgram(s.effect_program);
 }
 
 void Renderer::draw(Runtime& rt) {
@@ -501,7 +387,7 @@ void Renderer::draw(Runtime& rt) {
             s.sky_pass->draw(sky,
                              cameras[i]->projection_matrix() * cameras[i]->view_matrix(),
                              cameras[i]->object().position());
-        s.draw_effects(*cameras[i]);
+        s.effect_pass.draw(rt, *cameras[i], s.textures);
     }
     if (offscreen) s.scaled_view.present(width, height);
     glDisable(GL_DEPTH_TEST);

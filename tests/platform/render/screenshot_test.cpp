@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/store.h"
 #include "platform/graphics_quality.h"
@@ -80,6 +82,15 @@ std::filesystem::path scene_assets(const test::TempDir& dir, const std::string& 
     std::filesystem::create_directories(assets / "textures");
     std::ofstream(assets / "scenes" / "splash.json") << splash_json;
     return assets;
+}
+
+// The busiest frame's draw calls, from the figures the game logs as it stops; when they are
+// missing, more than any bound.
+int most_draw_calls(const std::string& log) {
+    const size_t at = log.find("GL per frame: ");
+    const size_t most = at == std::string::npos ? at : log.find(" draw calls (most ", at);
+    if (most == std::string::npos) return std::numeric_limits<int>::max();
+    return std::atoi(log.c_str() + most + std::string_view(" draw calls (most ").size());
 }
 
 int distance(Rgb a, Rgb b) {
@@ -346,11 +357,7 @@ TEST(ScreenshotTest, LikeBoxesDrawInOneBatchEachInItsOwnColourAndLight) {
         << "the mirrored box is lit as the one beside it";
 
     // 40 boxes, the sky and the empty UI: a handful of draws a frame, not one per box.
-    const size_t at = log.find("GL per frame: ");
-    ASSERT_NE(at, std::string::npos) << log;
-    const size_t most = log.find("(most ", at);
-    ASSERT_NE(most, std::string::npos) << log;
-    EXPECT_LE(std::stoi(log.substr(most + 6)), 4) << log.substr(at, 200);
+    EXPECT_LE(most_draw_calls(log), 4) << log;
 }
 
 // A tiled face repeats its texture by its size (a black and white texture 1 m across shows a
@@ -393,6 +400,33 @@ TEST(ScreenshotTest, ATiledWallRepeatsItsTextureEveryTileAndAnUntiledOneStretche
     EXPECT_LE(tiled, 18);
     // One pair over the whole wall, the filter's wrap softening its two ends.
     EXPECT_LE(stretched, 3);
+}
+
+// Effects at mixed depths, glowing and see-through in turn, draw in a run of each kind, and the
+// see-through ones still blend from the back: a half-clear red in front of an opaque blue shows
+// both, where the wrong order would show the blue alone.
+TEST(ScreenshotTest, MixedEffectsDrawInAFewRunsAndStillBlendFromTheBack) {
+    std::string objects = R"({"name": "Main Camera", "tag": "MainCamera", "components": [
+        {"type": "Camera", "background": [0, 0, 0]}]},
+        {"name": "Far blue", "position": [0, 0, 12], "components": [
+            {"type": "Billboard", "colour": [0, 0, 1, 1], "size": [3, 3]}]},
+        {"name": "Near red", "position": [0, 0, 6], "components": [
+            {"type": "Billboard", "colour": [1, 0, 0, 0.5], "size": [1, 1]}]})";
+    for (int k = 0; k < 20; ++k)
+        objects += ", {\"name\": \"Spark\", \"position\": [" + std::to_string(-4 + (k % 5) * 2) +
+                   ", 2.5, " + std::to_string(8 + k) +
+                   "], \"components\": [{\"type\": \"Billboard\", \"size\": [0.3, 0.3], " +
+                   "\"colour\": [0.3, 0.3, 0.3, 0.6], \"additive\": " +
+                   (k % 2 ? "true" : "false") + "}]}";
+    test::TempDir dir;
+    const std::filesystem::path assets = scene_assets(dir, "{\"objects\": [" + objects + "]}");
+    std::string log;
+    const RgbaImage image = shoot(dir, GraphicsQuality::high, assets.string(), &log);
+    ASSERT_EQ(image.width, 320);
+    const Rgb both = pixel(image, 160, 120);
+    EXPECT_NEAR(both.r, 128, 12);
+    EXPECT_NEAR(both.b, 128, 12);
+    EXPECT_LE(most_draw_calls(log), 3) << log;
 }
 
 }  // namespace
