@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/game_object.h"
+#include "platform/render/effect_life.h"
 #include "platform/render/effects.h"
 
 namespace sp {
@@ -21,6 +22,8 @@ void register_render_components() {
     TypeRegistry::global().add<Billboard>("Billboard");
     TypeRegistry::global().add<ParticleBurst>("ParticleBurst");
     TypeRegistry::global().add<Tracer>("Tracer");
+    TypeRegistry::global().add<EffectLifetime>("EffectLifetime");
+    TypeRegistry::global().add<LeaveBehind>("LeaveBehind");
 }
 
 }  // namespace sp
