@@ -26,6 +26,7 @@
 #include "platform/render/scaled_view.h"
 #include "platform/render/sky_pass.h"
 #include "platform/render/ui_draw.h"
+#include "platform/render/view_shake.h"
 #include "platform/save_notice.h"
 #include "platform/sky.h"
 #include "platform/ui/cover.h"
@@ -711,6 +712,8 @@ void Renderer::draw(Runtime& rt) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     std::vector<Camera*> cameras = cameras_in_draw_order(rt);
+    // A blast's shake turns the pictures of the cameras that take it, for this frame.
+    for (Camera* c : cameras) c->view_turn = view_shake_turn(rt, *c);
     std::vector<DrawItem> items;
     for (GameObject* root : rt.roots()) collect_items(*root, items);
     glEnable(GL_DEPTH_TEST);

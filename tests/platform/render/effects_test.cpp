@@ -520,6 +520,10 @@ TEST(EffectsRegistration, TheEffectsAreRegisteredWithTheirFields) {
     ASSERT_NE(tracer, nullptr);
     for (const char* f : {"length", "width", "colour", "fade_time", "additive"})
         EXPECT_NE(tracer->field(f), nullptr) << f;
+    const TypeInfo* shake = TypeRegistry::global().find("ViewShake");
+    ASSERT_NE(shake, nullptr);
+    for (const char* f : {"strength", "reach", "duration"})
+        EXPECT_NE(shake->field(f), nullptr) << f;
 }
 
 }  // namespace
