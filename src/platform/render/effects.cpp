@@ -266,6 +266,7 @@ std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 r
     for (const GameObject* root : rt.roots()) c.add(*root);
     std::stable_sort(quads.begin(), quads.end(), [](const EffectQuad& a, const EffectQuad& b) {
         if (a.mark != b.mark) return a.mark;
+        if (a.additive != b.additive) return b.additive;
         return a.distance > b.distance;
     });
     return quads;

@@ -173,7 +173,9 @@ struct EffectQuad {
 };
 
 // Every active effect's quads seen from a camera at `eye` with the given right and up axes:
-// the marks on surfaces first, then the rest, each farthest first (the order blending needs).
+// the marks on surfaces first, then what covers, then what adds light, each farthest first
+// (the order blending needs). Light added last glows through smoke: a fireball's core stays
+// white-hot inside the smoke gathering round it.
 std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up);
 
 }  // namespace sp

@@ -355,28 +355,35 @@ TEST_F(EffectsTest, QuadsComeFarthestFirstAndFaceAsAsked) {
         EXPECT_NEAR(glm::dot(c - hole.position(), hole.forward()), 0.f, 1e-4f);
 }
 
-// A fireball right above a scorch, nearer the eye than the scorch's middle, still covers it.
-TEST_F(EffectsTest, MarksOnSurfacesComeBeforeTheEffectsThatPassOverThem) {
+// A fireball right above a scorch, nearer the eye than the scorch's middle, still covers it,
+// and glows through the smoke in front of it.
+TEST_F(EffectsTest, MarksComeFirstThenWhatCoversThenWhatAddsLight) {
     struct Placed {
         const char* name;
         float z;
         BillboardFacing facing;
+        bool additive;
     };
-    const Placed placed[] = {{"flash far", 9.f, BillboardFacing::camera},
-                             {"hole near", 1.f, BillboardFacing::forward},
-                             {"flash near", 2.f, BillboardFacing::camera},
-                             {"hole far", 6.f, BillboardFacing::forward}};
+    const Placed placed[] = {{"fire far", 9.f, BillboardFacing::camera, true},
+                             {"hole near", 1.f, BillboardFacing::forward, false},
+                             {"smoke near", 2.f, BillboardFacing::camera, false},
+                             {"fire near", 3.f, BillboardFacing::camera, true},
+                             {"hole far", 6.f, BillboardFacing::forward, false},
+                             {"smoke far", 8.f, BillboardFacing::camera, false}};
     for (const Placed& p : placed) {
         GameObject& g = rt().create_object(p.name);
         g.set_position(Vec3(0.f, 0.f, p.z));
-        g.add_component<Billboard>().facing = p.facing;
+        auto& b = g.add_component<Billboard>();
+        b.facing = p.facing;
+        b.additive = p.additive;
     }
     const std::vector<EffectQuad> quads = collect_effect_quads(rt(), Vec3(0.f), kRight, kUp);
-    ASSERT_EQ(quads.size(), 4u);
-    const float order[] = {6.f, 1.f, 9.f, 2.f};
-    for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(quads.size(), std::size(placed));
+    const float order[] = {6.f, 1.f, 8.f, 2.f, 9.f, 3.f};
+    for (size_t i = 0; i < std::size(order); ++i) {
         EXPECT_NEAR(quads[i].distance, order[i], 1e-4f) << i;
         EXPECT_EQ(quads[i].mark, i < 2) << i;
+        EXPECT_EQ(quads[i].additive, i >= 4) << i;
     }
 }
 
