@@ -115,7 +115,9 @@ def effects():
         comp("Tracer", length=7, width=0.015, colour=rgba(1, .95, .7), fade_time=0.08),
         comp("GenericBullet", bulletHoleDecal=T("fx_bullet_hole"), decalDistance=0.02,
              dieTime=1)])
-    debris = obj("Debris", [mesh("box", rgba(.25, .22, .2)), box((1, 1, 1)),
+    # A blast's pieces are bodies that play depends on; only their look is free: charred, and
+    # drawn smaller than the body they fly with, so they read as chunks rather than crates.
+    debris = obj("Debris", [mesh("box", rgba(.12, .1, .09), (.5, .5, .5)), box((1, 1, 1)),
                             comp("Rigidbody", mass=0.4)])
     wood = obj("Splinter", [mesh("box", rgba(.55, .38, .2)), box((1, 1, 1)),
                             comp("Rigidbody", mass=0.2)])
