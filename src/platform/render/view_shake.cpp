@@ -38,7 +38,8 @@ void ViewShake::describe(TypeBuilder<ViewShake>& t) {
 }
 
 Quat view_shake_turn(const Runtime& rt, const Camera& camera) {
-    if (!camera.takes_shakes) return identity_rotation();
+    // A paused game holds its picture still rather than frozen mid-swing.
+    if (!camera.takes_shakes || rt.time().paused()) return identity_rotation();
     const Vec3 eye = camera.object().position();
     const float now = rt.time().time();
     float yaw = 0.f, pitch = 0.f;

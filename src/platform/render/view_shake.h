@@ -33,7 +33,7 @@ private:
 };
 
 // The turn of `camera`'s picture from every shake near it now; none for a camera that does
-// not take shakes (the final shot's).
+// not take shakes (the final shot's) or while the game is paused.
 Quat view_shake_turn(const Runtime& rt, const Camera& camera);
 
 }  // namespace sp

@@ -66,13 +66,16 @@ TEST_F(ViewShakeTest, ABlastNearTheCameraShakesItsPictureForItsDurationAlone) {
     EXPECT_EQ(turn_over_frames(6), 0.f);
 }
 
-TEST_F(ViewShakeTest, NoShakeFarAwayNorForACameraThatTakesNone) {
+TEST_F(ViewShakeTest, NoShakeFarAwayNorForACameraThatTakesNoneNorInAPausedGame) {
     blast(20.f);
     EXPECT_EQ(turn_over_frames(6), 0.f);
     blast(3.f);
     camera_->takes_shakes = false;  // as the final shot's camera
     EXPECT_EQ(turn_over_frames(6), 0.f);
     camera_->takes_shakes = true;
+    rt().time().set_time_scale(0.f);
+    EXPECT_EQ(turn_over_frames(6), 0.f);
+    rt().time().set_time_scale(1.f);
     EXPECT_GT(turn_over_frames(6), 0.f);
 }
 
