@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/game.h"
+#include "combat/zones.h"
+#include "core/scene_loader.h"
 #include "core/statics.h"
 #include "core/store.h"
 #include "match/game_manager.h"
@@ -26,6 +28,27 @@ inline const GameObject* find_part(const GameObject& root, const std::string& na
     for (const GameObject* c : root.children())
         if (const GameObject* hit = find_part(*c, name)) return hit;
     return nullptr;
+}
+
+// The shipped templates of these names, in the order asked, read through a small scene that
+// names each one (as a destroyed zone's effect) so the loader reads it; a failed load fails the
+// test and gives none.
+inline std::vector<const GameObject*> shipped_templates(Runtime& rt,
+                                                        const std::vector<std::string>& names) {
+    std::string objects;
+    for (const std::string& name : names)
+        objects += std::string(objects.empty() ? "" : ",") + R"({"name": ")" + name +
+                   R"(", "components": [{"type": "Health", "destroyEffect": "template:)" + name +
+                   R"("}]})";
+    const SceneLoadResult loaded =
+        load_scene_text(rt, R"({"objects": [)" + objects + "]}", "templates");
+    std::vector<const GameObject*> out;
+    EXPECT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors.front());
+    if (!loaded.ok()) return out;
+    for (const std::string& name : names)
+        for (const GameObject* root : loaded.roots)
+            if (root->name() == name) out.push_back(root->get_component<Health>()->destroyEffect.get());
+    return out;
 }
 
 class ShippedContent {

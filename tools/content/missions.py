@@ -256,7 +256,7 @@ def player(sky):
     # The player's field of view replaces the camera's own, at once (the settings panel's).
     camera = obj("Main camera", [comp("Camera", field_of_view=SP.MISSION_FIELD_OF_VIEW,
                                       near_clip=.05, background=sky["horizon"],
-                                      culling_mask=~(1 << G.GUN_LAYER)),
+                                      culling_mask=~(1 << G.GUN_LAYER), takes_shakes=True),
                                  comp("Sky", **sky), comp("FieldOfViewSetting")],
                  [obj("Final shot point", id=H.HUD["final_point"], position=(0, 0, .6)),
                   *held, *pickups, knife(), gun_camera],

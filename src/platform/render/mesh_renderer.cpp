@@ -3,7 +3,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/game_object.h"
+#include "platform/render/effect_life.h"
 #include "platform/render/effects.h"
+#include "platform/render/view_shake.h"
 
 namespace sp {
 
@@ -22,6 +24,9 @@ void register_render_components() {
     TypeRegistry::global().add<Billboard>("Billboard");
     TypeRegistry::global().add<ParticleBurst>("ParticleBurst");
     TypeRegistry::global().add<Tracer>("Tracer");
+    TypeRegistry::global().add<ViewShake>("ViewShake");
+    TypeRegistry::global().add<EffectLifetime>("EffectLifetime");
+    TypeRegistry::global().add<LeaveBehind>("LeaveBehind");
 }
 
 }  // namespace sp

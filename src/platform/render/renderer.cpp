@@ -27,6 +27,7 @@
 #include "platform/render/sky_pass.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/ui_draw.h"
+#include "platform/render/view_shake.h"
 #include "platform/save_notice.h"
 #include "platform/sky.h"
 #include "platform/ui/cover.h"
@@ -366,6 +367,8 @@ void Renderer::draw(Runtime& rt) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     std::vector<Camera*> cameras = cameras_in_draw_order(rt);
+    // A blast's shake turns the pictures of the cameras that take it, for this frame.
+    for (Camera* c : cameras) c->view_turn = view_shake_turn(rt, *c);
     s.items.clear();
     collect_draw_items(rt, s.items);
     glEnable(GL_DEPTH_TEST);
