@@ -64,6 +64,8 @@ void main() {
 // ambient (the sky's from above, the ground's bounce from below), a filmic curve that rolls
 // bright walls off instead of clipping them, then encoded back. Distance fog mixes
 // toward the horizon colour after that, so far walls meet the sky behind them exactly.
+// With surface detail on, a textured surface takes its normal from its normal map and shows
+// the sun's highlight as wide and faint as its roughness (the map's alpha) makes it.
 const char* const kFragmentShader = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -78,17 +80,55 @@ uniform vec3 u_ground_light;
 uniform vec3 u_eye;
 uniform vec3 u_fog_colour;
 uniform float u_fog_density;
+uniform sampler2D u_normal_map;
+uniform int u_surface_detail;
 out vec4 o_colour;
 vec3 filmic(vec3 x) {
     return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+// The meshes carry no tangents: the directions the normal map is drawn along (u, v) come per
+// pixel from how the world position and the uv change across the screen, solved for the
+// change of position per unit of u and of v (so the screen's own handedness cancels out).
+// Each is made unit length on its own, so a texture stretched over a long wall keeps its
+// relief.
+vec3 mapped_normal(vec3 n, vec4 map) {
+    vec3 dp_x = dFdx(v_world), dp_y = dFdy(v_world);
+    vec2 duv_x = dFdx(v_uv), duv_y = dFdy(v_uv);
+    float side = sign(duv_x.x * duv_y.y - duv_x.y * duv_y.x);
+    vec3 t = side * (dp_x * duv_y.y - dp_y * duv_x.y);
+    vec3 b = side * (dp_y * duv_x.x - dp_x * duv_y.x);
+    t -= n * dot(n, t);
+    b -= n * dot(n, b);
+    t *= inversesqrt(max(dot(t, t), 1e-30));
+    b *= inversesqrt(max(dot(b, b), 1e-30));
+    vec3 m = map.xyz * 2.0 - 1.0;
+    return normalize(t * m.x + b * m.y + n * m.z);
+}
+// Blinn-Phong, normalised so a narrow highlight is a bright one; a matte surface (roughness 1)
+// shows none. Only where the face itself looks at the sun: a bump cannot catch light through
+// the wall.
+float highlight(vec3 n, vec3 face, float roughness) {
+    vec3 half_way = normalize(normalize(u_eye - v_world) + u_to_sun);
+    float a = roughness * roughness;
+    float power = clamp(2.0 / (a * a + 1e-4) - 2.0, 1.0, 512.0);
+    float lit = step(0.0, dot(face, u_to_sun)) * max(dot(n, u_to_sun), 0.0);
+    return 0.05 * (1.0 - roughness) * (power + 8.0) / 25.13 *
+           pow(max(dot(n, half_way), 0.0), power) * lit;
 }
 void main() {
     vec4 base = u_colour;
     if (u_textured != 0) base *= texture(u_texture, v_uv);
     vec3 n = normalize(v_normal);
+    float shine = 0.0;
+    if (u_surface_detail != 0 && u_textured != 0) {
+        vec4 map = texture(u_normal_map, v_uv);
+        vec3 face = n;
+        n = mapped_normal(face, map);
+        shine = highlight(n, face, map.a);
+    }
     float diffuse = max(dot(n, u_to_sun), 0.0);
     vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y) + diffuse * u_sun_light;
-    vec3 lit = sqrt(filmic(base.rgb * base.rgb * light));
+    vec3 lit = sqrt(filmic(base.rgb * base.rgb * light + shine * u_sun_light));
     float fog = 1.0 - exp(-u_fog_density * length(v_world - u_eye));
     o_colour = vec4(mix(lit, u_fog_colour, clamp(fog, 0.0, 1.0)), base.a);
 }
@@ -233,12 +273,17 @@ struct Renderer::State {
     Runtime& rt;
     GLuint program = 0;
     GLint u_model = -1, u_view_projection = -1, u_normal_matrix = -1, u_colour = -1, u_texture = -1,
-          u_textured = -1, u_to_sun = -1, u_sun_light = -1, u_sky_light = -1,
-          u_ground_light = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
+          u_textured = -1, u_to_sun = -1, u_sun_light = -1, u_sky_light = -1, u_ground_light = -1,
+          u_eye = -1, u_fog_colour = -1, u_fog_density = -1, u_normal_map = -1,
+          u_surface_detail = -1;
     std::array<GpuMesh, kShapeCount> meshes;
     GLuint effect_program = 0, effect_vao = 0, effect_vbo = 0;
     GLint ue_view_projection = -1, ue_texture = -1, ue_textured = -1;
     std::unordered_map<std::string, GLuint> textures;  // 0: no usable file (reported once)
+    // Colour texture name to its normal map: the flat one when the surface has none.
+    std::unordered_map<std::string, GLuint> normal_maps;
+    GLuint flat_normal = 0;
+    float anisotropy = 1.f;  // what the loaded textures filter with
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
     std::unique_ptr<UiDraw> ui_draw;  // after the fonts are added
@@ -330,6 +375,18 @@ struct Renderer::State {
         u_eye = at("u_eye");
         u_fog_colour = at("u_fog_colour");
         u_fog_density = at("u_fog_density");
+        u_normal_map = at("u_normal_map");
+        u_surface_detail = at("u_surface_detail");
+    }
+
+    // Straight out of the surface and matte: what a texture without a normal map stands on.
+    void build_flat_normal() {
+        const std::array<uint8_t, 4> flat{128, 128, 255, 255};
+        glGenTextures(1, &flat_normal);
+        glBindTexture(GL_TEXTURE_2D, flat_normal);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, flat.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
 
     void build_meshes() {
@@ -364,11 +421,27 @@ struct Renderer::State {
     }
 
     // The texture named `name`, loaded on first use; 0 when there is no usable file.
-    GLuint texture(const std::string& name) {
+    GLuint texture(const std::string& name) { return load_texture(name, true); }
+
+    // The normal map of the colour texture `name`: "brick" has "brick_normal"; a surface
+    // without one (or without a texture) is flat.
+    GLuint normal_map(const std::string* name) {
+        if (!name || name->empty()) return flat_normal;
+        auto [it, added] = normal_maps.try_emplace(*name, flat_normal);
+        if (added) {
+            const GLuint t = load_texture(*name + "_normal", false);
+            if (t) it->second = t;
+        }
+        return it->second;
+    }
+
+    // As texture(); a file that is not there at all is reported only when `needed`.
+    GLuint load_texture(const std::string& name, bool needed) {
         if (name.empty()) return 0;
         auto [it, added] = textures.try_emplace(name, 0);
         if (!added) return it->second;
         std::filesystem::path file = rt.asset_dir() / "textures" / (name + ".png");
+        if (!needed && !std::filesystem::exists(file)) return 0;
         RgbaImage image;
         std::string why;
         if (!load_png(file, image, why)) {
@@ -385,8 +458,20 @@ struct Renderer::State {
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::set_anisotropy(anisotropy);
         it->second = t;
         return t;
+    }
+
+    // Filters every loaded texture with `amount` from now on, when the quality changed it.
+    void use_anisotropy(float amount) {
+        if (amount == anisotropy) return;
+        anisotropy = amount;
+        for (const auto& [name, t] : textures) {
+            if (!t) continue;
+            glBindTexture(GL_TEXTURE_2D, t);
+            gl::set_anisotropy(amount);
+        }
     }
 
     // `sky` lights the meshes, which fade into `fog_colour` with distance.
@@ -412,6 +497,8 @@ struct Renderer::State {
         glUniform3fv(u_fog_colour, 1, glm::value_ptr(fog_colour));
         glUniform1f(u_fog_density, 0.004f);
         glUniform1i(u_texture, 0);
+        glUniform1i(u_normal_map, 1);
+        glUniform1i(u_surface_detail, GraphicsSettings::preset_of(rt).surface_detail);
         glActiveTexture(GL_TEXTURE0);
         for (const DrawItem& item : items) {
             if (!cam.draws_layer(item.layer)) continue;
@@ -426,11 +513,19 @@ struct Renderer::State {
             glUniform4fv(u_colour, 1, glm::value_ptr(item.colour));
             glUniform1i(u_textured, tex != 0);
             glBindTexture(GL_TEXTURE_2D, tex);
+            bind_normal_map(item.texture);
             const GpuMesh& g = meshes[static_cast<size_t>(item.shape)];
             glBindVertexArray(g.vao);
             glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
         }
         glBindVertexArray(0);
+    }
+
+    // On the second texture unit, leaving the first one active for the colour textures.
+    void bind_normal_map(const std::string* colour_texture) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, normal_map(colour_texture));
+        glActiveTexture(GL_TEXTURE0);
     }
 
     void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r, ButtonLook look) {
@@ -662,6 +757,11 @@ std::vector<Camera*> cameras_in_draw_order(const Runtime& rt) {
 Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
     State& s = *state_;
     s.build_program();
+    s.build_flat_normal();
+    if (const float most = gl::max_anisotropy(); most > 1.f)
+        log::info("renderer: anisotropic texture filtering up to ", most, "x");
+    else
+        log::info("renderer: no anisotropic texture filtering; textures filter trilinear");
     s.build_meshes();
     s.build_effects();
     s.sky_pass = std::make_unique<SkyPass>();
@@ -685,6 +785,7 @@ Renderer::~Renderer() {
     ImGui::DestroyContext(s.imgui);
     for (auto& [name, t] : s.textures)
         if (t) glDeleteTextures(1, &t);
+    glDeleteTextures(1, &s.flat_normal);
     for (GpuMesh& m : s.meshes) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
@@ -699,7 +800,8 @@ Renderer::~Renderer() {
 void Renderer::draw(Runtime& rt) {
     State& s = *state_;
     const int width = rt.screen_width(), height = rt.screen_height();
-    const float share = GraphicsSettings::preset_of(rt).resolution_scale;
+    const GraphicsPreset& preset = GraphicsSettings::preset_of(rt);
+    const float share = preset.resolution_scale;
     const auto scaled = [share](int pixels) {
         return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * share)));
     };
@@ -709,6 +811,7 @@ void Renderer::draw(Runtime& rt) {
     Vec3 bg = main ? main->background : Vec3(0.1f);
     glClearColor(bg.x, bg.y, bg.z, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    s.use_anisotropy(preset.anisotropy);
 
     std::vector<Camera*> cameras = cameras_in_draw_order(rt);
     std::vector<DrawItem> items;

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/store.h"
 #include "platform/graphics_quality.h"
@@ -293,6 +295,79 @@ TEST(ScreenshotTest, TheMuzzleFlashBrightensASmallStarInsideItsQuad) {
     // The quad's corners add nothing.
     const Rgb corner = pixel(image, centre_x - side / 2 + 2, sq_y0 + 2);
     EXPECT_LE(corner.r, background.r + 2);
+}
+
+// An 8x8 picture whose every texel is `texel(x)`, by column.
+RgbaImage columns(const std::function<std::array<uint8_t, 4>(int)>& texel) {
+    RgbaImage image;
+    image.width = image.height = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (uint8_t v : texel(x)) image.pixels.push_back(v);
+    return image;
+}
+
+// The brightest and the darkest green along row 120 from x0 to x1.
+std::pair<int, int> green_range(const RgbaImage& image, int x0, int x1) {
+    int most = 0, least = 255;
+    for (int x = x0; x <= x1; ++x) {
+        most = std::max(most, pixel(image, x, 120).g);
+        least = std::min(least, pixel(image, x, 120).g);
+    }
+    return {most, least};
+}
+
+// Two grey panels of one colour texture face the camera, the sun low on the left, nearly along
+// them. The right one's texture has a normal map (found by its name) whose first half leans
+// along +u, which on this face runs right to left, toward the sun, and whose second half leans
+// away; the left one's has none, so it is flat. At high quality the leaning-in half (the
+// panel's right, where u starts) catches the sun and the other falls into shade while the
+// flat panel is even; at low quality both panels are lit flat alike.
+TEST(ScreenshotTest, ANormalMapShapesTheLightOfAPanelAndLowQualityLightsItFlat) {
+    test::TempDir dir;
+    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5], "components": [
+            {"type": "Camera", "background": [0, 0, 0]},
+            {"type": "Sky", "sun_direction": [-1, 0.2, -0.25]}]},
+        {"name": "Relief", "position": [1.2, 0, 0], "components": [
+            {"type": "MeshRenderer", "shape": "box", "size": [2, 2, 0.1], "texture": "bumpy"}]},
+        {"name": "Flat", "position": [-1.2, 0, 0], "components": [
+            {"type": "MeshRenderer", "shape": "box", "size": [2, 2, 0.1], "texture": "plain"}]}
+    ]})");
+    const auto grey = [](int) { return std::array<uint8_t, 4>{160, 160, 160, 255}; };
+    // Leaning 0.6 along +u or -u, matte (no highlight).
+    const auto leaning = [](int x) {
+        return x < 4 ? std::array<uint8_t, 4>{204, 128, 218, 255}
+                     : std::array<uint8_t, 4>{51, 128, 218, 255};
+    };
+    std::string why;
+    for (const auto& [name, picture] :
+         {std::pair{"bumpy", columns(grey)}, {"plain", columns(grey)},
+          {"bumpy_normal", columns(leaning)}})
+        ASSERT_TRUE(write_png(assets / "textures" / (std::string(name) + ".png"), picture, why))
+            << why;
+
+    test::TempDir high_dir, low_dir;
+    const RgbaImage high = shoot(high_dir, GraphicsQuality::high, assets.string());
+    const RgbaImage low = shoot(low_dir, GraphicsQuality::low, assets.string());
+    ASSERT_EQ(high.width, 320);
+    ASSERT_EQ(low.width, 320);
+    // On screen: the flat panel spans about x 68 to 151, the relief one 169 to 251.
+    const auto [flat_most, flat_least] = green_range(high, 78, 141);
+    const Rgb flat = pixel(high, 110, 120), lit = pixel(high, 231, 120),
+              shaded = pixel(high, 190, 120);
+    std::printf("[ relief ] high: lit %d, shaded %d, flat %d (%d to %d)\n", lit.g, shaded.g, flat.g,
+                flat_least, flat_most);
+    EXPECT_LE(flat_most - flat_least, 3) << "the flat panel is even";
+    EXPECT_GT(lit.g, flat.g + 25) << "the half leaning toward the sun is brighter";
+    EXPECT_LT(shaded.g, flat.g - 15) << "the half leaning away is in shade";
+
+    const Rgb low_flat = pixel(low, 110, 120);
+    const auto [low_most, low_least] = green_range(low, 179, 241);
+    std::printf("[ relief ] low: relief %d to %d, flat %d\n", low_least, low_most, low_flat.g);
+    EXPECT_LE(low_most - low_least, 3) << "low lights the relief panel flat";
+    EXPECT_NEAR(low_most, low_flat.g, 3) << "as flat as the panel without a normal map";
+    EXPECT_NEAR(low_flat.g, flat.g, 3) << "a flat panel looks the same at either quality";
 }
 
 }  // namespace
