@@ -145,8 +145,8 @@ SLABS = 4  # concrete slabs across the tile
 def concrete():
     grain = fractal_noise(21, 5)
     rng = random.Random(22)
-    pits = [(rng.uniform(0, SIZE), rng.uniform(0, SIZE), rng.uniform(1.0, 2.5))
-            for _ in range(70)]
+    pits = [(rng.uniform(0, SIZE), rng.uniform(0, SIZE), rng.uniform(0.8, 1.8))
+            for _ in range(90)]
     slab = SIZE // SLABS
 
     def pit_depth(x, y):

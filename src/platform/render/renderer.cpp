@@ -112,7 +112,7 @@ float highlight(vec3 n, vec3 face, float roughness) {
     float a = roughness * roughness;
     float power = clamp(2.0 / (a * a + 1e-4) - 2.0, 1.0, 512.0);
     float lit = step(0.0, dot(face, u_to_sun)) * max(dot(n, u_to_sun), 0.0);
-    return 0.05 * (1.0 - roughness) * (power + 8.0) / 25.13 *
+    return 0.15 * (1.0 - roughness) * (power + 8.0) / 25.13 *
            pow(max(dot(n, half_way), 0.0), power) * lit;
 }
 void main() {

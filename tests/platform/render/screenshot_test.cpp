@@ -3,6 +3,7 @@
 // the UI where they belong, with the effects blended over the meshes, and a scene's sky and fog.
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <sys/wait.h>
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/store.h"
 #include "platform/graphics_quality.h"
@@ -297,14 +299,16 @@ TEST(ScreenshotTest, TheMuzzleFlashBrightensASmallStarInsideItsQuad) {
     EXPECT_LE(corner.r, background.r + 2);
 }
 
-// An 8x8 picture whose every texel is `texel(x)`, by column.
-RgbaImage columns(const std::function<std::array<uint8_t, 4>(int)>& texel) {
-    RgbaImage image;
-    image.width = image.height = 8;
+// Writes an 8x8 texture `name` into `assets`, every texel `texel(x)` by column, alpha and all
+// (a normal map's alpha is its roughness; the game's own writer keeps colour only).
+void write_texture(const std::filesystem::path& assets, const std::string& name,
+                   const std::function<std::array<uint8_t, 4>(int)>& texel) {
+    std::vector<uint8_t> pixels;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            for (uint8_t v : texel(x)) image.pixels.push_back(v);
-    return image;
+            for (uint8_t v : texel(x)) pixels.push_back(v);
+    const std::string file = (assets / "textures" / (name + ".png")).string();
+    ASSERT_TRUE(stbi_write_png(file.c_str(), 8, 8, 4, pixels.data(), 8 * 4)) << file;
 }
 
 // The brightest and the darkest green along row 120 from x0 to x1.
@@ -340,12 +344,9 @@ TEST(ScreenshotTest, ANormalMapShapesTheLightOfAPanelAndLowQualityLightsItFlat) 
         return x < 4 ? std::array<uint8_t, 4>{204, 128, 218, 255}
                      : std::array<uint8_t, 4>{51, 128, 218, 255};
     };
-    std::string why;
-    for (const auto& [name, picture] :
-         {std::pair{"bumpy", columns(grey)}, {"plain", columns(grey)},
-          {"bumpy_normal", columns(leaning)}})
-        ASSERT_TRUE(write_png(assets / "textures" / (std::string(name) + ".png"), picture, why))
-            << why;
+    write_texture(assets, "bumpy", grey);
+    write_texture(assets, "plain", grey);
+    write_texture(assets, "bumpy_normal", leaning);
 
     test::TempDir high_dir, low_dir;
     const RgbaImage high = shoot(high_dir, GraphicsQuality::high, assets.string());
@@ -368,6 +369,40 @@ TEST(ScreenshotTest, ANormalMapShapesTheLightOfAPanelAndLowQualityLightsItFlat) 
     EXPECT_LE(low_most - low_least, 3) << "low lights the relief panel flat";
     EXPECT_NEAR(low_most, low_flat.g, 3) << "as flat as the panel without a normal map";
     EXPECT_NEAR(low_flat.g, flat.g, 3) << "a flat panel looks the same at either quality";
+}
+
+// Two flat grey panels, the sun behind the camera where the right one mirrors it into the
+// lens: the right one's normal map (straight out) says it is smooth, the left one has none and
+// is matte. At high quality the smooth one shines in its middle; at low quality neither does.
+TEST(ScreenshotTest, ASmoothSurfaceMirrorsTheSunAndAMatteOneDoesNot) {
+    test::TempDir dir;
+    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5], "components": [
+            {"type": "Camera", "background": [0, 0, 0]},
+            {"type": "Sky", "sun_direction": [0.236, 0, -0.972]}]},
+        {"name": "Smooth", "position": [1.2, 0, 0], "components": [
+            {"type": "MeshRenderer", "shape": "box", "size": [2, 2, 0.1], "texture": "smooth"}]},
+        {"name": "Matte", "position": [-1.2, 0, 0], "components": [
+            {"type": "MeshRenderer", "shape": "box", "size": [2, 2, 0.1], "texture": "plain"}]}
+    ]})");
+    const auto grey = [](int) { return std::array<uint8_t, 4>{120, 120, 120, 255}; };
+    const auto smooth = [](int) { return std::array<uint8_t, 4>{128, 128, 255, 77}; };  // 0.3
+    write_texture(assets, "smooth", grey);
+    write_texture(assets, "plain", grey);
+    write_texture(assets, "smooth_normal", smooth);
+    test::TempDir high_dir, low_dir;
+    const RgbaImage high = shoot(high_dir, GraphicsQuality::high, assets.string());
+    const RgbaImage low = shoot(low_dir, GraphicsQuality::low, assets.string());
+    ASSERT_EQ(high.width, 320);
+    ASSERT_EQ(low.width, 320);
+    // The panels' middles: the matte one at x 110, the smooth one at 210.
+    const Rgb matte = pixel(high, 110, 120), shine = pixel(high, 210, 120),
+              edge = pixel(high, 175, 90);
+    std::printf("[ shine ] high: smooth %d (its corner %d), matte %d; low: %d, %d\n", shine.g,
+                edge.g, matte.g, pixel(low, 210, 120).g, pixel(low, 110, 120).g);
+    EXPECT_GT(shine.g, matte.g + 40) << "the smooth panel mirrors the sun";
+    EXPECT_LT(edge.g, shine.g - 20) << "in a highlight narrower than the panel";
+    EXPECT_NEAR(pixel(low, 210, 120).g, pixel(low, 110, 120).g, 3) << "no highlight at low";
 }
 
 }  // namespace
