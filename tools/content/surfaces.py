@@ -181,11 +181,13 @@ def sand():
     wander = fractal_noise(31, 3)
     grain = periodic_noise(32, 64)
     # Ripples run across v, bent by slow noise; a whole number of them spans the tile.
-    height = [[1.2 * math.sin(2 * math.pi * (RIPPLES * y / SIZE + 1.5 * wander[y][x])) +
-               0.3 * grain[y][x] for x in range(SIZE)] for y in range(SIZE)]
+    height = [[0.8 * math.sin(2 * math.pi * (RIPPLES * y / SIZE + 1.5 * wander[y][x])) +
+               0.4 * grain[y][x] for x in range(SIZE)] for y in range(SIZE)]
 
+    # Faintly lighter on the crests: the ripples show mostly by the light they catch, so the
+    # same texture on a wall reads as rough sandstone rather than as stripes.
     def colour(x, y):
-        return shade((200, 175, 120), 0.92 + 0.05 * height[y][x] + 0.06 * grain[y][x])
+        return shade((200, 175, 120), 0.93 + 0.025 * height[y][x] + 0.08 * grain[y][x])
 
     return Surface("sand", height, colour, lambda x, y: 1.0)
 
