@@ -283,7 +283,8 @@ struct Renderer::State {
     // Colour texture name to its normal map: the flat one when the surface has none.
     std::unordered_map<std::string, GLuint> normal_maps;
     GLuint flat_normal = 0;
-    float anisotropy = 1.f;  // what the loaded textures filter with
+    float anisotropy = 1.f;      // what the loaded textures filter with
+    bool surface_detail = true;  // normal maps and highlights drawn this frame
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
     std::unique_ptr<UiDraw> ui_draw;  // after the fonts are added
@@ -498,7 +499,8 @@ struct Renderer::State {
         glUniform1f(u_fog_density, 0.004f);
         glUniform1i(u_texture, 0);
         glUniform1i(u_normal_map, 1);
-        glUniform1i(u_surface_detail, GraphicsSettings::preset_of(rt).surface_detail);
+        surface_detail = GraphicsSettings::preset_of(rt).surface_detail;
+        glUniform1i(u_surface_detail, surface_detail);
         glActiveTexture(GL_TEXTURE0);
         for (const DrawItem& item : items) {
             if (!cam.draws_layer(item.layer)) continue;
@@ -521,8 +523,10 @@ struct Renderer::State {
         glBindVertexArray(0);
     }
 
-    // On the second texture unit, leaving the first one active for the colour textures.
+    // On the second texture unit, leaving the first one active for the colour textures; not at
+    // all when the shader reads no normal maps.
     void bind_normal_map(const std::string* colour_texture) {
+        if (!surface_detail) return;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, normal_map(colour_texture));
         glActiveTexture(GL_TEXTURE0);
