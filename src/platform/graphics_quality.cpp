@@ -12,7 +12,7 @@ namespace {
 constexpr std::array<GraphicsPreset, 3> kPresets{{
     // resolution, effects, decals, surface detail, anisotropy
     {0.6f, 0.4f, 0.3f, false, 1.f},  // low
-    {0.8f, 0.7f, 0.6f, true, 4.f},   // medium
+    {0.8f, 0.7f, 0.6f, true, 2.f},   // medium
     {1.f, 1.f, 1.f, true, 8.f},      // high
 }};
 
