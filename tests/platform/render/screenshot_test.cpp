@@ -301,14 +301,42 @@ TEST(ScreenshotTest, TheMuzzleFlashBrightensASmallStarInsideItsQuad) {
 
 // Writes an 8x8 texture `name` into `assets`, every texel `texel(x)` by column, alpha and all
 // (a normal map's alpha is its roughness; the game's own writer keeps colour only).
+using Texel = std::function<std::array<uint8_t, 4>(int)>;
 void write_texture(const std::filesystem::path& assets, const std::string& name,
-                   const std::function<std::array<uint8_t, 4>(int)>& texel) {
+                   const Texel& texel) {
     std::vector<uint8_t> pixels;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             for (uint8_t v : texel(x)) pixels.push_back(v);
     const std::string file = (assets / "textures" / (name + ".png")).string();
     ASSERT_TRUE(stbi_write_png(file.c_str(), 8, 8, 4, pixels.data(), 8 * 4)) << file;
+}
+
+// Two 2 m panels of colour `grey` facing the camera 5 m away under a sun toward `sun`, shot at
+// high and at low quality: "plain" (no normal map) on the left of the screen, `name` with
+// `normal_map` as its normal map on the right.
+std::pair<RgbaImage, RgbaImage> shoot_panels(const std::string& sun, const std::string& name,
+                                             const Texel& grey, const Texel& normal_map) {
+    test::TempDir dir, high_dir, low_dir;
+    const auto panel = [](const std::string& texture, const std::string& x) {
+        return R"({"name": ")" + texture + R"(", "position": [)" + x + R"(, 0, 0], "components": [
+            {"type": "MeshRenderer", "shape": "box", "size": [2, 2, 0.1], "texture": ")" +
+               texture + R"("}]})";
+    };
+    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5], "components": [
+            {"type": "Camera", "background": [0, 0, 0]},
+            {"type": "Sky", "sun_direction": [)" + sun + "]}]}, " +
+                                                               panel(name, "1.2") + ", " +
+                                                               panel("plain", "-1.2") + "]}");
+    write_texture(assets, name, grey);
+    write_texture(assets, "plain", grey);
+    write_texture(assets, name + "_normal", normal_map);
+    std::pair<RgbaImage, RgbaImage> shots{shoot(high_dir, GraphicsQuality::high, assets.string()),
+                                          shoot(low_dir, GraphicsQuality::low, assets.string())};
+    EXPECT_EQ(shots.first.width, 320);
+    EXPECT_EQ(shots.second.width, 320);
+    return shots;
 }
 
 // The brightest and the darkest green along row 120 from x0 to x1.
@@ -328,31 +356,14 @@ std::pair<int, int> green_range(const RgbaImage& image, int x0, int x1) {
 // panel's right, where u starts) catches the sun and the other falls into shade while the
 // flat panel is even; at low quality both panels are lit flat alike.
 TEST(ScreenshotTest, ANormalMapShapesTheLightOfAPanelAndLowQualityLightsItFlat) {
-    test::TempDir dir;
-    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5], "components": [
-            {"type": "Camera", "background": [0, 0, 0]},
-            {"type": "Sky", "sun_direction": [-1, 0.2, -0.25]}]},
-        {"name": "Relief", "position": [1.2, 0, 0], "components": [
-            {"type": "MeshRenderer", "shape": "box", "size": [2, 2, 0.1], "texture": "bumpy"}]},
-        {"name": "Flat", "position": [-1.2, 0, 0], "components": [
-            {"type": "MeshRenderer", "shape": "box", "size": [2, 2, 0.1], "texture": "plain"}]}
-    ]})");
     const auto grey = [](int) { return std::array<uint8_t, 4>{160, 160, 160, 255}; };
     // Leaning 0.6 along +u or -u, matte (no highlight).
     const auto leaning = [](int x) {
         return x < 4 ? std::array<uint8_t, 4>{204, 128, 218, 255}
                      : std::array<uint8_t, 4>{51, 128, 218, 255};
     };
-    write_texture(assets, "bumpy", grey);
-    write_texture(assets, "plain", grey);
-    write_texture(assets, "bumpy_normal", leaning);
-
-    test::TempDir high_dir, low_dir;
-    const RgbaImage high = shoot(high_dir, GraphicsQuality::high, assets.string());
-    const RgbaImage low = shoot(low_dir, GraphicsQuality::low, assets.string());
-    ASSERT_EQ(high.width, 320);
-    ASSERT_EQ(low.width, 320);
+    const auto [high, low] = shoot_panels("-1, 0.2, -0.25", "bumpy", grey, leaning);
+    ASSERT_FALSE(high.pixels.empty() || low.pixels.empty());
     // On screen: the flat panel spans about x 68 to 151, the relief one 169 to 251.
     const auto [flat_most, flat_least] = green_range(high, 78, 141);
     const Rgb flat = pixel(high, 110, 120), lit = pixel(high, 231, 120),
@@ -375,26 +386,10 @@ TEST(ScreenshotTest, ANormalMapShapesTheLightOfAPanelAndLowQualityLightsItFlat) 
 // lens: the right one's normal map (straight out) says it is smooth, the left one has none and
 // is matte. At high quality the smooth one shines in its middle; at low quality neither does.
 TEST(ScreenshotTest, ASmoothSurfaceMirrorsTheSunAndAMatteOneDoesNot) {
-    test::TempDir dir;
-    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5], "components": [
-            {"type": "Camera", "background": [0, 0, 0]},
-            {"type": "Sky", "sun_direction": [0.236, 0, -0.972]}]},
-        {"name": "Smooth", "position": [1.2, 0, 0], "components": [
-            {"type": "MeshRenderer", "shape": "box", "size": [2, 2, 0.1], "texture": "smooth"}]},
-        {"name": "Matte", "position": [-1.2, 0, 0], "components": [
-            {"type": "MeshRenderer", "shape": "box", "size": [2, 2, 0.1], "texture": "plain"}]}
-    ]})");
     const auto grey = [](int) { return std::array<uint8_t, 4>{120, 120, 120, 255}; };
     const auto smooth = [](int) { return std::array<uint8_t, 4>{128, 128, 255, 77}; };  // 0.3
-    write_texture(assets, "smooth", grey);
-    write_texture(assets, "plain", grey);
-    write_texture(assets, "smooth_normal", smooth);
-    test::TempDir high_dir, low_dir;
-    const RgbaImage high = shoot(high_dir, GraphicsQuality::high, assets.string());
-    const RgbaImage low = shoot(low_dir, GraphicsQuality::low, assets.string());
-    ASSERT_EQ(high.width, 320);
-    ASSERT_EQ(low.width, 320);
+    const auto [high, low] = shoot_panels("0.236, 0, -0.972", "smooth", grey, smooth);
+    ASSERT_FALSE(high.pixels.empty() || low.pixels.empty());
     // The panels' middles: the matte one at x 110, the smooth one at 210.
     const Rgb matte = pixel(high, 110, 120), shine = pixel(high, 210, 120),
               edge = pixel(high, 175, 90);
