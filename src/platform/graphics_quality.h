@@ -24,6 +24,12 @@ struct GraphicsPreset {
     float effects_density = 1.f;
     // Share of its time a mark on a surface (a bullet hole) is shown.
     float decal_lifetime = 1.f;
+    // Normal maps and the sun's highlights on textured surfaces; without them a surface is lit
+    // as flat as its mesh.
+    bool surface_detail = true;
+    // How far textures seen at a grazing angle are kept sharp (1: plain trilinear filtering);
+    // the driver's own limit caps it.
+    float anisotropy = 8.f;
     // Shadows, when the renderer casts them, are set here too.
 };
 

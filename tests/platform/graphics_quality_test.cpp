@@ -38,10 +38,14 @@ TEST_F(GraphicsQualityTest, EachPresetDrawsLessThanTheOneAboveAndHighDrawsEveryt
     EXPECT_EQ(high.resolution_scale, 1.f);
     EXPECT_EQ(high.effects_density, 1.f);
     EXPECT_EQ(high.decal_lifetime, 1.f);
+    EXPECT_TRUE(high.surface_detail);
+    EXPECT_FALSE(low.surface_detail) << "low lights surfaces flat";
+    EXPECT_EQ(low.anisotropy, 1.f) << "low filters plainly";
     for (auto [lower, upper] : {std::pair{&low, &medium}, {&medium, &high}}) {
         EXPECT_LT(lower->resolution_scale, upper->resolution_scale);
         EXPECT_LT(lower->effects_density, upper->effects_density);
         EXPECT_LT(lower->decal_lifetime, upper->decal_lifetime);
+        EXPECT_LT(lower->anisotropy, upper->anisotropy);
     }
     // Low still draws a view worth looking at, and some of every effect.
     EXPECT_GE(low.resolution_scale, 0.5f);

@@ -17,6 +17,7 @@ import icon  # noqa: E402
 import menu  # noqa: E402
 import missions  # noqa: E402
 import splash  # noqa: E402
+import surfaces  # noqa: E402
 import templates  # noqa: E402
 import textures  # noqa: E402
 
@@ -25,6 +26,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     asset_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "assets")
     textures.write_all(asset_dir)
+    surfaces.write_all(asset_dir)
     icon.write_all(asset_dir)
     templates.write_all(asset_dir)
     splash.write_all(asset_dir)

@@ -51,7 +51,7 @@ def rgba(r, g, b, a=1.0):
 # Metres of surface one copy of a texture covers on level geometry, so bricks and asphalt keep
 # their size on a wall or a floor of any length. Textures not named here are stretched once over
 # each face: a crate's planks fit its sides.
-SURFACE_METRES = {"brick": 2.0, "asphalt": 3.0, "concrete": 3.0, "grass": 3.0, "sand": 4.0,
+SURFACE_METRES = {"brick": 2.0, "asphalt": 3.0, "concrete": 8.0, "grass": 3.0, "sand": 6.0,
                   "steel": 2.5, "camo": 3.0}
 
 

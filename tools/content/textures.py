@@ -40,22 +40,6 @@ def noise_tile(seed, base, spread, size=64, speckle=0.0):
     return pixel
 
 
-def planks(x, y):
-    board = (y // 16) % 2
-    edge = y % 16 in (0, 15) or x in (0, 63)
-    shade = -45 if edge else (12 if board else 0) + ((x * 7 + y * 3) % 11)
-    return (150 + shade, 105 + shade, 60 + shade, 255)
-
-
-def bricks(x, y):
-    row = y // 8
-    mortar = y % 8 == 0 or (x + (row % 2) * 8) % 16 == 0
-    if mortar:
-        return (190, 185, 175, 255)
-    tint = ((x // 16) * 13 + row * 29) % 25
-    return (150 + tint, 70 + tint // 2, 50, 255)
-
-
 def lock_marker(x, y):
     """Red corner brackets of the missile lock, clear inside."""
     s = 63
@@ -241,19 +225,6 @@ def star_outline(x, y):
 
 def write_all(asset_dir):
     out = os.path.join(asset_dir, "textures")
-    tiles = {
-        "asphalt": (1, (70, 70, 74), 14, 0.02),
-        "concrete": (2, (150, 150, 145), 12, 0.01),
-        "grass": (3, (70, 120, 50), 22, 0.0),
-        "sand": (4, (200, 175, 120), 14, 0.01),
-        "steel": (5, (95, 105, 115), 8, 0.0),
-        "camo": (6, (85, 100, 60), 30, 0.0),
-    }
-    for name, (seed, base, spread, speckle) in tiles.items():
-        write_png(os.path.join(out, name + ".png"), 64, 64,
-                  noise_tile(seed, base, spread, 64, speckle))
-    write_png(os.path.join(out, "crate.png"), 64, 64, planks)
-    write_png(os.path.join(out, "brick.png"), 64, 64, bricks)
     write_png(os.path.join(out, "lock.png"), 64, 64, lock_marker)
     write_png(os.path.join(out, "bullet_hole.png"), 32, 32, bullet_hole)
     write_png(os.path.join(out, "muzzle_flash.png"), FLASH_SIZE, FLASH_SIZE, muzzle_flash)

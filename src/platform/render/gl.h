@@ -58,4 +58,12 @@ GLuint compile_shader(GLenum kind, const char* source);
 // Links a program from two stages; `what` names it in the log when it does not link.
 GLuint link_program(const char* vertex, const char* fragment, const char* what);
 
+// Anisotropic filtering keeps a texture sharp where it is seen at a grazing angle (the ground
+// ahead). It is an extension (a browser offers it only when its GPU does): the largest
+// anisotropy the driver takes, 1 when it has none; asked of the driver once.
+float max_anisotropy();
+// Sets the bound 2D texture's anisotropy to `amount` (clamped to what the driver takes); does
+// nothing when the driver has no anisotropic filtering.
+void set_anisotropy(float amount);
+
 }  // namespace sp::gl

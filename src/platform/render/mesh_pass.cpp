@@ -63,6 +63,9 @@ void main() {
 // ambient (the sky's from above, the ground's bounce from below), a filmic curve that rolls
 // bright walls off instead of clipping them, then encoded back. Distance fog mixes
 // toward the horizon colour after that, so far walls meet the sky behind them exactly.
+// With surface detail on, a surface takes its normal from its normal map and shows the sun's
+// highlight as wide and faint as its roughness (the map's alpha) makes it; a surface without a
+// map has a flat, matte one.
 const char* const kFragmentShader = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -76,16 +79,54 @@ uniform vec3 u_ground_light;
 uniform vec3 u_eye;
 uniform vec3 u_fog_colour;
 uniform float u_fog_density;
+uniform sampler2D u_normal_map;
+uniform int u_surface_detail;
 out vec4 o_colour;
 vec3 filmic(vec3 x) {
     return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
+// The meshes carry no tangents: the directions the normal map is drawn along (u, v) come per
+// pixel from how the world position and the uv change across the screen, solved for the
+// change of position per unit of u and of v (so the screen's own handedness cancels out).
+// Each is made unit length on its own, so a texture stretched over a long wall keeps its
+// relief.
+vec3 mapped_normal(vec3 n, vec4 map) {
+    vec3 dp_x = dFdx(v_world), dp_y = dFdy(v_world);
+    vec2 duv_x = dFdx(v_uv), duv_y = dFdy(v_uv);
+    float side = sign(duv_x.x * duv_y.y - duv_x.y * duv_y.x);
+    vec3 t = side * (dp_x * duv_y.y - dp_y * duv_x.y);
+    vec3 b = side * (dp_y * duv_x.x - dp_x * duv_y.x);
+    t -= n * dot(n, t);
+    b -= n * dot(n, b);
+    t *= inversesqrt(max(dot(t, t), 1e-30));
+    b *= inversesqrt(max(dot(b, b), 1e-30));
+    vec3 m = map.xyz * 2.0 - 1.0;
+    return normalize(t * m.x + b * m.y + n * m.z);
+}
+// Blinn-Phong, normalised so a narrow highlight is a bright one; a matte surface (roughness 1)
+// shows none. Only where the face itself looks at the sun: a bump cannot catch light through
+// the wall.
+float highlight(vec3 n, vec3 face, float roughness) {
+    vec3 half_way = normalize(normalize(u_eye - v_world) + u_to_sun);
+    float a = roughness * roughness;
+    float power = clamp(2.0 / (a * a + 1e-4) - 2.0, 1.0, 512.0);
+    float lit = step(0.0, dot(face, u_to_sun)) * max(dot(n, u_to_sun), 0.0);
+    return 0.15 * (1.0 - roughness) * (power + 8.0) / 25.13 *
+           pow(max(dot(n, half_way), 0.0), power) * lit;
+}
 void main() {
     vec4 base = v_colour * texture(u_texture, v_uv);
     vec3 n = normalize(v_normal);
+    float shine = 0.0;
+    if (u_surface_detail != 0) {
+        vec4 map = texture(u_normal_map, v_uv);
+        vec3 face = n;
+        n = mapped_normal(face, map);
+        shine = highlight(n, face, map.a);
+    }
     float diffuse = max(dot(n, u_to_sun), 0.0);
     vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y) + diffuse * u_sun_light;
-    vec3 lit = sqrt(filmic(base.rgb * base.rgb * light));
+    vec3 lit = sqrt(filmic(base.rgb * base.rgb * light + shine * u_sun_light));
     float fog = 1.0 - exp(-u_fog_density * length(v_world - u_eye));
     o_colour = vec4(mix(lit, u_fog_colour, clamp(fog, 0.0, 1.0)), base.a);
 }
@@ -170,6 +211,8 @@ void MeshPass::build_program() {
     u_eye_ = at("u_eye");
     u_fog_colour_ = at("u_fog_colour");
     u_fog_density_ = at("u_fog_density");
+    u_normal_map_ = at("u_normal_map");
+    u_surface_detail_ = at("u_surface_detail");
 }
 
 void MeshPass::build_meshes() {
@@ -223,7 +266,8 @@ void MeshPass::point_instances(size_t first) const {
                           reinterpret_cast<void*>(base + offsetof(Instance, tile)));
 }
 
-void MeshPass::set_light(const Camera& cam, const Sky& sky, Vec3 fog_colour) const {
+void MeshPass::set_light(const Camera& cam, const Sky& sky, Vec3 fog_colour,
+                         const MeshLighting& lighting) const {
     const Mat4 view_projection = cam.projection_matrix() * cam.view_matrix();
     glUniformMatrix4fv(u_view_projection_, 1, GL_FALSE, glm::value_ptr(view_projection));
     glUniform3fv(u_to_sun_, 1, glm::value_ptr(sky.to_sun()));
@@ -241,22 +285,26 @@ void MeshPass::set_light(const Camera& cam, const Sky& sky, Vec3 fog_colour) con
     glUniform3fv(u_fog_colour_, 1, glm::value_ptr(fog_colour));
     glUniform1f(u_fog_density_, 0.004f);
     glUniform1i(u_texture_, 0);
+    glUniform1i(u_normal_map_, 1);
+    glUniform1i(u_surface_detail_, lighting.surface_detail);
 }
 
 void MeshPass::draw(const Camera& cam, const Sky& sky, Vec3 fog_colour,
-                    const std::vector<DrawItem>& items, TextureCache& textures) {
+                    const std::vector<DrawItem>& items, TextureCache& textures,
+                    const MeshLighting& lighting) {
     sorted_.clear();
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem& item = items[i];
         if (!cam.draws_layer(item.layer)) continue;
-        GLuint tex = item.texture ? textures.get(*item.texture) : 0;
-        if (!tex) tex = textures.white();
+        // A colour texture has one normal map: batches of one texture share it too.
+        const SurfaceTextures surface = textures.surface(item.texture);
+        const GLuint tex = surface.colour;
         // Opaque items by shape, then texture; see-through ones after all of them, in the
         // scene's order, for blending.
         const bool see_through = item.colour.a < 1.f;
         const uint64_t key = see_through ? (uint64_t{1} << 63)
                                          : (static_cast<uint64_t>(item.shape) << 32) | tex;
-        sorted_.push_back({key, static_cast<uint32_t>(i), tex});
+        sorted_.push_back({key, static_cast<uint32_t>(i), tex, surface.normal});
     }
     if (sorted_.empty()) return;
     std::sort(sorted_.begin(), sorted_.end(), [](const Sorted& a, const Sorted& b) {
@@ -269,8 +317,7 @@ void MeshPass::draw(const Camera& cam, const Sky& sky, Vec3 fog_colour,
     }
 
     glUseProgram(program_);
-    set_light(cam, sky, fog_colour);
-    glActiveTexture(GL_TEXTURE0);
+    set_light(cam, sky, fog_colour, lighting);
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                  instances_.data(), GL_STREAM_DRAW);
@@ -290,6 +337,12 @@ void MeshPass::draw(const Camera& cam, const Sky& sky, Vec3 fog_colour,
         }
         point_instances(first);
         if (tex != bound_texture) {
+            // Normal maps on the second unit, read only with surface detail on.
+            if (lighting.surface_detail) {
+                glActiveTexture(GL_TEXTURE1);
+                gl::bind_texture(sorted_[first].normal_map);
+            }
+            glActiveTexture(GL_TEXTURE0);
             gl::bind_texture(tex);
             bound_texture = tex;
         }

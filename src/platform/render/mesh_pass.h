@@ -29,6 +29,11 @@ struct DrawItem {
     float tile = 0.f;  // as MeshRenderer's
 };
 
+// How this frame lights the meshes beyond the sky's colours, from the graphics quality.
+struct MeshLighting {
+    bool surface_detail = true;  // normal maps and the sun's highlights
+};
+
 // Every shape the scene shows, in the order of its objects.
 void collect_draw_items(const Runtime& rt, std::vector<DrawItem>& out);
 
@@ -43,7 +48,8 @@ public:
     // Opaque items go in batches of one shape and texture; see-through ones after them, in
     // their own order.
     void draw(const Camera& cam, const Sky& sky, Vec3 fog_colour,
-              const std::vector<DrawItem>& items, TextureCache& textures);
+              const std::vector<DrawItem>& items, TextureCache& textures,
+              const MeshLighting& lighting);
 
 private:
     struct GpuMesh {
@@ -59,19 +65,20 @@ private:
     struct Sorted {
         uint64_t key;
         uint32_t item;
-        GLuint texture;
+        GLuint texture, normal_map;
     };
 
     void build_program();
     void build_meshes();
-    void set_light(const Camera& cam, const Sky& sky, Vec3 fog_colour) const;
+    void set_light(const Camera& cam, const Sky& sky, Vec3 fog_colour,
+                   const MeshLighting& lighting) const;
     // Points the per-instance attributes of the bound vertex array at instance `first`.
     void point_instances(size_t first) const;
 
     GLuint program_ = 0, instance_vbo_ = 0;
     GLint u_view_projection_ = -1, u_texture_ = -1, u_to_sun_ = -1, u_sun_light_ = -1,
           u_sky_light_ = -1, u_ground_light_ = -1, u_eye_ = -1, u_fog_colour_ = -1,
-          u_fog_density_ = -1;
+          u_fog_density_ = -1, u_normal_map_ = -1, u_surface_detail_ = -1;
     std::array<GpuMesh, 5> meshes_;
     // Kept between frames so drawing allocates nothing once they have grown.
     std::vector<Sorted> sorted_;

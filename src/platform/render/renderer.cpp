@@ -355,7 +355,8 @@ void Renderer::draw(Runtime& rt) {
     State& s = *state_;
     gl::frame_counts() = {};
     const int width = rt.screen_width(), height = rt.screen_height();
-    const float share = GraphicsSettings::preset_of(rt).resolution_scale;
+    const GraphicsPreset& preset = GraphicsSettings::preset_of(rt);
+    const float share = preset.resolution_scale;
     const auto scaled = [share](int pixels) {
         return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * share)));
     };
@@ -366,6 +367,8 @@ void Renderer::draw(Runtime& rt) {
     glClearColor(bg.x, bg.y, bg.z, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    s.textures.use_anisotropy(preset.anisotropy);
+    const MeshLighting lighting{.surface_detail = preset.surface_detail};
     std::vector<Camera*> cameras = cameras_in_draw_order(rt);
     // A blast's shake turns the pictures of the cameras that take it, for this frame.
     for (Camera* c : cameras) c->view_turn = view_shake_turn(rt, *c);
@@ -385,7 +388,7 @@ void Renderer::draw(Runtime& rt) {
         if (i > 0) glClear(GL_DEPTH_BUFFER_BIT);
         // Without a sky, far walls fade into the flat background instead.
         s.mesh_pass.draw(*cameras[i], sky, scene_sky ? sky.horizon : cameras[i]->background,
-                         s.items, s.textures);
+                         s.items, s.textures, lighting);
         if (scene_sky && cameras[i] == main)
             s.sky_pass->draw(sky,
                              cameras[i]->projection_matrix() * cameras[i]->view_matrix(),

@@ -3,6 +3,7 @@
 // the UI where they belong, with the effects blended over the meshes, and a scene's sky and fog.
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <sys/wait.h>
 
@@ -13,10 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/store.h"
 #include "platform/graphics_quality.h"
@@ -427,6 +431,107 @@ TEST(ScreenshotTest, MixedEffectsDrawInAFewRunsAndStillBlendFromTheBack) {
     EXPECT_NEAR(both.r, 128, 12);
     EXPECT_NEAR(both.b, 128, 12);
     EXPECT_LE(most_draw_calls(log), 3) << log;
+}
+
+// Writes an 8x8 texture `name` into `assets`, every texel `texel(x)` by column, alpha and all
+// (a normal map's alpha is its roughness; the game's own writer keeps colour only).
+using Texel = std::function<std::array<uint8_t, 4>(int)>;
+void write_texture(const std::filesystem::path& assets, const std::string& name,
+                   const Texel& texel) {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (uint8_t v : texel(x)) pixels.push_back(v);
+    const std::string file = (assets / "textures" / (name + ".png")).string();
+    ASSERT_TRUE(stbi_write_png(file.c_str(), 8, 8, 4, pixels.data(), 8 * 4)) << file;
+}
+
+// Two 2 m panels of colour `grey` facing the camera 5 m away under a sun toward `sun`, shot at
+// high and at low quality: "plain" (no normal map) on the left of the screen, `name` with
+// `normal_map` as its normal map on the right.
+std::pair<RgbaImage, RgbaImage> shoot_panels(const std::string& sun, const std::string& name,
+                                             const Texel& grey, const Texel& normal_map) {
+    test::TempDir dir, high_dir, low_dir;
+    const auto panel = [](const std::string& texture, const std::string& x) {
+        return R"({"name": ")" + texture + R"(", "position": [)" + x + R"(, 0, 0], "components": [
+            {"type": "MeshRenderer", "shape": "box", "size": [2, 2, 0.1], "texture": ")" +
+               texture + R"("}]})";
+    };
+    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5], "components": [
+            {"type": "Camera", "background": [0, 0, 0]},
+            {"type": "Sky", "sun_direction": [)" + sun + "]}]}, " +
+                                                               panel(name, "1.2") + ", " +
+                                                               panel("plain", "-1.2") + "]}");
+    write_texture(assets, name, grey);
+    write_texture(assets, "plain", grey);
+    write_texture(assets, name + "_normal", normal_map);
+    std::pair<RgbaImage, RgbaImage> shots{shoot(high_dir, GraphicsQuality::high, assets.string()),
+                                          shoot(low_dir, GraphicsQuality::low, assets.string())};
+    EXPECT_EQ(shots.first.width, 320);
+    EXPECT_EQ(shots.second.width, 320);
+    return shots;
+}
+
+// The brightest and the darkest green along row 120 from x0 to x1.
+std::pair<int, int> green_range(const RgbaImage& image, int x0, int x1) {
+    int most = 0, least = 255;
+    for (int x = x0; x <= x1; ++x) {
+        most = std::max(most, pixel(image, x, 120).g);
+        least = std::min(least, pixel(image, x, 120).g);
+    }
+    return {most, least};
+}
+
+// Two grey panels of one colour texture face the camera, the sun low on the left, nearly along
+// them. The right one's texture has a normal map (found by its name) whose first half leans
+// along +u, which on this face runs right to left, toward the sun, and whose second half leans
+// away; the left one's has none, so it is flat. At high quality the leaning-in half (the
+// panel's right, where u starts) catches the sun and the other falls into shade while the
+// flat panel is even; at low quality both panels are lit flat alike.
+TEST(ScreenshotTest, ANormalMapShapesTheLightOfAPanelAndLowQualityLightsItFlat) {
+    const auto grey = [](int) { return std::array<uint8_t, 4>{160, 160, 160, 255}; };
+    // Leaning 0.6 along +u or -u, matte (no highlight).
+    const auto leaning = [](int x) {
+        return x < 4 ? std::array<uint8_t, 4>{204, 128, 218, 255}
+                     : std::array<uint8_t, 4>{51, 128, 218, 255};
+    };
+    const auto [high, low] = shoot_panels("-1, 0.2, -0.25", "bumpy", grey, leaning);
+    ASSERT_FALSE(high.pixels.empty() || low.pixels.empty());
+    // On screen: the flat panel spans about x 68 to 151, the relief one 169 to 251.
+    const auto [flat_most, flat_least] = green_range(high, 78, 141);
+    const Rgb flat = pixel(high, 110, 120), lit = pixel(high, 231, 120),
+              shaded = pixel(high, 190, 120);
+    std::printf("[ relief ] high: lit %d, shaded %d, flat %d (%d to %d)\n", lit.g, shaded.g, flat.g,
+                flat_least, flat_most);
+    EXPECT_LE(flat_most - flat_least, 3) << "the flat panel is even";
+    EXPECT_GT(lit.g, flat.g + 25) << "the half leaning toward the sun is brighter";
+    EXPECT_LT(shaded.g, flat.g - 15) << "the half leaning away is in shade";
+
+    const Rgb low_flat = pixel(low, 110, 120);
+    const auto [low_most, low_least] = green_range(low, 179, 241);
+    std::printf("[ relief ] low: relief %d to %d, flat %d\n", low_least, low_most, low_flat.g);
+    EXPECT_LE(low_most - low_least, 3) << "low lights the relief panel flat";
+    EXPECT_NEAR(low_most, low_flat.g, 3) << "as flat as the panel without a normal map";
+    EXPECT_NEAR(low_flat.g, flat.g, 3) << "a flat panel looks the same at either quality";
+}
+
+// Two flat grey panels, the sun behind the camera where the right one mirrors it into the
+// lens: the right one's normal map (straight out) says it is smooth, the left one has none and
+// is matte. At high quality the smooth one shines in its middle; at low quality neither does.
+TEST(ScreenshotTest, ASmoothSurfaceMirrorsTheSunAndAMatteOneDoesNot) {
+    const auto grey = [](int) { return std::array<uint8_t, 4>{120, 120, 120, 255}; };
+    const auto smooth = [](int) { return std::array<uint8_t, 4>{128, 128, 255, 77}; };  // 0.3
+    const auto [high, low] = shoot_panels("0.236, 0, -0.972", "smooth", grey, smooth);
+    ASSERT_FALSE(high.pixels.empty() || low.pixels.empty());
+    // The panels' middles: the matte one at x 110, the smooth one at 210.
+    const Rgb matte = pixel(high, 110, 120), shine = pixel(high, 210, 120),
+              edge = pixel(high, 175, 90);
+    std::printf("[ shine ] high: smooth %d (its corner %d), matte %d; low: %d, %d\n", shine.g,
+                edge.g, matte.g, pixel(low, 210, 120).g, pixel(low, 110, 120).g);
+    EXPECT_GT(shine.g, matte.g + 40) << "the smooth panel mirrors the sun";
+    EXPECT_LT(edge.g, shine.g - 20) << "in a highlight narrower than the panel";
+    EXPECT_NEAR(pixel(low, 210, 120).g, pixel(low, 110, 120).g, 3) << "no highlight at low";
 }
 
 }  // namespace
