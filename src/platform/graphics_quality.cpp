@@ -10,10 +10,10 @@ namespace sp {
 namespace {
 
 constexpr std::array<GraphicsPreset, 3> kPresets{{
-    // resolution, effects, decals
-    {0.6f, 0.4f, 0.3f},  // low
-    {0.8f, 0.7f, 0.6f},  // medium
-    {1.f, 1.f, 1.f},     // high
+    // resolution, effects, decals, shadow map
+    {0.6f, 0.4f, 0.3f, 0},     // low
+    {0.8f, 0.7f, 0.6f, 1024},  // medium
+    {1.f, 1.f, 1.f, 2048},     // high
 }};
 
 }  // namespace

@@ -24,7 +24,9 @@ struct GraphicsPreset {
     float effects_density = 1.f;
     // Share of its time a mark on a surface (a bullet hole) is shown.
     float decal_lifetime = 1.f;
-    // Shadows, when the renderer casts them, are set here too.
+    // Side in texels of the sun's shadow map, over a box of the world around the eye; 0: no
+    // shadow map, and soft dark patches lie under soldiers and props instead.
+    int32_t shadow_map_size = 0;
 };
 
 struct GraphicsQualitySetting {

@@ -67,6 +67,7 @@ void Billboard::describe(TypeBuilder<Billboard>& t) {
     t.field("facing", &Billboard::facing);
     t.field("mark_time", &Billboard::mark_time);
     t.field("random_roll", &Billboard::random_roll);
+    t.field("shadow_stand_in", &Billboard::shadow_stand_in);
 }
 
 // ParticleBurst
@@ -165,12 +166,13 @@ EffectQuad square(Vec3 centre, Vec3 right, Vec3 up, Vec2 size, Vec4 colour, bool
 
 struct Collector {
     Vec3 eye, right, up;
+    bool sun_shadows;
     std::vector<EffectQuad>& out;
 
     void add(const GameObject& obj) {
         if (!obj.active_in_hierarchy()) return;
         for (const Billboard* b : obj.get_components<Billboard>()) {
-            if (!b->enabled() || !b->shown()) continue;
+            if (!b->enabled() || !b->shown() || (sun_shadows && b->shadow_stand_in)) continue;
             const float a = b->alpha();
             if (a <= 0.f) continue;  // faded out: nothing to draw
             const bool flat = b->facing == BillboardFacing::forward;
@@ -210,9 +212,10 @@ struct Collector {
 
 }  // namespace
 
-std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up) {
+std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up,
+                                             bool sun_shadows) {
     std::vector<EffectQuad> quads;
-    Collector c{eye, right, up, quads};
+    Collector c{eye, right, up, sun_shadows, quads};
     for (const GameObject* root : rt.roots()) c.add(*root);
     std::stable_sort(quads.begin(), quads.end(), [](const EffectQuad& a, const EffectQuad& b) {
         return a.distance > b.distance;

@@ -46,6 +46,9 @@ public:
     // Turns the picture in its plane by an angle picked from when and where it was enabled,
     // so flashes in a row do not repeat (no random numbers are drawn: the game plays the same).
     bool random_roll = false;
+    // A soft dark patch under something, standing in for its shadow from the sun: hidden
+    // where the renderer casts real ones.
+    bool shadow_stand_in = false;
 
     // colour.a scaled by the fade so far, and for a mark over the last quarter of its time.
     float alpha() const;
@@ -139,7 +142,9 @@ struct EffectQuad {
 };
 
 // Every active effect's quads seen from a camera at `eye` with the given right and up axes,
-// farthest first (the order blending needs).
-std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up);
+// farthest first (the order blending needs). Where `sun_shadows` are cast, the patches that
+// stand in for them are left out.
+std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up,
+                                             bool sun_shadows = false);
 
 }  // namespace sp

@@ -30,5 +30,8 @@ inline constexpr const char* kShaderHeader = "#version 330 core\n";
 GLuint compile_shader(GLenum kind, const char* source);
 // Links a program from two stages; `what` names it in the log when it does not link.
 GLuint link_program(const char* vertex, const char* fragment, const char* what);
+// The bound 2D texture filtered linearly, without mipmaps, its edges clamped: a picture drawn
+// once per frame and read back whole (the scaled view, the shadow map).
+void filter_linear_clamped();
 
 }  // namespace sp::gl

@@ -24,6 +24,7 @@
 #include "platform/render/gl.h"
 #include "platform/render/meshes.h"
 #include "platform/render/scaled_view.h"
+#include "platform/render/shadow_map.h"
 #include "platform/render/sky_pass.h"
 #include "platform/render/ui_draw.h"
 #include "platform/save_notice.h"
@@ -64,6 +65,7 @@ void main() {
 // ambient (the sky's from above, the ground's bounce from below), a filmic curve that rolls
 // bright walls off instead of clipping them, then encoded back. Distance fog mixes
 // toward the horizon colour after that, so far walls meet the sky behind them exactly.
+// The sun's shadow map takes the sun's diffuse share away (the ambient stays).
 const char* const kFragmentShader = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -78,15 +80,36 @@ uniform vec3 u_ground_light;
 uniform vec3 u_eye;
 uniform vec3 u_fog_colour;
 uniform float u_fog_density;
+uniform highp sampler2DShadow u_shadow_map;
+uniform int u_shadowed;
+uniform mat4 u_world_to_shadow;
+uniform float u_shadow_offset;
+uniform float u_shadow_texel;
 out vec4 o_colour;
 vec3 filmic(vec3 x) {
     return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+// The share of the sun reaching the point: four filtered look-ups half a texel apart (each
+// blends four texels' comparisons) for a soft edge, looked up a little off the surface so it
+// does not shadow itself, and faded out toward the map's edges.
+float sun_visibility(vec3 world, vec3 n) {
+    if (u_shadowed == 0) return 1.0;
+    vec3 p = (u_world_to_shadow * vec4(world + n * u_shadow_offset, 1.0)).xyz;
+    vec2 edge = abs(p.xy - 0.5) * 2.0;
+    float fade = smoothstep(0.85, 1.0, max(edge.x, edge.y));
+    if (fade >= 1.0 || p.z >= 1.0) return 1.0;
+    float d = 0.5 * u_shadow_texel;
+    float lit = texture(u_shadow_map, vec3(p.xy + vec2(-d, -d), p.z)) +
+                texture(u_shadow_map, vec3(p.xy + vec2(d, -d), p.z)) +
+                texture(u_shadow_map, vec3(p.xy + vec2(-d, d), p.z)) +
+                texture(u_shadow_map, vec3(p.xy + vec2(d, d), p.z));
+    return mix(0.25 * lit, 1.0, fade);
 }
 void main() {
     vec4 base = u_colour;
     if (u_textured != 0) base *= texture(u_texture, v_uv);
     vec3 n = normalize(v_normal);
-    float diffuse = max(dot(n, u_to_sun), 0.0);
+    float diffuse = max(dot(n, u_to_sun), 0.0) * sun_visibility(v_world, n);
     vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y) + diffuse * u_sun_light;
     vec3 lit = sqrt(filmic(base.rgb * base.rgb * light));
     float fog = 1.0 - exp(-u_fog_density * length(v_world - u_eye));
@@ -235,6 +258,8 @@ struct Renderer::State {
     GLint u_model = -1, u_view_projection = -1, u_normal_matrix = -1, u_colour = -1, u_texture = -1,
           u_textured = -1, u_to_sun = -1, u_sun_light = -1, u_sky_light = -1,
           u_ground_light = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
+    GLint u_shadowed = -1, u_shadow_map = -1, u_world_to_shadow = -1, u_shadow_offset = -1,
+          u_shadow_texel = -1;
     std::array<GpuMesh, kShapeCount> meshes;
     GLuint effect_program = 0, effect_vao = 0, effect_vbo = 0;
     GLint ue_view_projection = -1, ue_texture = -1, ue_textured = -1;
@@ -244,6 +269,8 @@ struct Renderer::State {
     std::unique_ptr<UiDraw> ui_draw;  // after the fonts are added
     ScaledView scaled_view;
     std::unique_ptr<SkyPass> sky_pass;
+    std::unique_ptr<ShadowMap> shadow_map;
+    bool sun_shadows = false;  // this frame's: whether the sun's shadow map is drawn
     SaveNotice notice;
 
     explicit State(Runtime& r) : rt(r) {}
@@ -275,7 +302,7 @@ struct Renderer::State {
     void draw_effects(const Camera& cam) {
         const GameObject& eye = cam.object();
         std::vector<EffectQuad> quads =
-            collect_effect_quads(rt, eye.position(), eye.right(), eye.up());
+            collect_effect_quads(rt, eye.position(), eye.right(), eye.up(), sun_shadows);
         if (quads.empty()) return;
         std::vector<EffectVertex> vertices;
         vertices.reserve(quads.size() * 6);
@@ -330,6 +357,11 @@ struct Renderer::State {
         u_eye = at("u_eye");
         u_fog_colour = at("u_fog_colour");
         u_fog_density = at("u_fog_density");
+        u_shadowed = at("u_shadowed");
+        u_shadow_map = at("u_shadow_map");
+        u_world_to_shadow = at("u_world_to_shadow");
+        u_shadow_offset = at("u_shadow_offset");
+        u_shadow_texel = at("u_shadow_texel");
     }
 
     void build_meshes() {
@@ -389,6 +421,37 @@ struct Renderer::State {
         return t;
     }
 
+    // The sun's depth over the box around the main camera's eye, from the shapes that camera
+    // draws (the held gun, on its own camera, throws none); false when there is no map.
+    bool draw_sun_shadow(const Camera& main, const Sky& sky, const std::vector<DrawItem>& items,
+                         int size) {
+        shadow_map->resize(size);
+        if (!shadow_map->ready()) return false;
+        const GameObject& eye = main.object();
+        shadow_map->begin(sky.to_sun(), eye.position(), eye.forward());
+        for (const DrawItem& item : items) {
+            if (!main.draws_layer(item.layer)) continue;
+            const GpuMesh& g = meshes[static_cast<size_t>(item.shape)];
+            shadow_map->cast(item.model, g.vao, g.count);
+        }
+        shadow_map->end();
+        return true;
+    }
+
+    // The shadow map, on texture unit 1, for the mesh program.
+    void bind_shadow() {
+        glUniform1i(u_shadowed, sun_shadows);
+        glUniform1i(u_shadow_map, 1);
+        if (sun_shadows) {
+            glUniformMatrix4fv(u_world_to_shadow, 1, GL_FALSE,
+                               glm::value_ptr(shadow_map->world_to_map()));
+            glUniform1f(u_shadow_offset, 1.5f * shadow_map->texel_size());
+            glUniform1f(u_shadow_texel, shadow_map->texel_size() / (2.f * kShadowHalfWidth));
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadow_map->texture());
+        }
+    }
+
     // `sky` lights the meshes, which fade into `fog_colour` with distance.
     void draw_meshes(const Camera& cam, const Sky& sky, Vec3 fog_colour,
                      const std::vector<DrawItem>& items) {
@@ -411,6 +474,7 @@ struct Renderer::State {
         glUniform3fv(u_eye, 1, glm::value_ptr(eye));
         glUniform3fv(u_fog_colour, 1, glm::value_ptr(fog_colour));
         glUniform1f(u_fog_density, 0.004f);
+        bind_shadow();
         glUniform1i(u_texture, 0);
         glActiveTexture(GL_TEXTURE0);
         for (const DrawItem& item : items) {
@@ -665,6 +729,7 @@ Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
     s.build_meshes();
     s.build_effects();
     s.sky_pass = std::make_unique<SkyPass>();
+    s.shadow_map = std::make_unique<ShadowMap>();
     IMGUI_CHECKVERSION();
     s.imgui = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -682,6 +747,7 @@ Renderer::~Renderer() {
     State& s = *state_;
     s.ui_draw.reset();
     s.sky_pass.reset();
+    s.shadow_map.reset();
     ImGui::DestroyContext(s.imgui);
     for (auto& [name, t] : s.textures)
         if (t) glDeleteTextures(1, &t);
@@ -699,30 +765,33 @@ Renderer::~Renderer() {
 void Renderer::draw(Runtime& rt) {
     State& s = *state_;
     const int width = rt.screen_width(), height = rt.screen_height();
-    const float share = GraphicsSettings::preset_of(rt).resolution_scale;
+    const GraphicsPreset& preset = GraphicsSettings::preset_of(rt);
+    const float share = preset.resolution_scale;
     const auto scaled = [share](int pixels) {
         return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * share)));
     };
-    const bool offscreen = share < 1.f && s.scaled_view.begin(scaled(width), scaled(height));
-    if (!offscreen) glViewport(0, 0, width, height);
     Camera* main = Camera::main();
-    Vec3 bg = main ? main->background : Vec3(0.1f);
-    glClearColor(bg.x, bg.y, bg.z, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     std::vector<Camera*> cameras = cameras_in_draw_order(rt);
     std::vector<DrawItem> items;
     for (GameObject* root : rt.roots()) collect_items(*root, items);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // The main camera's sky lights every camera's view (the held gun's too); only the main
     // camera paints it, the others draw over its picture.
     const Sky* scene_sky = main ? main->object().get_component<Sky>() : nullptr;
     const Sky default_sky;
     const Sky& sky = scene_sky ? *scene_sky : default_sky;
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    // Before the view's framebuffer is bound: the shadow map draws into its own.
+    s.sun_shadows = main && s.draw_sun_shadow(*main, sky, items, preset.shadow_map_size);
+
+    const bool offscreen = share < 1.f && s.scaled_view.begin(scaled(width), scaled(height));
+    if (!offscreen) glViewport(0, 0, width, height);
+    Vec3 bg = main ? main->background : Vec3(0.1f);
+    glClearColor(bg.x, bg.y, bg.z, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (size_t i = 0; i < cameras.size(); ++i) {
         if (i > 0) glClear(GL_DEPTH_BUFFER_BIT);
         // Without a sky, far walls fade into the flat background instead.

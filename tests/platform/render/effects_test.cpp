@@ -376,12 +376,32 @@ TEST_F(EffectsTest, ParticlesAreDrawnAsCameraFacingSquaresInTheirColour) {
     }
 }
 
+// A patch that stands in for a shadow is drawn only where the renderer casts no sun shadows;
+// other billboards are drawn either way.
+TEST_F(EffectsTest, ShadowStandInsAreLeftOutWhereSunShadowsAreCast) {
+    for (bool stand_in : {true, false}) {
+        GameObject& g = rt().create_object(stand_in ? "patch" : "mark");
+        auto& b = g.add_component<Billboard>();
+        b.shadow_stand_in = stand_in;
+        b.colour = Vec4(0.f, 0.f, 0.f, stand_in ? 0.8f : 1.f);
+    }
+    const auto shown = [&](bool sun_shadows) {
+        return collect_effect_quads(rt(), Vec3(0.f, 0.f, -5.f), Vec3(1.f, 0.f, 0.f),
+                                    Vec3(0.f, 1.f, 0.f), sun_shadows);
+    };
+    ASSERT_EQ(shown(false).size(), 2u);
+    const std::vector<EffectQuad> with_shadows = shown(true);
+    ASSERT_EQ(with_shadows.size(), 1u);
+    EXPECT_EQ(with_shadows[0].colour.w, 1.f) << "the mark stays, the patch goes";
+}
+
 TEST(EffectsRegistration, TheEffectsAreRegisteredWithTheirFields) {
     register_render_components();
     const TypeInfo* billboard = TypeRegistry::global().find("Billboard");
     ASSERT_NE(billboard, nullptr);
     for (const char* f :
-         {"colour", "texture", "size", "additive", "fade_time", "facing", "mark_time", "random_roll"})
+         {"colour", "texture", "size", "additive", "fade_time", "facing", "mark_time", "random_roll",
+          "shadow_stand_in"})
         EXPECT_NE(billboard->field(f), nullptr) << f;
     const TypeInfo* burst = TypeRegistry::global().find("ParticleBurst");
     ASSERT_NE(burst, nullptr);
