@@ -24,10 +24,14 @@ def remove_after(seconds):
     return comp("RemoveAfter", seconds=seconds)
 
 
+FLASH_REACH = 5  # metres over which a gun's flash lights the surfaces around it
+
+
 def flash(size, seconds):
-    """A gun's flash: a star of light at a random turn over a wider, fainter glow."""
+    """A gun's flash: a star of light at a random turn over a wider, fainter glow, and a short
+    warm light on what is near."""
     return [comp("Billboard", texture="muzzle_flash", colour=rgba(1, .85, .55), size=[size, size],
-                 additive=True, fade_time=seconds, random_roll=True),
+                 additive=True, fade_time=seconds, random_roll=True, light_range=FLASH_REACH),
             comp("Billboard", texture="soft_dot", colour=rgba(1, .6, .25, .45),
                  size=[2.5 * size, 2.5 * size], additive=True, fade_time=seconds)]
 

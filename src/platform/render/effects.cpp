@@ -67,6 +67,7 @@ void Billboard::describe(TypeBuilder<Billboard>& t) {
     t.field("facing", &Billboard::facing);
     t.field("mark_time", &Billboard::mark_time);
     t.field("random_roll", &Billboard::random_roll);
+    t.field("light_range", &Billboard::light_range);
     t.field("shadow_stand_in", &Billboard::shadow_stand_in);
 }
 
@@ -210,6 +211,16 @@ struct Collector {
     }
 };
 
+void collect_lights(const GameObject& obj, std::vector<EffectLight>& out) {
+    if (!obj.active_in_hierarchy()) return;
+    for (const Billboard* b : obj.get_components<Billboard>()) {
+        if (!b->enabled() || b->light_range <= 0.f || !b->shown()) continue;
+        const float a = b->alpha();
+        if (a > 0.f) out.push_back({obj.position(), Vec3(b->colour) * a, b->light_range});
+    }
+    for (const GameObject* child : obj.children()) collect_lights(*child, out);
+}
+
 }  // namespace
 
 std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up,
@@ -221,6 +232,17 @@ std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 r
         return a.distance > b.distance;
     });
     return quads;
+}
+
+std::vector<EffectLight> collect_effect_lights(const Runtime& rt, Vec3 eye, size_t most) {
+    std::vector<EffectLight> lights;
+    for (const GameObject* root : rt.roots()) collect_lights(*root, lights);
+    const auto nearer = [eye](const EffectLight& a, const EffectLight& b) {
+        return glm::length(a.position - eye) < glm::length(b.position - eye);
+    };
+    std::stable_sort(lights.begin(), lights.end(), nearer);
+    if (lights.size() > most) lights.resize(most);
+    return lights;
 }
 
 }  // namespace sp

@@ -40,6 +40,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kShapeCount = 5;
+// The flashes whose light the mesh shader adds (as many as its arrays hold), and how bright a
+// flash's light is against the sun's.
+constexpr size_t kFlashLights = 4;
+constexpr float kFlashStrength = 2.5f;
 
 const char* const kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
@@ -65,7 +69,8 @@ void main() {
 // ambient (the sky's from above, the ground's bounce from below), a filmic curve that rolls
 // bright walls off instead of clipping them, then encoded back. Distance fog mixes
 // toward the horizon colour after that, so far walls meet the sky behind them exactly.
-// The sun's shadow map takes the sun's diffuse share away (the ambient stays).
+// The sun's shadow map takes the sun's diffuse share away (the ambient stays), and the nearest
+// gun flashes add a short warm light falling off over a few metres.
 const char* const kFragmentShader = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -85,6 +90,9 @@ uniform int u_shadowed;
 uniform mat4 u_world_to_shadow;
 uniform float u_shadow_offset;
 uniform float u_shadow_texel;
+uniform int u_flash_count;
+uniform vec4 u_flash_position[4];
+uniform vec3 u_flash_light[4];
 out vec4 o_colour;
 vec3 filmic(vec3 x) {
     return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
@@ -105,12 +113,26 @@ float sun_visibility(vec3 world, vec3 n) {
                 texture(u_shadow_map, vec3(p.xy + vec2(d, d), p.z));
     return mix(0.25 * lit, 1.0, fade);
 }
+// Each flash lights what faces it, falling off to nothing at its reach (w).
+vec3 flash_light(vec3 world, vec3 n) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= u_flash_count) break;
+        vec3 to_flash = u_flash_position[i].xyz - world;
+        float dist = length(to_flash);
+        float falloff = clamp(1.0 - dist / u_flash_position[i].w, 0.0, 1.0);
+        float facing = max(dot(n, to_flash / max(dist, 0.001)), 0.0);
+        sum += u_flash_light[i] * (falloff * falloff * facing);
+    }
+    return sum;
+}
 void main() {
     vec4 base = u_colour;
     if (u_textured != 0) base *= texture(u_texture, v_uv);
     vec3 n = normalize(v_normal);
     float diffuse = max(dot(n, u_to_sun), 0.0) * sun_visibility(v_world, n);
-    vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y) + diffuse * u_sun_light;
+    vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y) + diffuse * u_sun_light +
+                 flash_light(v_world, n);
     vec3 lit = sqrt(filmic(base.rgb * base.rgb * light));
     float fog = 1.0 - exp(-u_fog_density * length(v_world - u_eye));
     o_colour = vec4(mix(lit, u_fog_colour, clamp(fog, 0.0, 1.0)), base.a);
@@ -259,7 +281,7 @@ struct Renderer::State {
           u_textured = -1, u_to_sun = -1, u_sun_light = -1, u_sky_light = -1,
           u_ground_light = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
     GLint u_shadowed = -1, u_shadow_map = -1, u_world_to_shadow = -1, u_shadow_offset = -1,
-          u_shadow_texel = -1;
+          u_shadow_texel = -1, u_flash_count = -1, u_flash_position = -1, u_flash_light = -1;
     std::array<GpuMesh, kShapeCount> meshes;
     GLuint effect_program = 0, effect_vao = 0, effect_vbo = 0;
     GLint ue_view_projection = -1, ue_texture = -1, ue_textured = -1;
@@ -270,7 +292,9 @@ struct Renderer::State {
     ScaledView scaled_view;
     std::unique_ptr<SkyPass> sky_pass;
     std::unique_ptr<ShadowMap> shadow_map;
-    bool sun_shadows = false;  // this frame's: whether the sun's shadow map is drawn
+    // This frame's: whether the sun's shadow map is drawn, and the flashes' lights.
+    bool sun_shadows = false;
+    std::vector<EffectLight> flash_lights;
     SaveNotice notice;
 
     explicit State(Runtime& r) : rt(r) {}
@@ -362,6 +386,9 @@ struct Renderer::State {
         u_world_to_shadow = at("u_world_to_shadow");
         u_shadow_offset = at("u_shadow_offset");
         u_shadow_texel = at("u_shadow_texel");
+        u_flash_count = at("u_flash_count");
+        u_flash_position = at("u_flash_position");
+        u_flash_light = at("u_flash_light");
     }
 
     void build_meshes() {
@@ -438,8 +465,8 @@ struct Renderer::State {
         return true;
     }
 
-    // The shadow map, on texture unit 1, for the mesh program.
-    void bind_shadow() {
+    // The shadow map (on texture unit 1) and the flashes' lights, for the mesh program.
+    void bind_shadow_and_flashes() {
         glUniform1i(u_shadowed, sun_shadows);
         glUniform1i(u_shadow_map, 1);
         if (sun_shadows) {
@@ -450,6 +477,19 @@ struct Renderer::State {
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, shadow_map->texture());
         }
+        std::array<Vec4, kFlashLights> positions{};
+        std::array<Vec3, kFlashLights> colours{};
+        for (size_t i = 0; i < flash_lights.size(); ++i) {
+            const EffectLight& f = flash_lights[i];
+            positions[i] = Vec4(f.position, f.range);
+            colours[i] = kFlashStrength * f.colour * f.colour;  // decoded to linear light
+        }
+        const auto count = static_cast<GLsizei>(flash_lights.size());
+        glUniform1i(u_flash_count, count);
+        glUniform4fv(u_flash_position, static_cast<GLsizei>(kFlashLights),
+                     glm::value_ptr(positions[0]));
+        glUniform3fv(u_flash_light, static_cast<GLsizei>(kFlashLights),
+                     glm::value_ptr(colours[0]));
     }
 
     // `sky` lights the meshes, which fade into `fog_colour` with distance.
@@ -474,7 +514,7 @@ struct Renderer::State {
         glUniform3fv(u_eye, 1, glm::value_ptr(eye));
         glUniform3fv(u_fog_colour, 1, glm::value_ptr(fog_colour));
         glUniform1f(u_fog_density, 0.004f);
-        bind_shadow();
+        bind_shadow_and_flashes();
         glUniform1i(u_texture, 0);
         glActiveTexture(GL_TEXTURE0);
         for (const DrawItem& item : items) {
@@ -783,6 +823,8 @@ void Renderer::draw(Runtime& rt) {
     glEnable(GL_DEPTH_TEST);
     // Before the view's framebuffer is bound: the shadow map draws into its own.
     s.sun_shadows = main && s.draw_sun_shadow(*main, sky, items, preset.shadow_map_size);
+    s.flash_lights.clear();
+    if (main) s.flash_lights = collect_effect_lights(rt, main->object().position(), kFlashLights);
 
     const bool offscreen = share < 1.f && s.scaled_view.begin(scaled(width), scaled(height));
     if (!offscreen) glViewport(0, 0, width, height);

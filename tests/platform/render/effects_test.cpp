@@ -376,6 +376,39 @@ TEST_F(EffectsTest, ParticlesAreDrawnAsCameraFacingSquaresInTheirColour) {
     }
 }
 
+// The renderer lights the scene with the flashes nearest the eye, each in its colour scaled
+// by its fade; a billboard with no reach, a hidden one or one faded out throws no light.
+TEST_F(EffectsTest, FlashLightsAreTheNearestShownFlashesFadingWithThem) {
+    const auto flash = [&](Vec3 at, float reach, float fade_time = 0.f) -> GameObject& {
+        GameObject& g = rt().create_object("flash");
+        g.set_position(at);
+        auto& b = g.add_component<Billboard>();
+        b.colour = Vec4(1.f, 0.8f, 0.5f, 1.f);
+        b.light_range = reach;
+        b.fade_time = fade_time;
+        return g;
+    };
+    flash(Vec3(9.f, 0.f, 0.f), 5.f);
+    flash(Vec3(1.f, 0.f, 0.f), 5.f, 1.f);
+    flash(Vec3(4.f, 0.f, 0.f), 6.f);
+    flash(Vec3(2.f, 0.f, 0.f), 0.f);  // a glow that lights nothing
+    flash(Vec3(3.f, 0.f, 0.f), 5.f).set_active(false);
+    flash(Vec3(0.5f, 0.f, 0.f), 5.f, 0.2f);  // faded out by the time it is asked
+    rt().step_frame(0.25);
+
+    const std::vector<EffectLight> two = collect_effect_lights(rt(), Vec3(0.f), 2);
+    ASSERT_EQ(two.size(), 2u);
+    test::expect_vec(two[0].position, Vec3(1.f, 0.f, 0.f));
+    test::expect_vec(two[0].colour, Vec3(1.f, 0.8f, 0.5f) * 0.75f);  // a quarter through
+    EXPECT_EQ(two[0].range, 5.f);
+    test::expect_vec(two[1].position, Vec3(4.f, 0.f, 0.f));
+    test::expect_vec(two[1].colour, Vec3(1.f, 0.8f, 0.5f));
+    EXPECT_EQ(two[1].range, 6.f);
+    const std::vector<EffectLight> all = collect_effect_lights(rt(), Vec3(0.f), 8);
+    ASSERT_EQ(all.size(), 3u);
+    test::expect_vec(all[2].position, Vec3(9.f, 0.f, 0.f));
+}
+
 // A patch that stands in for a shadow is drawn only where the renderer casts no sun shadows;
 // other billboards are drawn either way.
 TEST_F(EffectsTest, ShadowStandInsAreLeftOutWhereSunShadowsAreCast) {
@@ -401,7 +434,7 @@ TEST(EffectsRegistration, TheEffectsAreRegisteredWithTheirFields) {
     ASSERT_NE(billboard, nullptr);
     for (const char* f :
          {"colour", "texture", "size", "additive", "fade_time", "facing", "mark_time", "random_roll",
-          "shadow_stand_in"})
+          "light_range", "shadow_stand_in"})
         EXPECT_NE(billboard->field(f), nullptr) << f;
     const TypeInfo* burst = TypeRegistry::global().find("ParticleBurst");
     ASSERT_NE(burst, nullptr);

@@ -354,5 +354,43 @@ TEST(ScreenshotTest, TheSunCastsAShadowOnMediumAndASoftPatchStandsInForItOnLow) 
     EXPECT_LT(low.beside, low.open * 7 / 8) << "the patch darkens the ground at the box's foot";
 }
 
+// A flash that throws light brightens the wall half a metre from it and leaves alone one 20 m
+// away; the same flash with no reach lights neither.
+TEST(ScreenshotTest, AFlashLightsTheWallNextToItAndNotOneFarAway) {
+    const auto scene = [](int reach) {
+        return R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -10],
+     "components": [{"type": "Camera", "background": [0, 0, 0]},
+                    {"type": "Sky", "sun_direction": [0, 1, 0.2]}]},
+    {"name": "Near wall", "position": [-3, 1, 0], "components": [
+        {"type": "MeshRenderer", "shape": "box", "colour": [0.5, 0.5, 0.5, 1],
+         "size": [2, 2, 0.2]}]},
+    {"name": "Far wall", "position": [5, 1, 18], "components": [
+        {"type": "MeshRenderer", "shape": "box", "colour": [0.5, 0.5, 0.5, 1],
+         "size": [4, 4, 0.2]}]},
+    {"name": "Flash", "position": [-3, 1, -0.6], "components": [
+        {"type": "Billboard", "colour": [1, 0.85, 0.55, 1], "size": [0.02, 0.02],
+         "additive": true, "light_range": )" +
+               std::to_string(reach) + R"(}]}
+]})";
+    };
+    std::vector<RgbaImage> images;
+    for (int reach : {5, 0}) {
+        test::TempDir dir;
+        images.push_back(shoot(dir, {}, scene_assets(dir, scene(reach)).string()));
+        EXPECT_EQ(images.back().width, 320);
+        if (images.back().width != 320) return;
+    }
+    // The near wall spans pixels 77 to 118 across at its distance, the far wall 182 to 212.
+    const Rgb near_lit = pixel(images[0], 90, 120), near_dark = pixel(images[1], 90, 120);
+    const Rgb far_lit = pixel(images[0], 199, 120), far_dark = pixel(images[1], 199, 120);
+    std::printf("[ flash ] near wall %d -> %d, far wall %d -> %d\n", brightness(near_dark),
+                brightness(near_lit), brightness(far_dark), brightness(far_lit));
+    ASSERT_GT(brightness(far_dark), 30) << "the far wall shows";
+    EXPECT_GT(brightness(near_lit), brightness(near_dark) + 90) << "the flash lights the near wall";
+    EXPECT_GT(near_lit.r - near_lit.b, near_dark.r - near_dark.b + 20) << "in a warm light";
+    EXPECT_TRUE(near(far_lit, far_dark, 2)) << "the far wall is out of its reach";
+}
+
 }  // namespace
 }  // namespace sp
