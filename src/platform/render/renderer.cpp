@@ -457,7 +457,7 @@ struct Renderer::State {
         const GameObject& eye = main.object();
         shadow_map->begin(sky.to_sun(), eye.position(), eye.forward());
         for (const DrawItem& item : items) {
-            if (!main.draws_layer(item.layer)) continue;
+            if (!main.draws_layer(item.layer) || !shadow_map->may_cast(item.model)) continue;
             const GpuMesh& g = meshes[static_cast<size_t>(item.shape)];
             shadow_map->cast(item.model, g.vao, g.count);
         }

@@ -1,5 +1,6 @@
 #include "platform/render/shadow_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -52,6 +53,16 @@ Mat4 fit_shadow_box(Vec3 to_sun, Vec3 eye, Vec3 forward, int size) {
                                 c.y - kShadowHalfWidth, c.y + kShadowHalfWidth,
                                 -c.z - kTowardSun, -c.z + kAwayFromSun);
     return box * turn;
+}
+
+bool casts_into_shadow_box(const Mat4& box, const Mat4& model) {
+    // Every unit shape fits in a ball of radius 1.25 about its centre (the capsule, 2 tall, is
+    // the widest), and the sun's view keeps lengths: the ball's size on the map is its own.
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                  glm::length(Vec3(model[2]))});
+    const float reach = 1.f + 1.25f * scale / kShadowHalfWidth;
+    const Vec4 centre = box * model[3];
+    return std::abs(centre.x) < reach && std::abs(centre.y) < reach;
 }
 
 ShadowMap::ShadowMap() {
@@ -123,6 +134,10 @@ void ShadowMap::cast(const Mat4& model, GLuint vao, GLsizei count) const {
     glUniformMatrix4fv(u_model_, 1, GL_FALSE, glm::value_ptr(model));
     glBindVertexArray(vao);
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+}
+
+bool ShadowMap::may_cast(const Mat4& model) const {
+    return casts_into_shadow_box(view_projection_, model);
 }
 
 void ShadowMap::end() const {

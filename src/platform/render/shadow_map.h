@@ -19,6 +19,11 @@ inline constexpr float kShadowPushAhead = 15.f;
 // -1 to 1 across the box on each axis. The box's centre moves in whole texels only.
 Mat4 fit_shadow_box(Vec3 to_sun, Vec3 eye, Vec3 forward, int size);
 
+// False for a unit shape placed by `model` that lies wholly beside the box `box` (as
+// fit_shadow_box makes) as the sun sees it: its shadow cannot fall inside, so it need not be
+// drawn into the map.
+bool casts_into_shadow_box(const Mat4& box, const Mat4& model);
+
 class ShadowMap {
 public:
     ShadowMap();
@@ -35,6 +40,8 @@ public:
     // shape that throws a shadow, then end(), which leaves the default framebuffer bound.
     void begin(Vec3 to_sun, Vec3 eye, Vec3 forward);
     void cast(const Mat4& model, GLuint vao, GLsizei count) const;
+    // casts_into_shadow_box for this frame's box.
+    bool may_cast(const Mat4& model) const;
     void end() const;
 
     // World to the map's texture coordinates (x, y) and depth (z), 0 to 1 inside the box.

@@ -61,5 +61,29 @@ TEST(ShadowBoxTest, MovesInWholeTexelsAsTheEyeMoves) {
     EXPECT_GT(jumps, 0) << "the box follows the eye";
 }
 
+// Shapes beside the box are left out of the map; ones inside it, or reaching into it from
+// beside, or standing up the sun's line from it, are drawn.
+TEST(ShadowBoxTest, OnlyShapesThatCanShadowTheBoxAreDrawnIntoIt) {
+    const Vec3 to_sun = glm::normalize(Vec3(0.3f, 0.8f, -0.5f));
+    const Vec3 eye(0.f, 1.6f, 0.f);
+    const Mat4 box = fit_shadow_box(to_sun, eye, Vec3(0.f, 0.f, 1.f), kSize);
+    const auto placed = [](Vec3 at, Vec3 size) {
+        return glm::scale(glm::translate(Mat4(1.f), at), size);
+    };
+    EXPECT_TRUE(casts_into_shadow_box(box, placed(Vec3(2.f, 0.5f, 5.f), Vec3(1.f))));
+    EXPECT_TRUE(casts_into_shadow_box(box, placed(eye + to_sun * 60.f, Vec3(1.f))))
+        << "high up toward the sun";
+    // Beside the box, seen from the sun: a point on its edge, then 10 m past it.
+    const Mat4 to_world = glm::inverse(box);
+    const auto beside = [&](float past) {
+        const Vec4 edge = to_world * Vec4(1.f + past / kShadowHalfWidth, 0.f, 0.f, 1.f);
+        return Vec3(edge) / edge.w;
+    };
+    EXPECT_FALSE(casts_into_shadow_box(box, placed(beside(10.f), Vec3(1.f))));
+    EXPECT_TRUE(casts_into_shadow_box(box, placed(beside(10.f), Vec3(18.f, 2.f, 18.f))))
+        << "a long wall beside the box reaches into it";
+    EXPECT_TRUE(casts_into_shadow_box(box, placed(beside(0.5f), Vec3(1.f))));
+}
+
 }  // namespace
 }  // namespace sp
