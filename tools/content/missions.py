@@ -107,7 +107,7 @@ def with_ground_patch(prop):
     w, h, d = c["size"]
     foot = h / 2 - c.get("center", [0, 0, 0])[1]
     prop.setdefault("children", []).append(
-        ground_patch((1.2 * w + 1.6, 1.2 * d + 1.6), foot, .8))
+        ground_patch((1.1 * w + 2.4, 1.1 * d + 2.4), foot, .8))
     return prop
 
 

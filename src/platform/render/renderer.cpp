@@ -113,14 +113,16 @@ float sun_visibility(vec3 world, vec3 n) {
                 texture(u_shadow_map, vec3(p.xy + vec2(d, d), p.z));
     return mix(0.25 * lit, 1.0, fade);
 }
-// Each flash lights what faces it, falling off to nothing at its reach (w).
+// Each flash lights what faces it, falling off smoothly to nothing at its reach (w): nearly
+// whole over the first metre, so the ground under a gun held at the shoulder still catches it.
 vec3 flash_light(vec3 world, vec3 n) {
     vec3 sum = vec3(0.0);
     for (int i = 0; i < 4; ++i) {
         if (i >= u_flash_count) break;
         vec3 to_flash = u_flash_position[i].xyz - world;
         float dist = length(to_flash);
-        float falloff = clamp(1.0 - dist / u_flash_position[i].w, 0.0, 1.0);
+        float share = dist / u_flash_position[i].w;
+        float falloff = clamp(1.0 - share * share, 0.0, 1.0);
         float facing = max(dot(n, to_flash / max(dist, 0.001)), 0.0);
         sum += u_flash_light[i] * (falloff * falloff * facing);
     }
