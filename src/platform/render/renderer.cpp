@@ -70,7 +70,9 @@ void main() {
 // bright walls off instead of clipping them, then encoded back. Distance fog mixes
 // toward the horizon colour after that, so far walls meet the sky behind them exactly.
 // The sun's shadow map takes the sun's diffuse share away (the ambient stays), and the nearest
-// gun flashes add a short warm light falling off over a few metres.
+// gun flashes add a short warm light falling off over a few metres. The shadow's look-ups are
+// compiled in only with SUN_SHADOWS defined: a software renderer pays for both sides of a
+// branch, so a frame without the map draws with the program that has none.
 const char* const kFragmentShader = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -86,7 +88,6 @@ uniform vec3 u_eye;
 uniform vec3 u_fog_colour;
 uniform float u_fog_density;
 uniform highp sampler2DShadow u_shadow_map;
-uniform int u_shadowed;
 uniform mat4 u_world_to_shadow;
 uniform float u_shadow_offset;
 uniform float u_shadow_texel;
@@ -101,7 +102,9 @@ vec3 filmic(vec3 x) {
 // blends four texels' comparisons) for a soft edge, looked up a little off the surface so it
 // does not shadow itself, and faded out toward the map's edges.
 float sun_visibility(vec3 world, vec3 n) {
-    if (u_shadowed == 0) return 1.0;
+#ifndef SUN_SHADOWS
+    return 1.0;
+#else
     vec3 p = (u_world_to_shadow * vec4(world + n * u_shadow_offset, 1.0)).xyz;
     vec2 edge = abs(p.xy - 0.5) * 2.0;
     float fade = smoothstep(0.85, 1.0, max(edge.x, edge.y));
@@ -112,6 +115,7 @@ float sun_visibility(vec3 world, vec3 n) {
                 texture(u_shadow_map, vec3(p.xy + vec2(-d, d), p.z)) +
                 texture(u_shadow_map, vec3(p.xy + vec2(d, d), p.z));
     return mix(0.25 * lit, 1.0, fade);
+#endif
 }
 // Each flash lights what faces it, falling off smoothly to nothing at its reach (w): nearly
 // whole over the first metre, so the ground under a gun held at the shoulder still catches it.
@@ -278,11 +282,12 @@ void add_radial_fill(ImDrawList* dl, const ScreenRect& r, ImTextureID texture, I
 
 struct Renderer::State {
     Runtime& rt;
-    GLuint program = 0;
+    GLuint program = 0;  // the one of `programs` in use, whose uniforms are below
+    std::array<GLuint, 2> programs{};  // without the sun's shadow map, and with it
     GLint u_model = -1, u_view_projection = -1, u_normal_matrix = -1, u_colour = -1, u_texture = -1,
           u_textured = -1, u_to_sun = -1, u_sun_light = -1, u_sky_light = -1,
           u_ground_light = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
-    GLint u_shadowed = -1, u_shadow_map = -1, u_world_to_shadow = -1, u_shadow_offset = -1,
+    GLint u_shadow_map = -1, u_world_to_shadow = -1, u_shadow_offset = -1,
           u_shadow_texel = -1, u_flash_count = -1, u_flash_position = -1, u_flash_light = -1;
     std::array<GpuMesh, kShapeCount> meshes;
     GLuint effect_program = 0, effect_vao = 0, effect_vbo = 0;
@@ -367,8 +372,17 @@ struct Renderer::State {
         glBindVertexArray(0);
     }
 
-    void build_program() {
-        program = gl::link_program(kVertexShader, kFragmentShader, "mesh");
+    void build_programs() {
+        programs[0] = gl::link_program(kVertexShader, kFragmentShader, "mesh");
+        const std::string shadowed = std::string("#define SUN_SHADOWS\n") + kFragmentShader;
+        programs[1] = gl::link_program(kVertexShader, shadowed.c_str(), "shadowed mesh");
+        use_mesh_program(false);
+    }
+
+    // Looks the uniforms up again only when the program changes (with the quality).
+    void use_mesh_program(bool shadowed) {
+        if (program == programs[shadowed]) return;
+        program = programs[shadowed];
         auto at = [&](const char* n) { return glGetUniformLocation(program, n); };
         u_model = at("u_model");
         u_view_projection = at("u_view_projection");
@@ -383,7 +397,6 @@ struct Renderer::State {
         u_eye = at("u_eye");
         u_fog_colour = at("u_fog_colour");
         u_fog_density = at("u_fog_density");
-        u_shadowed = at("u_shadowed");
         u_shadow_map = at("u_shadow_map");
         u_world_to_shadow = at("u_world_to_shadow");
         u_shadow_offset = at("u_shadow_offset");
@@ -469,7 +482,6 @@ struct Renderer::State {
 
     // The shadow map (on texture unit 1) and the flashes' lights, for the mesh program.
     void bind_shadow_and_flashes() {
-        glUniform1i(u_shadowed, sun_shadows);
         glUniform1i(u_shadow_map, 1);
         if (sun_shadows) {
             glUniformMatrix4fv(u_world_to_shadow, 1, GL_FALSE,
@@ -767,7 +779,7 @@ std::vector<Camera*> cameras_in_draw_order(const Runtime& rt) {
 
 Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
     State& s = *state_;
-    s.build_program();
+    s.build_programs();
     s.build_meshes();
     s.build_effects();
     s.sky_pass = std::make_unique<SkyPass>();
@@ -798,7 +810,7 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &m.ibo);
         glDeleteVertexArrays(1, &m.vao);
     }
-    glDeleteProgram(s.program);
+    for (GLuint p : s.programs) glDeleteProgram(p);
     glDeleteBuffers(1, &s.effect_vbo);
     glDeleteVertexArrays(1, &s.effect_vao);
     glDeleteProgram(s.effect_program);
@@ -825,6 +837,7 @@ void Renderer::draw(Runtime& rt) {
     glEnable(GL_DEPTH_TEST);
     // Before the view's framebuffer is bound: the shadow map draws into its own.
     s.sun_shadows = main && s.draw_sun_shadow(*main, sky, items, preset.shadow_map_size);
+    s.use_mesh_program(s.sun_shadows);
     s.flash_lights.clear();
     if (main) s.flash_lights = collect_effect_lights(rt, main->object().position(), kFlashLights);
 
