@@ -30,7 +30,9 @@ struct GraphicsPreset {
     // How far textures seen at a grazing angle are kept sharp (1: plain trilinear filtering);
     // the driver's own limit caps it.
     float anisotropy = 8.f;
-    // Shadows, when the renderer casts them, are set here too.
+    // Side in texels of the sun's shadow map, over a box of the world around the eye; 0: no
+    // shadow map, and soft dark patches lie under soldiers and props instead.
+    int32_t shadow_map_size = 0;
 };
 
 struct GraphicsQualitySetting {

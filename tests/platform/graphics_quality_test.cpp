@@ -46,7 +46,9 @@ TEST_F(GraphicsQualityTest, EachPresetDrawsLessThanTheOneAboveAndHighDrawsEveryt
         EXPECT_LT(lower->effects_density, upper->effects_density);
         EXPECT_LT(lower->decal_lifetime, upper->decal_lifetime);
         EXPECT_LT(lower->anisotropy, upper->anisotropy);
+        EXPECT_LT(lower->shadow_map_size, upper->shadow_map_size);
     }
+    EXPECT_EQ(low.shadow_map_size, 0) << "low lays soft patches instead of a shadow map";
     // Low still draws a view worth looking at, and some of every effect.
     EXPECT_GE(low.resolution_scale, 0.5f);
     EXPECT_GT(low.effects_density, 0.f);

@@ -9,7 +9,7 @@ import hud as H
 import settings_panel as SP
 import templates as TP
 from link_preview import link_preview
-from scene import (box, comp, full, mesh, obj, rgba, solid_box, sound, template_ref,
+from scene import (box, comp, full, ground_patch, mesh, obj, rgba, solid_box, sound, template_ref,
                    write_scene)
 
 T = template_ref
@@ -101,6 +101,17 @@ def sandbags(name, p, yaw, length=3):
     return solid_box(name, (p[0], .5, p[2]), (length, 1, .7), rgba(.6, .55, .4), yaw)
 
 
+def with_ground_patch(prop):
+    """The prop with a soft patch on the ground under it, a little wider than its box collider
+    (at the collider's foot), for where the sun casts no shadow."""
+    c = next(c for c in prop["components"] if c["type"] == "BoxCollider")
+    w, h, d = c["size"]
+    foot = h / 2 - c.get("center", [0, 0, 0])[1]
+    prop.setdefault("children", []).append(
+        ground_patch((1.1 * w + 2.4, 1.1 * d + 2.4), foot, .8))
+    return prop
+
+
 # Each theme draws props from its own list: (weight, footprint radius, builder).
 def theme_props(mode):
     if mode == 1:
@@ -173,16 +184,16 @@ def level(mode, i):
         zone = ((-44, 44), (-24, 44))
         p = layout.place(radius, zone)
         if p:
-            children.append(build("Cover %d" % (n + 1), p, rng))
+            children.append(with_ground_patch(build("Cover %d" % (n + 1), p, rng)))
     for n in range(2 + i // 3):
         p = layout.place(1.2, ((-40, 40), (-20, 38)))
         if p:
-            children.append(TP.barrel("Barrel %d" % (n + 1), (p[0], 0, p[2])))
+            children.append(with_ground_patch(TP.barrel("Barrel %d" % (n + 1), (p[0], 0, p[2]))))
     for n in range(2 + i // 4):
         p = layout.place(1.2, ((-40, 40), (-28, 30)))
         if p:
-            children.append(TP.crate("Crate %d" % (n + 1), (p[0], .5, p[2]), 1.0,
-                                     rng.uniform(0, 90)))
+            children.append(with_ground_patch(TP.crate("Crate %d" % (n + 1), (p[0], .5, p[2]),
+                                                        1.0, rng.uniform(0, 90))))
     kinds = THEMES[mode]["enemies"]
     first = 2 + i // 3
     for n in range(first):

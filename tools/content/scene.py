@@ -74,6 +74,15 @@ def solid_box(name, position, size, colour, yaw=0, texture=None, extra=(), child
                position=position, rotation=(0, yaw, 0) if yaw else None)
 
 
+def ground_patch(size, drop=0.0, darkness=0.85, name="Ground patch"):
+    """A soft dark patch of `size` (across, along) lying flat on the ground `drop` below its
+    object (its quad faces up), standing in for the object's shadow where the renderer casts
+    none from the sun."""
+    patch = comp("Billboard", texture="soft_dot", colour=rgba(0, 0, 0, darkness),
+                 size=[round(float(v), 2) for v in size], facing="forward", shadow_stand_in=True)
+    return obj(name, [patch], position=(0, .02 - drop, 0), rotation=(-90, 0, 0))
+
+
 def sound(clip, volume=1.0, loop=False, play_on_enable=False, spatial=False, music=False):
     return comp("AudioSource", clip=clip, volume=volume, loop=loop or None,
                 play_on_enable=play_on_enable or None, spatial=spatial or None,

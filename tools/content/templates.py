@@ -1,6 +1,6 @@
 """Templates the game spawns at run time: effects, projectiles, enemies, pickups and props."""
 
-from scene import (box, comp, mesh, obj, rgba, solid_box, sound, template_ref,
+from scene import (box, comp, ground_patch, mesh, obj, rgba, solid_box, sound, template_ref,
                    write_template)
 from soldier_body import ALLY_UNIFORM, UNIFORMS, body
 
@@ -25,10 +25,14 @@ def remove_after(seconds):
     return comp("RemoveAfter", seconds=seconds)
 
 
+FLASH_REACH = 5  # metres over which a gun's flash lights the surfaces around it
+
+
 def flash(size, seconds):
-    """A gun's flash: a star of light at a random turn over a wider, fainter glow."""
+    """A gun's flash: a star of light at a random turn over a wider, fainter glow, and a short
+    warm light on what is near."""
     return [comp("Billboard", texture="muzzle_flash", colour=rgba(1, .85, .55), size=[size, size],
-                 additive=True, fade_time=seconds, random_roll=True),
+                 additive=True, fade_time=seconds, random_roll=True, light_range=FLASH_REACH),
             comp("Billboard", texture="soft_dot", colour=rgba(1, .6, .25, .45),
                  size=[2.5 * size, 2.5 * size], additive=True, fade_time=seconds)]
 
@@ -239,11 +243,9 @@ ACCURACY_SCALE = 0.75
 
 
 def contact_shadow():
-    """A soft dark patch on the ground under the soldier's feet, lying flat (its quad faces up),
-    so a soldier stands on the ground instead of floating over it."""
-    patch = comp("Billboard", texture="soft_dot", colour=rgba(0, 0, 0, .85), size=[1.0, 1.0],
-                 facing="forward")
-    return obj("Contact shadow", [patch], position=(0, .02, 0), rotation=(-90, 0, 0))
+    """A soft dark patch on the ground under the soldier's feet, so a soldier stands on the
+    ground instead of floating over it."""
+    return ground_patch((1, 1), name="Contact shadow")
 
 
 def ally_marker():

@@ -66,9 +66,10 @@ EffectPass::~EffectPass() {
     glDeleteProgram(program_);
 }
 
-void EffectPass::draw(const Runtime& rt, const Camera& cam, TextureCache& textures) {
+void EffectPass::draw(const Runtime& rt, const Camera& cam, TextureCache& textures,
+                      bool sun_shadows) {
     const GameObject& eye = cam.object();
-    quads_ = collect_effect_quads(rt, eye.position(), eye.right(), eye.up());
+    quads_ = collect_effect_quads(rt, eye.position(), eye.right(), eye.up(), sun_shadows);
     if (quads_.empty()) return;
 
     // See-through quads keep their back-to-front order; glowing ones follow, by picture.

@@ -23,7 +23,8 @@ public:
     EffectPass(const EffectPass&) = delete;
     EffectPass& operator=(const EffectPass&) = delete;
 
-    void draw(const Runtime& rt, const Camera& cam, TextureCache& textures);
+    // Where `sun_shadows` are cast, the soft patches that stand in for them are left out.
+    void draw(const Runtime& rt, const Camera& cam, TextureCache& textures, bool sun_shadows);
 
 private:
     struct Vertex {

@@ -92,6 +92,8 @@ void Billboard::describe(TypeBuilder<Billboard>& t) {
     t.field("facing", &Billboard::facing);
     t.field("mark_time", &Billboard::mark_time);
     t.field("random_roll", &Billboard::random_roll);
+    t.field("light_range", &Billboard::light_range);
+    t.field("shadow_stand_in", &Billboard::shadow_stand_in);
 }
 
 // ParticleBurst
@@ -206,12 +208,13 @@ EffectQuad square(Vec3 centre, Vec3 right, Vec3 up, Vec2 size, Vec4 colour, bool
 
 struct Collector {
     Vec3 eye, right, up;
+    bool sun_shadows;
     std::vector<EffectQuad>& out;
 
     void add(const GameObject& obj) {
         if (!obj.active_in_hierarchy()) return;
         for (const Billboard* b : obj.get_components<Billboard>()) {
-            if (!b->enabled() || !b->shown()) continue;
+            if (!b->enabled() || !b->shown() || (sun_shadows && b->shadow_stand_in)) continue;
             const float a = b->alpha();
             if (a <= 0.f) continue;  // faded out: nothing to draw
             const Vec4 c(Vec3(b->colour), a);
@@ -258,11 +261,22 @@ struct Collector {
     }
 };
 
+void collect_lights(const GameObject& obj, std::vector<EffectLight>& out) {
+    if (!obj.active_in_hierarchy()) return;
+    for (const Billboard* b : obj.get_components<Billboard>()) {
+        if (!b->enabled() || b->light_range <= 0.f || !b->shown()) continue;
+        const float a = b->alpha();
+        if (a > 0.f) out.push_back({obj.position(), Vec3(b->colour) * a, b->light_range});
+    }
+    for (const GameObject* child : obj.children()) collect_lights(*child, out);
+}
+
 }  // namespace
 
-std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up) {
+std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up,
+                                             bool sun_shadows) {
     std::vector<EffectQuad> quads;
-    Collector c{eye, right, up, quads};
+    Collector c{eye, right, up, sun_shadows, quads};
     for (const GameObject* root : rt.roots()) c.add(*root);
     std::stable_sort(quads.begin(), quads.end(), [](const EffectQuad& a, const EffectQuad& b) {
         if (a.mark != b.mark) return a.mark;
@@ -270,6 +284,17 @@ std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 r
         return a.distance > b.distance;
     });
     return quads;
+}
+
+std::vector<EffectLight> collect_effect_lights(const Runtime& rt, Vec3 eye, size_t most) {
+    std::vector<EffectLight> lights;
+    for (const GameObject* root : rt.roots()) collect_lights(*root, lights);
+    const auto nearer = [eye](const EffectLight& a, const EffectLight& b) {
+        return glm::length(a.position - eye) < glm::length(b.position - eye);
+    };
+    std::stable_sort(lights.begin(), lights.end(), nearer);
+    if (lights.size() > most) lights.resize(most);
+    return lights;
 }
 
 }  // namespace sp

@@ -52,6 +52,12 @@ public:
     // Turns the picture in its plane by an angle picked from when and where it was enabled,
     // so flashes in a row do not repeat (no random numbers are drawn: the game plays the same).
     bool random_roll = false;
+    // A flash's light on the surfaces around it: reaches this many metres, in the billboard's
+    // colour, fading with it; 0: none.
+    float light_range = 0.f;
+    // A soft dark patch under something, standing in for its shadow from the sun: hidden
+    // where the renderer casts real ones.
+    bool shadow_stand_in = false;
 
     // colour.a scaled by the fade so far, and for a mark over the last quarter of its time.
     float alpha() const;
@@ -175,7 +181,19 @@ struct EffectQuad {
 // Every active effect's quads seen from a camera at `eye` with the given right and up axes:
 // the marks on surfaces first, then what covers, then what adds light, each farthest first
 // (the order blending needs). Light added last glows through smoke: a fireball's core stays
-// white-hot inside the smoke gathering round it.
-std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up);
+// white-hot inside the smoke gathering round it. Where `sun_shadows` are cast, the patches that
+// stand in for them are left out.
+std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 right, Vec3 up,
+                                             bool sun_shadows = false);
+
+// A point of light a flash throws on the surfaces around it.
+struct EffectLight {
+    Vec3 position;
+    Vec3 colour;  // as seen (sRGB), already scaled by the flash's fade
+    float range = 0.f;
+};
+
+// The lights of the shown flashes nearest to `eye`, at most `most` of them, nearest first.
+std::vector<EffectLight> collect_effect_lights(const Runtime& rt, Vec3 eye, size_t most);
 
 }  // namespace sp

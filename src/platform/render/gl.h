@@ -57,6 +57,9 @@ inline void draw_elements_instanced(GLsizei count, GLenum type, GLsizei instance
 GLuint compile_shader(GLenum kind, const char* source);
 // Links a program from two stages; `what` names it in the log when it does not link.
 GLuint link_program(const char* vertex, const char* fragment, const char* what);
+// The bound 2D texture filtered linearly, without mipmaps, its edges clamped: a picture drawn
+// once per frame and read back whole (the scaled view, the shadow map).
+void filter_linear_clamped();
 
 // Anisotropic filtering keeps a texture sharp where it is seen at a grazing angle (the ground
 // ahead). It is an extension (a browser offers it only when its GPU does): the largest

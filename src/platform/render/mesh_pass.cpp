@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -10,6 +11,7 @@
 #include "platform/camera.h"
 #include "platform/physics/physics.h"
 #include "platform/render/meshes.h"
+#include "platform/render/shadow_map.h"
 #include "platform/render/texture_cache.h"
 #include "platform/sky.h"
 
@@ -18,6 +20,12 @@ namespace sp {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
+
+// How bright a flash's light is against the sun's.
+constexpr float kFlashStrength = 2.5f;
+
+// The texture units: the colour, its normal map, the sun's shadow map.
+constexpr GLint kColourUnit = 0, kNormalUnit = 1, kShadowUnit = 2;
 
 // Attribute locations: the shape's vertex, then the instance's placement (a matrix takes four
 // locations), colour and texture tile.
@@ -65,7 +73,11 @@ void main() {
 // toward the horizon colour after that, so far walls meet the sky behind them exactly.
 // With surface detail on, a surface takes its normal from its normal map and shows the sun's
 // highlight as wide and faint as its roughness (the map's alpha) makes it; a surface without a
-// map has a flat, matte one.
+// map has a flat, matte one. The sun's shadow map takes the sun's diffuse share away (the
+// ambient stays), and the nearest gun flashes add a short warm light falling off over a few
+// metres. Surface detail and the shadow's look-ups are compiled in only when SURFACE_DETAIL
+// and SUN_SHADOWS are defined: a software renderer pays for both sides of a branch, so a
+// quality without them draws with a program that has none.
 const char* const kFragmentShader = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -80,7 +92,13 @@ uniform vec3 u_eye;
 uniform vec3 u_fog_colour;
 uniform float u_fog_density;
 uniform sampler2D u_normal_map;
-uniform int u_surface_detail;
+uniform highp sampler2DShadow u_shadow_map;
+uniform mat4 u_world_to_shadow;
+uniform float u_shadow_offset;
+uniform float u_shadow_texel;
+uniform int u_flash_count;
+uniform vec4 u_flash_position[4];
+uniform vec3 u_flash_light[4];
 out vec4 o_colour;
 vec3 filmic(vec3 x) {
     return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
@@ -114,18 +132,53 @@ float highlight(vec3 n, vec3 face, float roughness) {
     return 0.15 * (1.0 - roughness) * (power + 8.0) / 25.13 *
            pow(max(dot(n, half_way), 0.0), power) * lit;
 }
+// The share of the sun reaching the point: four filtered look-ups half a texel apart (each
+// blends four texels' comparisons) for a soft edge, looked up a little off the surface so it
+// does not shadow itself, and faded out toward the map's edges.
+float sun_visibility(vec3 world, vec3 n) {
+#ifndef SUN_SHADOWS
+    return 1.0;
+#else
+    vec3 p = (u_world_to_shadow * vec4(world + n * u_shadow_offset, 1.0)).xyz;
+    vec2 edge = abs(p.xy - 0.5) * 2.0;
+    float fade = smoothstep(0.85, 1.0, max(edge.x, edge.y));
+    if (fade >= 1.0 || p.z >= 1.0) return 1.0;
+    float d = 0.5 * u_shadow_texel;
+    float lit = texture(u_shadow_map, vec3(p.xy + vec2(-d, -d), p.z)) +
+                texture(u_shadow_map, vec3(p.xy + vec2(d, -d), p.z)) +
+                texture(u_shadow_map, vec3(p.xy + vec2(-d, d), p.z)) +
+                texture(u_shadow_map, vec3(p.xy + vec2(d, d), p.z));
+    return mix(0.25 * lit, 1.0, fade);
+#endif
+}
+// Each flash lights what faces it, falling off smoothly to nothing at its reach (w): nearly
+// whole over the first metre, so the ground under a gun held at the shoulder still catches it.
+vec3 flash_light(vec3 world, vec3 n) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= u_flash_count) break;
+        vec3 to_flash = u_flash_position[i].xyz - world;
+        float dist = length(to_flash);
+        float share = dist / u_flash_position[i].w;
+        float falloff = clamp(1.0 - share * share, 0.0, 1.0);
+        float facing = max(dot(n, to_flash / max(dist, 0.001)), 0.0);
+        sum += u_flash_light[i] * (falloff * falloff * facing);
+    }
+    return sum;
+}
 void main() {
     vec4 base = v_colour * texture(u_texture, v_uv);
     vec3 n = normalize(v_normal);
     float shine = 0.0;
-    if (u_surface_detail != 0) {
-        vec4 map = texture(u_normal_map, v_uv);
-        vec3 face = n;
-        n = mapped_normal(face, map);
-        shine = highlight(n, face, map.a);
-    }
-    float diffuse = max(dot(n, u_to_sun), 0.0);
-    vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y) + diffuse * u_sun_light;
+#ifdef SURFACE_DETAIL
+    vec4 map = texture(u_normal_map, v_uv);
+    vec3 face = n;
+    n = mapped_normal(face, map);
+    shine = highlight(n, face, map.a);
+#endif
+    float diffuse = max(dot(n, u_to_sun), 0.0) * sun_visibility(v_world, n);
+    vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y) + diffuse * u_sun_light +
+                 flash_light(v_world, n);
     vec3 lit = sqrt(filmic(base.rgb * base.rgb * light + shine * u_sun_light));
     float fog = 1.0 - exp(-u_fog_density * length(v_world - u_eye));
     o_colour = vec4(mix(lit, u_fog_colour, clamp(fog, 0.0, 1.0)), base.a);
@@ -184,7 +237,7 @@ void collect_draw_items(const Runtime& rt, std::vector<DrawItem>& out) {
 }
 
 MeshPass::MeshPass() {
-    build_program();
+    build_programs();
     glGenBuffers(1, &instance_vbo_);
     build_meshes();
 }
@@ -196,23 +249,38 @@ MeshPass::~MeshPass() {
         glDeleteVertexArrays(1, &m.vao);
     }
     glDeleteBuffers(1, &instance_vbo_);
-    glDeleteProgram(program_);
+    for (const Program& p : programs_) glDeleteProgram(p.id);
 }
 
-void MeshPass::build_program() {
-    program_ = gl::link_program(kVertexShader, kFragmentShader, "mesh");
-    auto at = [&](const char* n) { return glGetUniformLocation(program_, n); };
-    u_view_projection_ = at("u_view_projection");
-    u_texture_ = at("u_texture");
-    u_to_sun_ = at("u_to_sun");
-    u_sun_light_ = at("u_sun_light");
-    u_sky_light_ = at("u_sky_light");
-    u_ground_light_ = at("u_ground_light");
-    u_eye_ = at("u_eye");
-    u_fog_colour_ = at("u_fog_colour");
-    u_fog_density_ = at("u_fog_density");
-    u_normal_map_ = at("u_normal_map");
-    u_surface_detail_ = at("u_surface_detail");
+void MeshPass::build_programs() {
+    for (size_t v = 0; v < programs_.size(); ++v) {
+        const bool detail = (v & kDetailVariant) != 0, shadows = (v & kShadowVariant) != 0;
+        const std::string fragment = std::string(detail ? "#define SURFACE_DETAIL\n" : "") +
+                                     (shadows ? "#define SUN_SHADOWS\n" : "") + kFragmentShader;
+        Program& p = programs_[v];
+        p.id = gl::link_program(kVertexShader, fragment.c_str(), "mesh");
+        auto at = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.u_view_projection = at("u_view_projection");
+        p.u_to_sun = at("u_to_sun");
+        p.u_sun_light = at("u_sun_light");
+        p.u_sky_light = at("u_sky_light");
+        p.u_ground_light = at("u_ground_light");
+        p.u_eye = at("u_eye");
+        p.u_fog_colour = at("u_fog_colour");
+        p.u_fog_density = at("u_fog_density");
+        p.u_world_to_shadow = at("u_world_to_shadow");
+        p.u_shadow_offset = at("u_shadow_offset");
+        p.u_shadow_texel = at("u_shadow_texel");
+        p.u_flash_count = at("u_flash_count");
+        p.u_flash_position = at("u_flash_position");
+        p.u_flash_light = at("u_flash_light");
+        // The samplers' units never change.
+        glUseProgram(p.id);
+        glUniform1i(at("u_texture"), kColourUnit);
+        glUniform1i(at("u_normal_map"), kNormalUnit);
+        glUniform1i(at("u_shadow_map"), kShadowUnit);
+    }
+    glUseProgram(0);
 }
 
 void MeshPass::build_meshes() {
@@ -266,11 +334,11 @@ void MeshPass::point_instances(size_t first) const {
                           reinterpret_cast<void*>(base + offsetof(Instance, tile)));
 }
 
-void MeshPass::set_light(const Camera& cam, const Sky& sky, Vec3 fog_colour,
+void MeshPass::set_light(const Program& p, const Camera& cam, const Sky& sky, Vec3 fog_colour,
                          const MeshLighting& lighting) const {
     const Mat4 view_projection = cam.projection_matrix() * cam.view_matrix();
-    glUniformMatrix4fv(u_view_projection_, 1, GL_FALSE, glm::value_ptr(view_projection));
-    glUniform3fv(u_to_sun_, 1, glm::value_ptr(sky.to_sun()));
+    glUniformMatrix4fv(p.u_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+    glUniform3fv(p.u_to_sun, 1, glm::value_ptr(sky.to_sun()));
     // Light from the whole dome, not the deep blue overhead alone, and only half its tint:
     // walls in the shade look cool, not painted blue.
     const Vec3 dome = 0.5f * (sky.zenith + sky.horizon);
@@ -278,15 +346,69 @@ void MeshPass::set_light(const Camera& cam, const Sky& sky, Vec3 fog_colour,
     const Vec3 sky_light = glm::mix(Vec3(dome_grey), dome, 0.5f);
     // The light's strengths in linear terms, decoded here once rather than per pixel.
     const auto decoded = [](Vec3 c, float strength) { return strength * c * c; };
-    glUniform3fv(u_sun_light_, 1, glm::value_ptr(decoded(sky.sun_colour, 1.5f)));
-    glUniform3fv(u_sky_light_, 1, glm::value_ptr(decoded(sky_light, 1.1f)));
-    glUniform3fv(u_ground_light_, 1, glm::value_ptr(decoded(sky.ground, 1.1f)));
-    glUniform3fv(u_eye_, 1, glm::value_ptr(cam.object().position()));
-    glUniform3fv(u_fog_colour_, 1, glm::value_ptr(fog_colour));
-    glUniform1f(u_fog_density_, 0.004f);
-    glUniform1i(u_texture_, 0);
-    glUniform1i(u_normal_map_, 1);
-    glUniform1i(u_surface_detail_, lighting.surface_detail);
+    glUniform3fv(p.u_sun_light, 1, glm::value_ptr(decoded(sky.sun_colour, 1.5f)));
+    glUniform3fv(p.u_sky_light, 1, glm::value_ptr(decoded(sky_light, 1.1f)));
+    glUniform3fv(p.u_ground_light, 1, glm::value_ptr(decoded(sky.ground, 1.1f)));
+    glUniform3fv(p.u_eye, 1, glm::value_ptr(cam.object().position()));
+    glUniform3fv(p.u_fog_colour, 1, glm::value_ptr(fog_colour));
+    glUniform1f(p.u_fog_density, 0.004f);
+
+    if (const ShadowMap* map = lighting.shadow) {
+        glUniformMatrix4fv(p.u_world_to_shadow, 1, GL_FALSE, glm::value_ptr(map->world_to_map()));
+        glUniform1f(p.u_shadow_offset, 1.5f * map->texel_size());
+        glUniform1f(p.u_shadow_texel, map->texel_size() / (2.f * kShadowHalfWidth));
+        glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+        gl::bind_texture(map->texture());
+    }
+    std::array<Vec4, kFlashLights> positions{};
+    std::array<Vec3, kFlashLights> colours{};
+    const size_t flashes = std::min(lighting.flashes.size(), kFlashLights);
+    for (size_t i = 0; i < flashes; ++i) {
+        const EffectLight& f = lighting.flashes[i];
+        positions[i] = Vec4(f.position, f.range);
+        colours[i] = kFlashStrength * f.colour * f.colour;  // decoded to linear light
+    }
+    glUniform1i(p.u_flash_count, static_cast<GLint>(flashes));
+    glUniform4fv(p.u_flash_position, static_cast<GLsizei>(kFlashLights),
+                 glm::value_ptr(positions[0]));
+    glUniform3fv(p.u_flash_light, static_cast<GLsizei>(kFlashLights), glm::value_ptr(colours[0]));
+}
+
+void MeshPass::upload_sorted(const std::vector<DrawItem>& items) {
+    std::sort(sorted_.begin(), sorted_.end(), [](const Sorted& a, const Sorted& b) {
+        return a.key != b.key ? a.key < b.key : a.item < b.item;
+    });
+    instances_.clear();
+    for (const Sorted& s : sorted_) {
+        const DrawItem& item = items[s.item];
+        instances_.push_back({item.model, item.colour, item.tile});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                 instances_.data(), GL_STREAM_DRAW);
+}
+
+template <class BeginBatch>
+void MeshPass::draw_sorted(const std::vector<DrawItem>& items, BeginBatch begin_batch) {
+    int bound_shape = -1;
+    for (size_t first = 0; first < sorted_.size();) {
+        const Sorted& head = sorted_[first];
+        size_t end = first + 1;
+        while (end < sorted_.size() && sorted_[end].key == head.key &&
+               (head.key >> 63) == 0)
+            ++end;
+        const MeshShape shape = items[head.item].shape;
+        const GpuMesh& mesh = meshes_[static_cast<size_t>(shape)];
+        if (static_cast<int>(shape) != bound_shape) {
+            gl::bind_vertex_array(mesh.vao);
+            bound_shape = static_cast<int>(shape);
+        }
+        point_instances(first);
+        begin_batch(head);
+        gl::draw_elements_instanced(mesh.count, GL_UNSIGNED_INT,
+                                    static_cast<GLsizei>(end - first));
+        first = end;
+    }
 }
 
 void MeshPass::draw(const Camera& cam, const Sky& sky, Vec3 fog_colour,
@@ -298,58 +420,47 @@ void MeshPass::draw(const Camera& cam, const Sky& sky, Vec3 fog_colour,
         if (!cam.draws_layer(item.layer)) continue;
         // A colour texture has one normal map: batches of one texture share it too.
         const SurfaceTextures surface = textures.surface(item.texture);
-        const GLuint tex = surface.colour;
-        // Opaque items by shape, then texture; see-through ones after all of them, in the
-        // scene's order, for blending.
+        // Opaque items by shape, then texture; see-through ones after all of them, one at a
+        // time in the scene's order, for blending.
         const bool see_through = item.colour.a < 1.f;
         const uint64_t key = see_through ? (uint64_t{1} << 63)
-                                         : (static_cast<uint64_t>(item.shape) << 32) | tex;
-        sorted_.push_back({key, static_cast<uint32_t>(i), tex, surface.normal});
+                                         : (static_cast<uint64_t>(item.shape) << 32) |
+                                               surface.colour;
+        sorted_.push_back({key, static_cast<uint32_t>(i), surface.colour, surface.normal});
     }
     if (sorted_.empty()) return;
-    std::sort(sorted_.begin(), sorted_.end(), [](const Sorted& a, const Sorted& b) {
-        return a.key != b.key ? a.key < b.key : a.item < b.item;
-    });
-    instances_.clear();
-    for (const Sorted& s : sorted_) {
-        const DrawItem& item = items[s.item];
-        instances_.push_back({item.model, item.colour, item.tile});
-    }
+    upload_sorted(items);
 
-    glUseProgram(program_);
-    set_light(cam, sky, fog_colour, lighting);
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
-                 instances_.data(), GL_STREAM_DRAW);
+    const size_t variant = (lighting.surface_detail ? kDetailVariant : 0) |
+                           (lighting.shadow ? kShadowVariant : 0);
+    const Program& program = programs_[variant];
+    glUseProgram(program.id);
+    set_light(program, cam, sky, fog_colour, lighting);
     GLuint bound_texture = 0;
-    int bound_shape = -1;
-    for (size_t first = 0; first < sorted_.size();) {
-        const DrawItem& head = items[sorted_[first].item];
-        const GLuint tex = sorted_[first].texture;
-        size_t end = first + 1;
-        while (end < sorted_.size() && items[sorted_[end].item].shape == head.shape &&
-               sorted_[end].texture == tex)
-            ++end;
-        const GpuMesh& mesh = meshes_[static_cast<size_t>(head.shape)];
-        if (static_cast<int>(head.shape) != bound_shape) {
-            gl::bind_vertex_array(mesh.vao);
-            bound_shape = static_cast<int>(head.shape);
+    draw_sorted(items, [&](const Sorted& batch) {
+        if (batch.texture == bound_texture) return;
+        if (lighting.surface_detail) {
+            glActiveTexture(GL_TEXTURE0 + kNormalUnit);
+            gl::bind_texture(batch.normal_map);
         }
-        point_instances(first);
-        if (tex != bound_texture) {
-            // Normal maps on the second unit, read only with surface detail on.
-            if (lighting.surface_detail) {
-                glActiveTexture(GL_TEXTURE1);
-                gl::bind_texture(sorted_[first].normal_map);
-            }
-            glActiveTexture(GL_TEXTURE0);
-            gl::bind_texture(tex);
-            bound_texture = tex;
-        }
-        gl::draw_elements_instanced(mesh.count, GL_UNSIGNED_INT,
-                                    static_cast<GLsizei>(end - first));
-        first = end;
+        glActiveTexture(GL_TEXTURE0 + kColourUnit);
+        gl::bind_texture(batch.texture);
+        bound_texture = batch.texture;
+    });
+}
+
+void MeshPass::cast_shadows(ShadowMap& map, const Camera& main,
+                            const std::vector<DrawItem>& items) {
+    // By shape alone: depth needs no texture. The held gun, on its own camera, throws none.
+    sorted_.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        if (!main.draws_layer(item.layer) || !map.may_cast(item.model)) continue;
+        sorted_.push_back({static_cast<uint64_t>(item.shape) << 32, static_cast<uint32_t>(i), 0, 0});
     }
+    if (sorted_.empty()) return;
+    upload_sorted(items);
+    draw_sorted(items, [](const Sorted&) {});
 }
 
 }  // namespace sp

@@ -4,11 +4,14 @@
 // one instanced draw: a map of a few hundred boxes costs a few dozen draw calls, not hundreds.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/math.h"
+#include "platform/render/effects.h"
 #include "platform/render/gl.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -16,6 +19,7 @@ namespace sp {
 
 class Camera;
 class Runtime;
+class ShadowMap;
 class Sky;
 class TextureCache;
 
@@ -29,9 +33,14 @@ struct DrawItem {
     float tile = 0.f;  // as MeshRenderer's
 };
 
-// How this frame lights the meshes beyond the sky's colours, from the graphics quality.
+// The flashes whose light the mesh shader adds: as many as its arrays hold.
+inline constexpr size_t kFlashLights = 4;
+
+// How this frame lights the meshes beyond the sky's colours.
 struct MeshLighting {
-    bool surface_detail = true;  // normal maps and the sun's highlights
+    bool surface_detail = true;        // normal maps and the sun's highlights
+    const ShadowMap* shadow = nullptr;  // the sun's shadow map, drawn this frame; none: unshadowed
+    std::span<const EffectLight> flashes;  // nearest first; past kFlashLights are left out
 };
 
 // Every shape the scene shows, in the order of its objects.
@@ -50,6 +59,9 @@ public:
     void draw(const Camera& cam, const Sky& sky, Vec3 fog_colour,
               const std::vector<DrawItem>& items, TextureCache& textures,
               const MeshLighting& lighting);
+    // Draws the depth of the items `main` shows into the sun's map, between its begin() and
+    // end(); shapes whose shadow cannot fall in its box are left out.
+    void cast_shadows(ShadowMap& map, const Camera& main, const std::vector<DrawItem>& items);
 
 private:
     struct GpuMesh {
@@ -68,17 +80,31 @@ private:
         GLuint texture, normal_map;
     };
 
-    void build_program();
+    // One program for each of: with surface detail or not, with the sun's shadows or not.
+    static constexpr size_t kDetailVariant = 1, kShadowVariant = 2;
+    struct Program {
+        GLuint id = 0;
+        GLint u_view_projection = -1, u_to_sun = -1, u_sun_light = -1, u_sky_light = -1,
+              u_ground_light = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1,
+              u_world_to_shadow = -1, u_shadow_offset = -1, u_shadow_texel = -1,
+              u_flash_count = -1, u_flash_position = -1, u_flash_light = -1;
+    };
+
+    void build_programs();
     void build_meshes();
-    void set_light(const Camera& cam, const Sky& sky, Vec3 fog_colour,
+    void set_light(const Program& p, const Camera& cam, const Sky& sky, Vec3 fog_colour,
                    const MeshLighting& lighting) const;
+    // Sorts sorted_ by key and puts its items' instances in the instance buffer.
+    void upload_sorted(const std::vector<DrawItem>& items);
+    // One instanced draw per run of equal keys (see-through items one by one), calling
+    // `begin_batch(first item of the run)` before each.
+    template <class BeginBatch>
+    void draw_sorted(const std::vector<DrawItem>& items, BeginBatch begin_batch);
     // Points the per-instance attributes of the bound vertex array at instance `first`.
     void point_instances(size_t first) const;
 
-    GLuint program_ = 0, instance_vbo_ = 0;
-    GLint u_view_projection_ = -1, u_texture_ = -1, u_to_sun_ = -1, u_sun_light_ = -1,
-          u_sky_light_ = -1, u_ground_light_ = -1, u_eye_ = -1, u_fog_colour_ = -1,
-          u_fog_density_ = -1, u_normal_map_ = -1, u_surface_detail_ = -1;
+    std::array<Program, 4> programs_;
+    GLuint instance_vbo_ = 0;
     std::array<GpuMesh, 5> meshes_;
     // Kept between frames so drawing allocates nothing once they have grown.
     std::vector<Sorted> sorted_;

@@ -24,6 +24,7 @@
 #include "platform/render/gl.h"
 #include "platform/render/mesh_pass.h"
 #include "platform/render/scaled_view.h"
+#include "platform/render/shadow_map.h"
 #include "platform/render/sky_pass.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/ui_draw.h"
@@ -89,6 +90,8 @@ struct Renderer::State {
     Runtime& rt;
     TextureCache textures;
     MeshPass mesh_pass;
+    ShadowMap shadow_map;
+    std::vector<EffectLight> flash_lights;  // this frame's
     EffectPass effect_pass;
     std::vector<DrawItem> items;  // kept between frames: collecting allocates nothing
     ImGuiContext* imgui = nullptr;
@@ -101,6 +104,18 @@ struct Renderer::State {
     DrawCountTotals count_totals;
 
     explicit State(Runtime& r) : rt(r), textures(r) {}
+
+    // The sun's depth over the box around the main camera's eye, from the shapes that camera
+    // draws; false when there is no map at this quality or on this GL.
+    bool draw_sun_shadow(const Camera& main, const Sky& sky, int size) {
+        shadow_map.resize(size);
+        if (!shadow_map.ready()) return false;
+        const GameObject& eye = main.object();
+        shadow_map.begin(sky.to_sun(), eye.position(), eye.forward());
+        mesh_pass.cast_shadows(shadow_map, main, items);
+        shadow_map.end();
+        return true;
+    }
 
     void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r, ButtonLook look) {
         GLuint tex = textures.get(image.texture);
@@ -360,30 +375,36 @@ void Renderer::draw(Runtime& rt) {
     const auto scaled = [share](int pixels) {
         return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * share)));
     };
-    const bool offscreen = share < 1.f && s.scaled_view.begin(scaled(width), scaled(height));
-    if (!offscreen) glViewport(0, 0, width, height);
     Camera* main = Camera::main();
-    Vec3 bg = main ? main->background : Vec3(0.1f);
-    glClearColor(bg.x, bg.y, bg.z, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     s.textures.use_anisotropy(preset.anisotropy);
-    const MeshLighting lighting{.surface_detail = preset.surface_detail};
     std::vector<Camera*> cameras = cameras_in_draw_order(rt);
     // A blast's shake turns the pictures of the cameras that take it, for this frame.
     for (Camera* c : cameras) c->view_turn = view_shake_turn(rt, *c);
     s.items.clear();
     collect_draw_items(rt, s.items);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // The main camera's sky lights every camera's view (the held gun's too); only the main
     // camera paints it, the others draw over its picture.
     const Sky* scene_sky = main ? main->object().get_component<Sky>() : nullptr;
     const Sky default_sky;
     const Sky& sky = scene_sky ? *scene_sky : default_sky;
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    // Before the view's framebuffer is bound: the shadow map draws into its own.
+    const bool sun_shadows = main && s.draw_sun_shadow(*main, sky, preset.shadow_map_size);
+    s.flash_lights.clear();
+    if (main) s.flash_lights = collect_effect_lights(rt, main->object().position(), kFlashLights);
+    const MeshLighting lighting{.surface_detail = preset.surface_detail,
+                                .shadow = sun_shadows ? &s.shadow_map : nullptr,
+                                .flashes = s.flash_lights};
+
+    const bool offscreen = share < 1.f && s.scaled_view.begin(scaled(width), scaled(height));
+    if (!offscreen) glViewport(0, 0, width, height);
+    Vec3 bg = main ? main->background : Vec3(0.1f);
+    glClearColor(bg.x, bg.y, bg.z, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (size_t i = 0; i < cameras.size(); ++i) {
         if (i > 0) glClear(GL_DEPTH_BUFFER_BIT);
         // Without a sky, far walls fade into the flat background instead.
@@ -393,7 +414,7 @@ void Renderer::draw(Runtime& rt) {
             s.sky_pass->draw(sky,
                              cameras[i]->projection_matrix() * cameras[i]->view_matrix(),
                              cameras[i]->object().position());
-        s.effect_pass.draw(rt, *cameras[i], s.textures);
+        s.effect_pass.draw(rt, *cameras[i], s.textures, sun_shadows);
     }
     if (offscreen) s.scaled_view.present(width, height);
     glDisable(GL_DEPTH_TEST);

@@ -510,12 +510,65 @@ TEST_F(EffectsTest, AGroundMarkLiesFlatOnWhatStandsBelowItsObject) {
     }
 }
 
+// The renderer lights the scene with the flashes nearest the eye, each in its colour scaled
+// by its fade; a billboard with no reach, a hidden one or one faded out throws no light.
+TEST_F(EffectsTest, FlashLightsAreTheNearestShownFlashesFadingWithThem) {
+    const auto flash = [&](Vec3 at, float reach, float fade_time = 0.f) -> GameObject& {
+        GameObject& g = rt().create_object("flash");
+        g.set_position(at);
+        auto& b = g.add_component<Billboard>();
+        b.colour = Vec4(1.f, 0.8f, 0.5f, 1.f);
+        b.light_range = reach;
+        b.fade_time = fade_time;
+        return g;
+    };
+    flash(Vec3(9.f, 0.f, 0.f), 5.f);
+    flash(Vec3(1.f, 0.f, 0.f), 5.f, 1.f);
+    flash(Vec3(4.f, 0.f, 0.f), 6.f);
+    flash(Vec3(2.f, 0.f, 0.f), 0.f);  // a glow that lights nothing
+    flash(Vec3(3.f, 0.f, 0.f), 5.f).set_active(false);
+    flash(Vec3(0.5f, 0.f, 0.f), 5.f, 0.2f);  // faded out by the time it is asked
+    rt().step_frame(0.25);
+
+    const std::vector<EffectLight> two = collect_effect_lights(rt(), Vec3(0.f), 2);
+    ASSERT_EQ(two.size(), 2u);
+    test::expect_vec(two[0].position, Vec3(1.f, 0.f, 0.f));
+    test::expect_vec(two[0].colour, Vec3(1.f, 0.8f, 0.5f) * 0.75f);  // a quarter through
+    EXPECT_EQ(two[0].range, 5.f);
+    test::expect_vec(two[1].position, Vec3(4.f, 0.f, 0.f));
+    test::expect_vec(two[1].colour, Vec3(1.f, 0.8f, 0.5f));
+    EXPECT_EQ(two[1].range, 6.f);
+    const std::vector<EffectLight> all = collect_effect_lights(rt(), Vec3(0.f), 8);
+    ASSERT_EQ(all.size(), 3u);
+    test::expect_vec(all[2].position, Vec3(9.f, 0.f, 0.f));
+}
+
+// A patch that stands in for a shadow is drawn only where the renderer casts no sun shadows;
+// other billboards are drawn either way.
+TEST_F(EffectsTest, ShadowStandInsAreLeftOutWhereSunShadowsAreCast) {
+    for (bool stand_in : {true, false}) {
+        GameObject& g = rt().create_object(stand_in ? "patch" : "mark");
+        auto& b = g.add_component<Billboard>();
+        b.shadow_stand_in = stand_in;
+        b.colour = Vec4(0.f, 0.f, 0.f, stand_in ? 0.8f : 1.f);
+    }
+    const auto shown = [&](bool sun_shadows) {
+        return collect_effect_quads(rt(), Vec3(0.f, 0.f, -5.f), Vec3(1.f, 0.f, 0.f),
+                                    Vec3(0.f, 1.f, 0.f), sun_shadows);
+    };
+    ASSERT_EQ(shown(false).size(), 2u);
+    const std::vector<EffectQuad> with_shadows = shown(true);
+    ASSERT_EQ(with_shadows.size(), 1u);
+    EXPECT_EQ(with_shadows[0].colour.w, 1.f) << "the mark stays, the patch goes";
+}
+
 TEST(EffectsRegistration, TheEffectsAreRegisteredWithTheirFields) {
     register_render_components();
     const TypeInfo* billboard = TypeRegistry::global().find("Billboard");
     ASSERT_NE(billboard, nullptr);
     for (const char* f :
-         {"colour", "texture", "size", "additive", "fade_time", "facing", "mark_time", "random_roll"})
+         {"colour", "texture", "size", "additive", "fade_time", "facing", "mark_time", "random_roll",
+          "light_range", "shadow_stand_in"})
         EXPECT_NE(billboard->field(f), nullptr) << f;
     const TypeInfo* burst = TypeRegistry::global().find("ParticleBurst");
     ASSERT_NE(burst, nullptr);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -532,6 +533,101 @@ TEST(ScreenshotTest, ASmoothSurfaceMirrorsTheSunAndAMatteOneDoesNot) {
     EXPECT_GT(shine.g, matte.g + 40) << "the smooth panel mirrors the sun";
     EXPECT_LT(edge.g, shine.g - 20) << "in a highlight narrower than the panel";
     EXPECT_NEAR(pixel(low, 210, 120).g, pixel(low, 110, 120).g, 3) << "no highlight at low";
+}
+
+// Looking straight down from 10 m on a grey ground with a box on it, the sun low from +x: the
+// box's shadow falls on the ground to its -x side. A soft patch that stands in for the shadow
+// lies under the box. World (x, z) on the ground shows at pixel (160 + 20.8 x, 120 - 20.8 z).
+const char* const kShadowScene = R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, 0], "rotation": [90, 0, 0],
+     "components": [{"type": "Camera", "background": [0, 0, 0]},
+                    {"type": "Sky", "sun_direction": [1, 0.6, 0]}]},
+    {"name": "Ground", "position": [0, -0.1, 0], "components": [
+        {"type": "MeshRenderer", "shape": "box", "colour": [0.6, 0.6, 0.6, 1],
+         "size": [30, 0.2, 30]}]},
+    {"name": "Box", "position": [0, 0.5, 0], "components": [
+        {"type": "MeshRenderer", "shape": "box", "colour": [0.8, 0.8, 0.8, 1]}], "children": [
+        {"name": "Patch", "position": [0, -0.48, 0], "rotation": [-90, 0, 0], "components": [
+            {"type": "Billboard", "texture": "soft_dot", "colour": [0, 0, 0, 0.85],
+             "size": [2.4, 2.4], "facing": "forward", "shadow_stand_in": true}]}]}
+]})";
+
+Rgb ground_at(const RgbaImage& image, float x, float z) {
+    return pixel(image, static_cast<int>(std::lround(160.f + 20.8f * x)),
+                 static_cast<int>(std::lround(120.f - 20.8f * z)));
+}
+
+int brightness(Rgb c) { return c.r + c.g + c.b; }
+
+// On medium the ground in the box's shadow is much darker than open ground, and the patch is
+// gone (the ground in front of the box, out of the shadow, is as bright as open ground). On low
+// there is no shadow, and the patch darkens the ground around the box's foot instead.
+TEST(ScreenshotTest, TheSunCastsAShadowOnMediumAndASoftPatchStandsInForItOnLow) {
+    struct Shot {
+        GraphicsQuality quality;
+        int open, shadow, beside;  // brightness of open ground, in the shadow, at the patch
+    };
+    std::vector<Shot> shots;
+    for (GraphicsQuality q : {GraphicsQuality::medium, GraphicsQuality::low}) {
+        test::TempDir dir;
+        const std::filesystem::path assets = scene_assets(dir, kShadowScene);
+        std::filesystem::copy_file(std::filesystem::path(STRIKEPOINT_GAME_TEXTURES) / "soft_dot.png",
+                                   assets / "textures" / "soft_dot.png");
+        const RgbaImage image = shoot(dir, q, assets.string());
+        EXPECT_EQ(image.width, 320);
+        if (image.width != 320) return;
+        shots.push_back({q, brightness(ground_at(image, 2.5f, -2.5f)),
+                         brightness(ground_at(image, -1.4f, 0.f)),
+                         brightness(ground_at(image, 0.f, -0.8f))});
+    }
+    const Shot& medium = shots[0];
+    const Shot& low = shots[1];
+    std::printf("[ shadow ] open / shadow / beside the box: medium %d %d %d, low %d %d %d\n",
+                medium.open, medium.shadow, medium.beside, low.open, low.shadow, low.beside);
+    EXPECT_GT(medium.open, 150) << "the open ground is lit";
+    EXPECT_LT(medium.shadow, medium.open * 3 / 4) << "the shadow darkens the ground";
+    EXPECT_NEAR(medium.beside, medium.open, 9) << "no patch beside the box";
+    EXPECT_NEAR(low.open, medium.open, 9) << "the sun lights open ground alike";
+    EXPECT_NEAR(low.shadow, low.open, 9) << "no shadow on low";
+    EXPECT_LT(low.beside, low.open * 7 / 8) << "the patch darkens the ground at the box's foot";
+}
+
+// A flash that throws light brightens the wall half a metre from it and leaves alone one 20 m
+// away; the same flash with no reach lights neither.
+TEST(ScreenshotTest, AFlashLightsTheWallNextToItAndNotOneFarAway) {
+    const auto scene = [](int reach) {
+        return R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -10],
+     "components": [{"type": "Camera", "background": [0, 0, 0]},
+                    {"type": "Sky", "sun_direction": [0, 1, 0.2]}]},
+    {"name": "Near wall", "position": [-3, 1, 0], "components": [
+        {"type": "MeshRenderer", "shape": "box", "colour": [0.5, 0.5, 0.5, 1],
+         "size": [2, 2, 0.2]}]},
+    {"name": "Far wall", "position": [5, 1, 18], "components": [
+        {"type": "MeshRenderer", "shape": "box", "colour": [0.5, 0.5, 0.5, 1],
+         "size": [4, 4, 0.2]}]},
+    {"name": "Flash", "position": [-3, 1, -0.6], "components": [
+        {"type": "Billboard", "colour": [1, 0.85, 0.55, 1], "size": [0.02, 0.02],
+         "additive": true, "light_range": )" +
+               std::to_string(reach) + R"(}]}
+]})";
+    };
+    std::vector<RgbaImage> images;
+    for (int reach : {5, 0}) {
+        test::TempDir dir;
+        images.push_back(shoot(dir, {}, scene_assets(dir, scene(reach)).string()));
+        EXPECT_EQ(images.back().width, 320);
+        if (images.back().width != 320) return;
+    }
+    // The near wall spans pixels 77 to 118 across at its distance, the far wall 182 to 212.
+    const Rgb near_lit = pixel(images[0], 90, 120), near_dark = pixel(images[1], 90, 120);
+    const Rgb far_lit = pixel(images[0], 199, 120), far_dark = pixel(images[1], 199, 120);
+    std::printf("[ flash ] near wall %d -> %d, far wall %d -> %d\n", brightness(near_dark),
+                brightness(near_lit), brightness(far_dark), brightness(far_lit));
+    ASSERT_GT(brightness(far_dark), 30) << "the far wall shows";
+    EXPECT_GT(brightness(near_lit), brightness(near_dark) + 90) << "the flash lights the near wall";
+    EXPECT_GT(near_lit.r - near_lit.b, near_dark.r - near_dark.b + 20) << "in a warm light";
+    EXPECT_TRUE(near(far_lit, far_dark, 2)) << "the far wall is out of its reach";
 }
 
 }  // namespace
