@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/game.h"
+#include "combat/zones.h"
+#include "core/scene_loader.h"
 #include "core/statics.h"
 #include "core/store.h"
 #include "match/game_manager.h"
@@ -26,6 +29,32 @@ inline const GameObject* find_part(const GameObject& root, const std::string& na
     for (const GameObject* c : root.children())
         if (const GameObject* hit = find_part(*c, name)) return hit;
     return nullptr;
+}
+
+// How far `p` is from the segment a-b.
+inline float distance_to_segment(Vec3 p, Vec3 a, Vec3 b) {
+    const Vec3 ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.f, 1.f);
+    return glm::length(p - (a + t * ab));
+}
+
+// The shipped templates called `names`, in that order, read by the loader from a scene that
+// names them (a template is read when a scene refers to it); an unknown name fails the test.
+inline std::vector<const GameObject*> load_templates(Runtime& rt,
+                                                     const std::vector<std::string>& names) {
+    std::string objects;
+    for (const std::string& name : names)
+        objects += std::string(objects.empty() ? "" : ",") + R"({"name": ")" + name +
+                   R"(", "components": [{"type": "Health", "destroyEffect": "template:)" +
+                   name + R"("}]})";
+    const SceneLoadResult loaded =
+        load_scene_text(rt, R"({"objects": [)" + objects + "]}", "templates");
+    std::vector<const GameObject*> out;
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.errors.front());
+    for (const GameObject* root : loaded.roots)
+        if (const auto* holder = root->get_component<Health>(); holder && !root->is_template())
+            out.push_back(holder->destroyEffect.get());
+    return out;
 }
 
 class ShippedContent {

@@ -2,7 +2,8 @@
 
 from scene import (box, comp, mesh, obj, rgba, solid_box, sound, template_ref,
                    write_template)
-from soldier_body import ALLY_UNIFORM, UNIFORMS, body
+import soldier_motion
+from soldier_body import ALLY_UNIFORM, UNIFORMS, body, head_zone, muzzle
 
 T = template_ref
 FIXED_STEP = 0.02  # the game's fixed step, seconds: some components scale their data by it
@@ -75,9 +76,9 @@ def effects():
     crate_break = obj("Crate break", [
         comp("Explode", BlastPiece=T("fx_splinter"), amount=6, scale=0.3, force=5, lifetime=2),
         sound("footstep", play_on_enable=True, spatial=True)])
-    death = obj("Death", [comp("DeathEffect"), sound("groan", 0.8, spatial=True),
-                          particles(24, (1, 4), 80, 0.09, rgba(.7, 0, 0), rgba(.3, 0, 0, 0),
-                                    0.9)])
+    # A plain death's particles and sound: every kind's fallen body (corpses()) carries them.
+    death = [comp("DeathEffect"), sound("groan", 0.8, spatial=True),
+             particles(24, (1, 4), 80, 0.09, rgba(.7, 0, 0), rgba(.3, 0, 0, 0), 0.9)]
     gib = obj("Blown apart", [
         comp("Explode", BlastPiece=T("fx_debris"), amount=5, scale=0.3, force=6, lifetime=3),
         particles(30, (2, 5), 120, 0.1, rgba(.7, 0, 0), rgba(.3, 0, 0, 0), 1.0),
@@ -86,13 +87,40 @@ def effects():
            "fx_impact": impact, "fx_impact_sparks": sparks, "fx_impact_splinters": splinters,
            "fx_impact_mist": mist, "fx_debris": debris, "fx_splinter": wood,
            "fx_explosion": explosion, "fx_grenade_blast": small_blast,
-           "fx_crate_break": crate_break, "fx_death": death, "fx_blown_apart": gib}
+           "fx_crate_break": crate_break, "fx_blown_apart": gib}
+    out.update(corpses(death))
     for i, (n, count) in enumerate((("coins_few", 6), ("coins", 12), ("coins_many", 20))):
         out[n] = obj("Coins", [
             particles(count, (2, 4), 35, 0.12 + 0.02 * i, rgba(1, .85, .1), rgba(1, .95, .4, 0),
                       1.0, 0.6, True),
             sound("coin", 0.6, play_on_enable=True), remove_after(1.2)])
     return out
+
+
+def corpse_of(kind):
+    return "fx_death_" + kind
+
+
+def corpses(death):
+    """For each kind that dies whole, its fallen body: the soldier's drawn parts in its uniform
+    with no collider, no behaviour and nothing of the game's, falling, lying a while and
+    sinking away. It goes when the death effect does."""
+    fall = soldier_motion.fall()
+    out = {}
+    for kind, uniform in UNIFORMS.items():
+        if SOLDIERS[kind]["death"] != "fx_death":
+            continue
+        out[corpse_of(kind)] = obj("Fallen " + kind, [
+            *death, comp("Animation", clips=[fall], default_clip=fall["name"])],
+            [body(uniform)])
+    return out
+
+
+def motions():
+    """The clips every soldier's SoldierMotion plays, kept once here instead of in each."""
+    clips, _, _ = soldier_motion.motions()
+    return {"soldier_motions": obj("Soldier motions", [
+        comp("Animation", clips=clips, play_automatically=False)])}
 
 
 # ---- projectiles ------------------------------------------------------------------------
@@ -203,14 +231,18 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
     reaction = round(k["reaction"] * REACTION_SCALE / skill, 3)
     accuracy = round(k["accuracy"] * ACCURACY_SCALE / skill, 3)
     muzzle_id = id_prefix + "muzzle"
+    death = T(corpse_of(kind) if k["death"] == "fx_death" else k["death"])
     zones = []
     if enemy:
-        zones.append(comp("Health", HP=k["hp"], destroyEffect=T(k["death"]),
+        zones.append(comp("Health", HP=k["hp"], destroyEffect=death,
                           coinseffects=[T("coins_few"), T("coins"), T("coins_many")]))
-    head_zone = [comp("HeadShot", HP=100, destroyEffect=T(k["death"]))] if enemy else []
+    head = [comp("SphereCollider", radius=0.17)]
+    if enemy:
+        head.append(comp("HeadShot", HP=100, destroyEffect=death))
     # The flash is part of the gun, shown again on each shot: spawning one per shot would
     # change the game's objects, and with them how it plays.
     flash_id = id_prefix + "flash"
+    _, walk_pace, run_pace = soldier_motion.motions()
     return obj(name, [
         comp("CapsuleCollider", radius=0.3, height=1.45, center=[0, 0.725, 0]),
         comp("NavAgent", radius=0.4, height=1.8),
@@ -223,10 +255,12 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
              grenade=T("enemy_grenade") if k["grenade"] else None, muzzle=muzzle_id,
              fire_rate=0.1, spread=1.5),
         comp("SoldierHealth", health=100),
+        comp("SoldierMotion", clips=T("soldier_motions"), walk_pace=round(walk_pace, 3),
+             run_pace=round(run_pace, 3)),
         *zones, *extra], [
-        *body(UNIFORMS[kind] if enemy else ALLY_UNIFORM, muzzle_id,
-              [comp("SphereCollider", radius=0.17), *head_zone], "Finish" if enemy else None,
-              flash=(flash_id, flash(0.35, 0.06))),
+        head_zone(head, "Finish" if enemy else None),
+        body(UNIFORMS[kind] if enemy else ALLY_UNIFORM, flash=(flash_id, flash(0.35, 0.06))),
+        muzzle(muzzle_id),
         *([] if enemy else [ally_marker()]), contact_shadow()], tag="HitBox" if enemy else None,
         position=position,
         rotation=(0, yaw, 0) if yaw else None)
@@ -334,6 +368,6 @@ def props():
 
 
 def write_all(asset_dir):
-    for group in (effects(), projectiles(), enemies(), props()):
+    for group in (effects(), motions(), projectiles(), enemies(), props()):
         for name, root in group.items():
             write_template(asset_dir, name, root)

@@ -1,0 +1,115 @@
+#include "ai/soldier_motion.h"
+
+#include <algorithm>
+
+#include "ai/soldier_gun.h"
+#include "ai/soldier_health.h"
+#include "core/game_object.h"
+#include "core/log.h"
+#include "core/quote.h"
+#include "core/runtime.h"
+#include "platform/nav/navigation.h"
+
+namespace sp {
+
+namespace {
+
+constexpr float kStill = 0.3f;          // m/s; slower than this the feet stand
+constexpr double kFlinchSeconds = 0.4;  // a hit's flinch
+constexpr double kKickSeconds = 0.2;    // a shot's kick, long enough to join a burst's shots
+// A cycle played much faster or slower than it was made looks wrong whatever the feet do.
+constexpr float kSlowest = 0.5f, kFastest = 1.8f;
+
+constexpr const char* kNames[kMotionCount] = {"idle", "walk", "run",  "crouch",
+                                              "aim",  "fire", "hit"};
+
+}  // namespace
+
+const char* to_string(Motion m) { return kNames[static_cast<int>(m)]; }
+
+MotionChoice choose_motion(const MotionCues& c, const MotionPaces& paces) {
+    if (c.since_hit < kFlinchSeconds) return {Motion::hit, 1.f};
+    if (c.speed > kStill) {
+        const bool runs = c.speed >= 0.5f * (paces.walk + paces.run);
+        const float pace = runs ? paces.run : paces.walk;
+        return {runs ? Motion::run : Motion::walk,
+                pace > 0.f ? std::clamp(c.speed / pace, kSlowest, kFastest) : 1.f};
+    }
+    if (c.state == SoldierState::in_cover && c.phase == CoverPhase::hide)
+        return {Motion::crouch, 1.f};
+    if (c.since_shot < kKickSeconds) return {Motion::fire, 1.f};
+    if (c.state == SoldierState::idle) return {Motion::idle, 1.f};
+    return {Motion::aim, 1.f};
+}
+
+void SoldierMotion::start() {
+    const GameObject* library = clips.get();
+    const Animation* source = library ? library->get_component<Animation>() : nullptr;
+    if (!source) {
+        log::warn("SoldierMotion on ", quote_text(object().name()),
+                  ": \"clips\" names no template with an Animation; the body stays still");
+        return;
+    }
+    for (int m = 0; m < kMotionCount; ++m) {
+        const AnimationClipData* clip = source->find_clip(kNames[m]);
+        clip_of_[static_cast<size_t>(m)] =
+            clip ? static_cast<int>(clip - source->clips.data()) : -1;
+        if (!clip)
+            log::warn("SoldierMotion on ", quote_text(object().name()), ": the clips of ",
+                      quote_text(library->name()), " have no ", quote_text(kNames[m]),
+                      "; that motion is not shown");
+    }
+    // The template outlives every soldier, so its clips are played from where they are.
+    clips_ = &source->clips;
+    player_.bind(object(), *clips_, "SoldierMotion");
+}
+
+MotionCues SoldierMotion::cues() {
+    MotionCues c;
+    const double now = runtime().time().time_exact();
+    if (const auto* b = get_component<SoldierBehaviour>()) {
+        c.state = b->state();
+        c.phase = b->cover_phase();
+    }
+    if (const auto* agent = get_component<NavAgent>()) {
+        const Vec3 v = agent->velocity();
+        c.speed = glm::length(Vec3(v.x, 0.f, v.z));
+    }
+    if (const auto* gun = get_component<SoldierGun>(); gun && gun->shots_fired() != shots_seen_) {
+        shots_seen_ = gun->shots_fired();
+        last_shot_ = now;
+    }
+    if (const auto* health = get_component<SoldierHealth>();
+        health && health->hits_taken() != hits_seen_) {
+        hits_seen_ = health->hits_taken();
+        last_hit_ = now;
+    }
+    c.since_shot = now - last_shot_;
+    c.since_hit = now - last_hit_;
+    return c;
+}
+
+void SoldierMotion::update() {
+    if (!player_.bound()) return;
+    // A frozen soldier's behaviour is switched off: its body holds still where it is.
+    const auto* behaviour = get_component<SoldierBehaviour>();
+    if (behaviour && !behaviour->active_and_enabled()) return;
+    const MotionChoice choice = choose_motion(cues(), {walk_pace, run_pace});
+    const int clip = clip_of_[static_cast<size_t>(choice.motion)];
+    const uint64_t frame = runtime().frame_count();
+    if (clip >= 0 && (!playing_ || choice.motion != motion_)) {
+        const WrapMode wrap = (*clips_)[static_cast<size_t>(clip)].wrap;
+        player_.cross_fade(clip, wrap, playing_ ? kFade : 0.f, frame);
+        motion_ = choice.motion;
+        playing_ = true;
+    }
+    player_.advance(runtime().time().delta_time() * choice.rate, frame);
+}
+
+void SoldierMotion::describe(TypeBuilder<SoldierMotion>& t) {
+    t.field("clips", &SoldierMotion::clips).required();
+    t.field("walk_pace", &SoldierMotion::walk_pace);
+    t.field("run_pace", &SoldierMotion::run_pace);
+}
+
+}  // namespace sp
