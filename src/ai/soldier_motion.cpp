@@ -8,12 +8,15 @@
 #include "core/log.h"
 #include "core/quote.h"
 #include "core/runtime.h"
+#include "platform/camera.h"
 #include "platform/nav/navigation.h"
 
 namespace sp {
 
 namespace {
 
+// Beyond these distances from the camera (m) the pose is set every second or fourth frame.
+constexpr float kNear = 25.f, kFar = 50.f;
 constexpr float kStill = 0.3f;          // m/s; slower than this the feet stand
 constexpr double kFlinchSeconds = 0.4;  // a hit's flinch
 constexpr double kKickSeconds = 0.2;    // a shot's kick, long enough to join a burst's shots
@@ -60,6 +63,10 @@ void SoldierMotion::start() {
                       "; that motion is not shown");
     }
     // The template outlives every soldier, so its clips are played from where they are.
+    behaviour_ = get_component<SoldierBehaviour>();
+    agent_ = get_component<NavAgent>();
+    gun_ = get_component<SoldierGun>();
+    health_ = get_component<SoldierHealth>();
     clips_ = &source->clips;
     player_.bind(object(), *clips_, "SoldierMotion");
 }
@@ -67,21 +74,20 @@ void SoldierMotion::start() {
 MotionCues SoldierMotion::cues() {
     MotionCues c;
     const double now = runtime().time().time_exact();
-    if (const auto* b = get_component<SoldierBehaviour>()) {
-        c.state = b->state();
-        c.phase = b->cover_phase();
+    if (behaviour_) {
+        c.state = behaviour_->state();
+        c.phase = behaviour_->cover_phase();
     }
-    if (const auto* agent = get_component<NavAgent>()) {
-        const Vec3 v = agent->velocity();
+    if (agent_) {
+        const Vec3 v = agent_->velocity();
         c.speed = glm::length(Vec3(v.x, 0.f, v.z));
     }
-    if (const auto* gun = get_component<SoldierGun>(); gun && gun->shots_fired() != shots_seen_) {
-        shots_seen_ = gun->shots_fired();
+    if (gun_ && gun_->shots_fired() != shots_seen_) {
+        shots_seen_ = gun_->shots_fired();
         last_shot_ = now;
     }
-    if (const auto* health = get_component<SoldierHealth>();
-        health && health->hits_taken() != hits_seen_) {
-        hits_seen_ = health->hits_taken();
+    if (health_ && health_->hits_taken() != hits_seen_) {
+        hits_seen_ = health_->hits_taken();
         last_hit_ = now;
     }
     c.since_shot = now - last_shot_;
@@ -89,11 +95,20 @@ MotionCues SoldierMotion::cues() {
     return c;
 }
 
+int SoldierMotion::frames_per_pose() {
+    if (!camera_.get()) {
+        if (Camera* c = Camera::main()) camera_ = c->object().ref();
+    }
+    const GameObject* eye = camera_.get();
+    if (!eye) return 1;
+    const float d = glm::distance(eye->position(), object().position());
+    return d < kNear ? 1 : d < kFar ? 2 : 4;
+}
+
 void SoldierMotion::update() {
     if (!player_.bound()) return;
     // A frozen soldier's behaviour is switched off: its body holds still where it is.
-    const auto* behaviour = get_component<SoldierBehaviour>();
-    if (behaviour && !behaviour->active_and_enabled()) return;
+    if (behaviour_ && !behaviour_->active_and_enabled()) return;
     const MotionChoice choice = choose_motion(cues(), {walk_pace, run_pace});
     const int clip = clip_of_[static_cast<size_t>(choice.motion)];
     const uint64_t frame = runtime().frame_count();
@@ -102,8 +117,15 @@ void SoldierMotion::update() {
         player_.cross_fade(clip, wrap, playing_ ? kFade : 0.f, frame);
         motion_ = choice.motion;
         playing_ = true;
+        frames_waited_ = 0;
+        time_waited_ = 0.f;
+        return;
     }
-    player_.advance(runtime().time().delta_time() * choice.rate, frame);
+    time_waited_ += runtime().time().delta_time() * choice.rate;
+    if (++frames_waited_ < frames_per_pose()) return;
+    player_.advance(time_waited_, frame);
+    frames_waited_ = 0;
+    time_waited_ = 0.f;
 }
 
 void SoldierMotion::describe(TypeBuilder<SoldierMotion>& t) {

@@ -4,7 +4,8 @@
 //
 // It only reads the soldier and moves drawn parts: the head zone, the colliders and the muzzle
 // the gun fires from are kept apart from them by the content, so nothing it does changes how
-// the game plays.
+// the game plays. A soldier far from the camera is posed every few frames only: a few pixels
+// tall, it looks the same, and a crowd stays cheap.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,10 @@
 #include "platform/animation/animation.h"
 
 namespace sp {
+
+class NavAgent;
+class SoldierGun;
+class SoldierHealth;
 
 enum class Motion { idle, walk, run, crouch, aim, fire, hit };
 constexpr int kMotionCount = 7;
@@ -64,6 +69,8 @@ protected:
 
 private:
     MotionCues cues();
+    int frames_per_pose();
+
     const std::vector<AnimationClipData>* clips_ = nullptr;  // the template's
     ClipPlayer player_;
     std::array<int, kMotionCount> clip_of_{};  // index in the clips, -1 when missing
@@ -71,6 +78,14 @@ private:
     Motion motion_ = Motion::idle;
     int shots_seen_ = 0, hits_seen_ = 0;
     double last_shot_ = -1e9, last_hit_ = -1e9;
+    // The soldier's other parts, found once (components stay for the object's life).
+    const SoldierBehaviour* behaviour_ = nullptr;
+    const NavAgent* agent_ = nullptr;
+    const SoldierGun* gun_ = nullptr;
+    const SoldierHealth* health_ = nullptr;
+    ObjRef camera_;               // the main camera's object, for the distance
+    int frames_waited_ = 0;       // since the pose was last set
+    float time_waited_ = 0.f;     // clip time owed to the pose since then
 };
 
 }  // namespace sp

@@ -140,10 +140,11 @@ TEST_F(SoldierMotions, NoMotionMovesTheZonesOrTheMuzzleAndTheHandsKeepTheRifle) 
     const auto* ball = head.get_component<SphereCollider>();
     ASSERT_NE(ball, nullptr);
     const float head_radius = ball->radius;
-    for (const AnimationClipData& clip : motions_->clips) {
-        SCOPED_TRACE(clip.name);
-        const bool standing = clip.name != "crouch";
-        play(clip.name.c_str(), clip.length, [&](float t) {
+    for (int m = 0; m < kMotionCount; ++m) {
+        const char* clip = to_string(static_cast<Motion>(m));
+        SCOPED_TRACE(clip);
+        const bool standing = static_cast<Motion>(m) != Motion::crouch;
+        play(clip, length_of(clip), [&](float t) {
             EXPECT_EQ(head.position(), head_at) << t;
             EXPECT_EQ(muzzle.position(), muzzle_at) << t;
             EXPECT_EQ(soldier_->position(), body_at) << t;

@@ -118,7 +118,7 @@ def clip(name, keys, wrap="loop"):
         track = []
         for t, p in keys:
             at, turn = p[path]
-            key = {"t": round(t, 3), "rotation": [round(v, 2) for v in B.euler_of(turn)]}
+            key = {"t": round(t, 3), "rotation": [round(v, 1) for v in B.euler_of(turn)]}
             if at is not None:
                 key["position"] = [round(v, 3) for v in at]
             track.append(key)

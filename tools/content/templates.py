@@ -105,22 +105,22 @@ def corpses(death):
     """For each kind that dies whole, its fallen body: the soldier's drawn parts in its uniform
     with no collider, no behaviour and nothing of the game's, falling, lying a while and
     sinking away. It goes when the death effect does."""
-    fall = soldier_motion.fall()
     out = {}
     for kind, uniform in UNIFORMS.items():
         if SOLDIERS[kind]["death"] != "fx_death":
             continue
         out[corpse_of(kind)] = obj("Fallen " + kind, [
-            *death, comp("Animation", clips=[fall], default_clip=fall["name"])],
+            *death, comp("Animation", clips_of=T("soldier_motions"), default_clip="fall")],
             [body(uniform)])
     return out
 
 
 def motions():
-    """The clips every soldier's SoldierMotion plays, kept once here instead of in each."""
+    """The clips every soldier plays (its SoldierMotion) and the fall of a dead one, kept once
+    here instead of in each."""
     clips, _, _ = soldier_motion.motions()
     return {"soldier_motions": obj("Soldier motions", [
-        comp("Animation", clips=clips, play_automatically=False)])}
+        comp("Animation", clips=[*clips, soldier_motion.fall()], play_automatically=False)])}
 
 
 # ---- projectiles ------------------------------------------------------------------------

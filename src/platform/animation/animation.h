@@ -136,6 +136,9 @@ private:
 class Animation final : public Component {
 public:
     std::vector<AnimationClipData> clips;
+    // Another object's Animation (a template's) whose clips this one plays on its own parts
+    // instead of `clips`: clips a crowd shares are kept once.
+    TemplateRef clips_of;
     std::string default_clip;  // played at start when play_automatically is set
     bool play_automatically = true;
 
@@ -150,6 +153,8 @@ public:
     void stop() { player_.stop(); }
 
     const AnimationClipData* find_clip(std::string_view name) const;
+    // The clips it plays: clips_of's when set, else its own.
+    const std::vector<AnimationClipData>& clip_list() const;
 
     static void describe(TypeBuilder<Animation>& t);
 

@@ -214,6 +214,36 @@ TEST_F(AnimationTest, DefaultClipPlaysAtStartAndACopyAnimatesItsOwnChildren) {
         << "the copy animates its own children, and the original was not set to play";
 }
 
+TEST_F(AnimationTest, ClipsOfATemplatePlayOnEachObjectsOwnParts) {
+    GameObject& shared = rt().create_template("Gun clips");
+    shared.add_component<Animation>().clips = clips_from(kReload);
+    GameObject& a = gun();
+    GameObject& b = gun();
+    for (GameObject* g : {&a, &b}) {
+        auto& anim = g->add_component<Animation>();
+        anim.clips_of.root = shared.ref();
+        anim.default_clip = "Sway";
+    }
+    frames(4);
+    for (GameObject* g : {&a, &b}) EXPECT_NEAR(child(*g, "Slide").local_position().x, 0.3f, 1e-4f);
+    EXPECT_TRUE(b.get_component<Animation>()->is_playing("Sway"));
+    EXPECT_TRUE(b.get_component<Animation>()->play("Reload"));
+    EXPECT_TRUE(b.get_component<Animation>()->clips.empty()) << "nothing copied";
+
+    // A source without clips to give is told, and the object's own clips play.
+    LogCapture log;
+    GameObject& c = gun();
+    auto& own = c.add_component<Animation>();
+    own.clips_of.root = rt().create_template("Not clips").ref();
+    own.clips = clips_from(kReload);
+    own.default_clip = "Sway";
+    frames(4);
+    EXPECT_NEAR(child(c, "Slide").local_position().x, 0.3f, 1e-4f);
+    EXPECT_TRUE(log.contains("\"clips_of\" names \"Not clips\", which has no Animation",
+                             LogLevel::warn))
+        << log.joined();
+}
+
 // ---- Animator --------------------------------------------------------------------------
 
 class AnimatorTest : public AnimationTest {
