@@ -166,21 +166,28 @@ TEST_F(SoldierMotions, NoMotionMovesTheZonesOrTheMuzzleAndTheHandsKeepTheRifle) 
     }
 }
 
-TEST_F(SoldierMotions, ADeadSoldierFallsToLieOnTheGroundAndIsGoneInItsTime) {
-    const Vec3 at(150, 0, 150);
-    GameObject& fallen = game_.rt().spawn(*templates_[2], at,
-                                          euler(Vec3(0, 110, 0)));
-    const ObjRef ref = fallen.ref();
-    EXPECT_FALSE(has_collider(fallen)) << "nothing of the game's to hit";
-    EXPECT_EQ(fallen.get_component_in_children<SoldierBehaviour>(true), nullptr);
-    const GameObject* hips = find_part(fallen, "Hips");
+TEST_F(SoldierMotions, ADeadSoldierFallsFromItsPoseToLieOnTheGroundAndIsGoneInItsTime) {
+    // Killed while crouched in cover.
+    play("crouch", 0.5f, [](float) {});
+    const Vec3 crouched = part("Hips").local_position();
+    soldier_->get_component<Health>()->ReduceHealth(1000);
+    GameObject* fallen = nullptr;
+    for (GameObject* g : game_.rt().roots())
+        if (!g->is_template() && g->name() == "Fallen rifleman") fallen = g;
+    ASSERT_NE(fallen, nullptr);
+    const ObjRef ref = fallen->ref();
+    EXPECT_FALSE(has_collider(*fallen)) << "nothing of the game's to hit";
+    EXPECT_EQ(fallen->get_component_in_children<SoldierBehaviour>(true), nullptr);
+    EXPECT_LT(glm::distance(fallen->position(), soldier_->position()), 1e-4f);
+    const GameObject* hips = find_part(*fallen, "Hips");
     ASSERT_NE(hips, nullptr);
-    EXPECT_GT((hips->rotation() * kUp).y, 0.99f) << "it starts standing";
+    EXPECT_EQ(hips->local_position(), crouched) << "it starts as the soldier was";
     game_.rt().run_seconds(1.5);
     ASSERT_NE(ref.get(), nullptr);
+    const float ground = fallen->position().y;
     EXPECT_LT(std::abs((hips->rotation() * kUp).y), 0.2f) << "lying";
-    EXPECT_LT(hips->position().y - at.y, 0.25f) << "on the ground";
-    EXPECT_GT(hips->position().y - at.y, 0.05f) << "not in it yet";
+    EXPECT_LT(hips->position().y - ground, 0.25f) << "on the ground";
+    EXPECT_GT(hips->position().y - ground, 0.05f) << "not in it yet";
     game_.rt().run_seconds(3.8);
     EXPECT_EQ(ref.get(), nullptr) << "removed";
 }

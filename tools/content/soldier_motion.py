@@ -213,7 +213,7 @@ def cycle(name, length, stride, duty, drop, bob, lift, lean, keys):
     return clip(name, sampled(length, keys, at)), stride / (duty * length)
 
 
-WALK = dict(length=.9, stride=.5, duty=.6, drop=.06, bob=.018, lift=.1, lean=3, keys=8)
+WALK = dict(length=.9, stride=.44, duty=.6, drop=.03, bob=.016, lift=.1, lean=3, keys=8)
 RUN = dict(length=.62, stride=.64, duty=.4, drop=.08, bob=.025, lift=.22, lean=8, keys=8)
 
 

@@ -103,14 +103,15 @@ def corpse_of(kind):
 
 def corpses(death):
     """For each kind that dies whole, its fallen body: the soldier's drawn parts in its uniform
-    with no collider, no behaviour and nothing of the game's, falling, lying a while and
-    sinking away. It goes when the death effect does."""
+    with no collider, no behaviour and nothing of the game's, falling from the pose the
+    soldier was in, lying a while and sinking away. It goes when the death effect does."""
     out = {}
     for kind, uniform in UNIFORMS.items():
         if SOLDIERS[kind]["death"] != "fx_death":
             continue
         out[corpse_of(kind)] = obj("Fallen " + kind, [
-            *death, comp("Animation", clips_of=T("soldier_motions"), default_clip="fall")],
+            *death, comp("Animation", clips_of=T("soldier_motions"), default_clip="fall",
+                         fade_in=0.15)],
             [body(uniform)])
     return out
 

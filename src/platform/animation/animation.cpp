@@ -166,7 +166,11 @@ bool Animation::is_playing(std::string_view name) const {
 
 void Animation::start() {
     bind_once();
-    if (play_automatically && !default_clip.empty() && !player_.playing()) play(default_clip);
+    if (!play_automatically || default_clip.empty() || player_.playing()) return;
+    if (fade_in > 0.f)
+        cross_fade(default_clip, fade_in);
+    else
+        play(default_clip);
 }
 
 void Animation::update() {
@@ -178,6 +182,7 @@ void Animation::describe(TypeBuilder<Animation>& t) {
     t.field("clips_of", &Animation::clips_of);
     t.field("default_clip", &Animation::default_clip);
     t.field("play_automatically", &Animation::play_automatically);
+    t.field("fade_in", &Animation::fade_in);
 }
 
 // ---- Animator --------------------------------------------------------------------------

@@ -89,6 +89,10 @@ struct FieldCodec<std::vector<AnimationClipData>> {
 // The object at `path` below `root` (names separated by '/'; "" is `root`), or nullptr.
 GameObject* find_child_path(GameObject& root, std::string_view path);
 
+// Gives each descendant of `to` the local placement of the descendant of `from` at the same
+// child path, where there is one: a copy takes over the pose of the object it replaces.
+void copy_pose(const GameObject& from, GameObject& to);
+
 // Plays clips of one component onto its object's tree: the shared engine of Animation and
 // Animator.
 class ClipPlayer {
@@ -141,6 +145,9 @@ public:
     TemplateRef clips_of;
     std::string default_clip;  // played at start when play_automatically is set
     bool play_automatically = true;
+    // Seconds over which the default clip blends in from the pose the parts have at start
+    // (0: its first pose at once).
+    float fade_in = 0.f;
 
     // Plays the clip from its start; false (and a warning) for an unknown name.
     bool play(std::string_view name);

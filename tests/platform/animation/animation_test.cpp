@@ -244,6 +244,31 @@ TEST_F(AnimationTest, ClipsOfATemplatePlayOnEachObjectsOwnParts) {
         << log.joined();
 }
 
+TEST_F(AnimationTest, ACopyTakesOverThePoseOfWhatItReplacesAndBlendsIntoItsClip) {
+    GameObject& before = gun();
+    child(before, "Slide").set_local_position(Vec3(2, 0, 0));
+    child(before, "Slide/Magazine").set_local_rotation(euler(Vec3(0, 30, 0)));
+    GameObject& after = gun();
+    rt().create_object("Extra", &after).set_local_position(Vec3(7, 7, 7));
+    auto& anim = after.add_component<Animation>();
+    anim.clips = clips_from(kReload);
+    anim.default_clip = "Sway";
+    anim.fade_in = 0.4f;
+    copy_pose(before, after);
+    EXPECT_EQ(child(after, "Slide").local_position(), Vec3(2, 0, 0));
+    EXPECT_LT(degrees_between(child(after, "Slide/Magazine").local_rotation(),
+                              euler(Vec3(0, 30, 0))),
+              1e-3f);
+    EXPECT_EQ(child(after, "Extra").local_position(), Vec3(7, 7, 7)) << "a part of its own stays";
+
+    frames(1);  // starts: still the pose it took over
+    EXPECT_NEAR(child(after, "Slide").local_position().x, 2.f, 1e-4f);
+    frames(2);  // half the fade in: half way from 2 to the clip's 0.2
+    EXPECT_NEAR(child(after, "Slide").local_position().x, 1.1f, 1e-3f);
+    frames(3);  // the fade is over: the clip alone
+    EXPECT_NEAR(child(after, "Slide").local_position().x, 0.5f, 1e-3f);
+}
+
 // ---- Animator --------------------------------------------------------------------------
 
 class AnimatorTest : public AnimationTest {
