@@ -1,6 +1,7 @@
 #include "ai/soldier_motion.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ai/soldier_gun.h"
 #include "ai/soldier_health.h"
@@ -23,19 +24,50 @@ constexpr double kKickSeconds = 0.2;    // a shot's kick, long enough to join a 
 // A cycle played much faster or slower than it was made looks wrong whatever the feet do.
 constexpr float kSlowest = 0.5f, kFastest = 1.8f;
 
-constexpr const char* kNames[kMotionCount] = {"idle", "walk", "run",  "crouch",
-                                              "aim",  "fire", "hit"};
+constexpr const char* kNames[kMotionCount] = {
+    "idle", "walk", "walk_back", "walk_right", "walk_left", "run", "run_back",
+    "run_right", "run_left", "crouch", "aim", "fire", "hit"};
+
+// Headings, in the order of each gait's cycles.
+enum Heading { ahead, back, right, left };
+constexpr int kHeadings = 4;
+constexpr float kHalfSector = 45.f;  // degrees each side of a heading
+constexpr float kKeepMargin = 15.f;  // degrees past that the heading moving in is kept
+
+Heading heading_of(float degrees) {
+    const float a = std::abs(degrees);
+    if (a <= kHalfSector) return ahead;
+    if (a >= 180.f - kHalfSector) return back;
+    return degrees > 0.f ? right : left;
+}
+
+// How far `degrees` lies outside the sector of `h` (0 inside).
+float outside(Heading h, float degrees) {
+    constexpr float kCentre[kHeadings] = {0.f, 180.f, 90.f, -90.f};
+    const float off = std::abs(std::remainder(degrees - kCentre[h], 360.f));
+    return std::max(0.f, off - kHalfSector);
+}
+
+Motion cycle(bool runs, Heading h) {
+    return static_cast<Motion>(static_cast<int>(runs ? Motion::run : Motion::walk) + h);
+}
 
 }  // namespace
 
 const char* to_string(Motion m) { return kNames[static_cast<int>(m)]; }
 
-MotionChoice choose_motion(const MotionCues& c, const MotionPaces& paces) {
+MotionChoice choose_motion(const MotionCues& c, const MotionPaces& paces, Motion now) {
     if (c.since_hit < kFlinchSeconds) return {Motion::hit, 1.f};
     if (c.speed > kStill) {
         const bool runs = c.speed >= 0.5f * (paces.walk + paces.run);
         const float pace = runs ? paces.run : paces.walk;
-        return {runs ? Motion::run : Motion::walk,
+        Heading h = heading_of(c.heading);
+        const int moving = static_cast<int>(now) - static_cast<int>(Motion::walk);
+        if (moving >= 0 && moving < 2 * kHeadings) {
+            const auto kept = static_cast<Heading>(moving % kHeadings);
+            if (outside(kept, c.heading) < kKeepMargin) h = kept;
+        }
+        return {cycle(runs, h),
                 pace > 0.f ? std::clamp(c.speed / pace, kSlowest, kFastest) : 1.f};
     }
     if (c.state == SoldierState::in_cover && c.phase == CoverPhase::hide)
@@ -79,8 +111,9 @@ MotionCues SoldierMotion::cues() {
         c.phase = behaviour_->cover_phase();
     }
     if (agent_) {
-        const Vec3 v = agent_->velocity();
+        const Vec3 v = glm::inverse(object().rotation()) * agent_->velocity();
         c.speed = glm::length(Vec3(v.x, 0.f, v.z));
+        if (c.speed > 0.f) c.heading = glm::degrees(std::atan2(v.x, v.z));
     }
     if (gun_ && gun_->shots_fired() != shots_seen_) {
         shots_seen_ = gun_->shots_fired();
@@ -109,7 +142,7 @@ void SoldierMotion::update() {
     if (!player_.bound()) return;
     // A frozen soldier's behaviour is switched off: its body holds still where it is.
     if (behaviour_ && !behaviour_->active_and_enabled()) return;
-    const MotionChoice choice = choose_motion(cues(), {walk_pace, run_pace});
+    const MotionChoice choice = choose_motion(cues(), {walk_pace, run_pace}, motion_);
     const int clip = clip_of_[static_cast<size_t>(choice.motion)];
     const uint64_t frame = runtime().frame_count();
     if (clip >= 0 && (!playing_ || choice.motion != motion_)) {

@@ -22,17 +22,25 @@ class NavAgent;
 class SoldierGun;
 class SoldierHealth;
 
-enum class Motion { idle, walk, run, crouch, aim, fire, hit };
-constexpr int kMotionCount = 7;
+// The walk and the run come in four headings, relative to where the soldier faces: it faces
+// its target while it runs to cover, so it often goes sideways or back.
+enum class Motion {
+    idle,
+    walk, walk_back, walk_right, walk_left,
+    run, run_back, run_right, run_left,
+    crouch, aim, fire, hit
+};
+constexpr int kMotionCount = 13;
 const char* to_string(Motion m);  // the clip's name
 
 // What the soldier shows at one moment.
 struct MotionCues {
     SoldierState state = SoldierState::idle;
     CoverPhase phase = CoverPhase::hide;
-    float speed = 0.f;           // metres per second over the ground
-    double since_shot = 1e9;     // seconds since its gun last fired
-    double since_hit = 1e9;      // seconds since it was last hit
+    float speed = 0.f;        // metres per second over the ground
+    float heading = 0.f;      // degrees from where it faces to where it goes, + toward its +x
+    double since_shot = 1e9;  // seconds since its gun last fired
+    double since_hit = 1e9;   // seconds since it was last hit
 };
 
 struct MotionChoice {
@@ -46,10 +54,13 @@ struct MotionPaces {
     float run = 3.f;
 };
 
-// The motion for `cues`: a fresh hit flinches; moving walks or runs by speed (crouched or
-// not, a soldier on the move moves its legs); hiding in cover crouches; a recent shot kicks;
-// a soldier that fights aims; otherwise it stands at ease.
-MotionChoice choose_motion(const MotionCues& cues, const MotionPaces& paces);
+// The motion for `cues`: a fresh hit flinches; moving walks or runs by speed, the cycle of
+// the heading nearest the way it goes (crouched or not, a soldier on the move moves its legs);
+// hiding in cover crouches; a recent shot kicks; a soldier that fights aims; otherwise it
+// stands at ease. `now` is the motion playing: a heading it moves in is kept until the way it
+// goes is clearly another, so a soldier going diagonally does not flicker between two.
+MotionChoice choose_motion(const MotionCues& cues, const MotionPaces& paces,
+                           Motion now = Motion::idle);
 
 class SoldierMotion final : public Component {
 public:

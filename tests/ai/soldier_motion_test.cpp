@@ -17,11 +17,17 @@ struct Case {
     MotionCues cues;
     Motion motion;
     float rate;
+    Motion now = Motion::idle;  // the motion playing before
 };
 
 MotionCues cues(SoldierState state, float speed, CoverPhase phase = CoverPhase::hide,
                 double since_shot = 1e9, double since_hit = 1e9) {
-    return {state, phase, speed, since_shot, since_hit};
+    return {state, phase, speed, 0.f, since_shot, since_hit};
+}
+
+// On the move toward `heading` degrees from where it faces.
+MotionCues going(float speed, float heading) {
+    return {SoldierState::take_cover, CoverPhase::hide, speed, heading, 1e9, 1e9};
 }
 
 const Case kCases[] = {
@@ -61,13 +67,30 @@ const Case kCases[] = {
      Motion::hit, 1.f},
     {"the flinch is over in under half a second",
      cues(SoldierState::in_cover, 0.f, CoverPhase::hide, 1e9, 0.45), Motion::crouch, 1.f},
+    // Which way it goes, from where it faces.
+    {"running back from its target", going(3.f, 180.f), Motion::run_back, 1.f},
+    {"running back a little to one side", going(3.f, -150.f), Motion::run_back, 1.f},
+    {"stepping to its right", going(1.2f, 80.f), Motion::walk_right, 1.f},
+    {"running to its left", going(3.f, -100.f), Motion::run_left, 1.f},
+    {"mostly ahead", going(3.f, 40.f), Motion::run, 1.f},
+    {"just past the diagonal, from standing", going(3.f, 50.f), Motion::run_right, 1.f},
+    {"just past the diagonal, already going ahead", going(3.f, 50.f), Motion::run, 1.f,
+     Motion::run},
+    {"the heading walked is kept running", going(3.f, 55.f), Motion::run, 1.f, Motion::walk},
+    {"clearly another way, it changes", going(3.f, 65.f), Motion::run_right, 1.f,
+     Motion::run},
+    {"kept across the back", going(1.2f, 170.f), Motion::walk_back, 1.f, Motion::walk_back},
+    {"from the back round to its left", going(1.2f, -120.f), Motion::walk_left, 1.f,
+     Motion::walk_back},
+    {"a heading is kept only while moving",
+     cues(SoldierState::in_cover, 0.f, CoverPhase::hide), Motion::crouch, 1.f, Motion::run_left},
 };
 
 class ChooseMotion : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ChooseMotion, PicksTheClipAndItsRate) {
     const Case& c = GetParam();
-    const MotionChoice m = choose_motion(c.cues, kPaces);
+    const MotionChoice m = choose_motion(c.cues, kPaces, c.now);
     EXPECT_STREQ(to_string(m.motion), to_string(c.motion));
     EXPECT_NEAR(m.rate, c.rate, 1e-3f);
 }

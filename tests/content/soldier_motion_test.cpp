@@ -81,31 +81,45 @@ protected:
     uint64_t frame_ = 1000;
 };
 
-TEST_F(SoldierMotions, FeetMoveWithTheGroundWhenWalkingOrRunningAndStandStillAtEase) {
+TEST_F(SoldierMotions, FeetMoveWithTheGroundEveryWayItGoesAndStandStillAtEase) {
     const auto* motion = soldier_->get_component<SoldierMotion>();
     ASSERT_NE(motion, nullptr);
     struct Gait {
         const char* clip;
         float pace;
+        Vec3 way;  // where it goes, in its own frame
     };
-    for (const Gait& g : {Gait{"walk", motion->walk_pace}, Gait{"run", motion->run_pace}}) {
+    const Vec3 ahead(0, 0, 1), right(1, 0, 0);
+    for (const Gait& g : {Gait{"walk", motion->walk_pace, ahead},
+                          Gait{"walk_back", motion->walk_pace, -ahead},
+                          Gait{"walk_right", motion->walk_pace, right},
+                          Gait{"walk_left", motion->walk_pace, -right},
+                          Gait{"run", motion->run_pace, ahead},
+                          Gait{"run_back", motion->run_pace, -ahead},
+                          Gait{"run_right", motion->run_pace, right},
+                          Gait{"run_left", motion->run_pace, -right}}) {
         SCOPED_TRACE(g.clip);
-        float low = 1e9f, high = -1e9f, lowest = 1e9f;
+        float low = 1e9f, high = -1e9f, lowest = 1e9f, closest = 1e9f;
         std::vector<Vec3> foot;
         play(g.clip, length_of(g.clip), [&](float) {
             foot.push_back(local_at("FootL"));
-            low = std::min(low, foot.back().z);
-            high = std::max(high, foot.back().z);
+            const float along = glm::dot(foot.back(), g.way);
+            low = std::min(low, along);
+            high = std::max(high, along);
             lowest = std::min(lowest, foot.back().y);
+            closest = std::min(closest, local_at("FootR").x - foot.back().x);
         });
-        EXPECT_GT(high - low, 0.4f) << "the leg swings from the hip";
+        EXPECT_GT(high - low, 0.2f) << "the leg swings from the hip";
         EXPECT_LT(lowest, 0.08f) << "the boot comes down to the ground";
+        EXPECT_GT(closest, 0.f) << "the legs never cross";
         // On the ground the boot goes back at the cycle's pace: it does not slide.
         int planted = 0;
         for (size_t i = 1; i < foot.size(); ++i) {
-            if (foot[i].y > lowest + 0.005f || foot[i - 1].y > lowest + 0.005f) continue;
+            if (foot[i].y > lowest + 0.002f || foot[i - 1].y > lowest + 0.002f) continue;
             ++planted;
-            EXPECT_NEAR((foot[i - 1].z - foot[i].z) / kSampleStep, g.pace, 0.25f * g.pace);
+            EXPECT_NEAR(glm::dot(foot[i - 1] - foot[i], g.way) / kSampleStep, g.pace,
+                        0.25f * g.pace)
+                << "at " << static_cast<float>(i) * kSampleStep << " s";
         }
         EXPECT_GT(planted, 5);
         // The knee bends on the way.

@@ -188,41 +188,61 @@ def hit():
 # ---- walking and running -----------------------------------------------------------------
 
 
-def cycle(name, length, stride, duty, drop, bob, lift, lean, keys):
-    """A gait: each foot is on the ground for `duty` of the cycle, moving back `stride` metres
-    at the pace, and swings forward `lift` metres up for the rest. The hips hang `drop` lower
-    and bob by `bob` twice a cycle; the body leans forward by `lean` degrees."""
+# The ways a soldier moves relative to where it faces (it faces its target while it runs to
+# cover), by the clip name's ending: the direction in its own frame, how far each boot stands
+# out from its hip and how short and quick the steps are, so that stepping sideways the legs
+# neither cross nor overreach, at the gait's one pace.
+HEADINGS = {"": ((0, 0, 1), 0.0, 1.0), "_back": ((0, 0, -1), 0.0, 1.0),
+            "_right": ((1, 0, 0), .08, .55), "_left": ((-1, 0, 0), .08, .55)}
+
+
+def cycle(name, heading, length, stride, duty, drop, bob, lift, lean, keys):
+    """A gait toward `heading` (a HEADINGS key): each foot is on the ground for `duty` of the
+    cycle, moving back `stride` metres at the pace, and swings forward `lift` metres up for
+    the rest. The hips hang `drop` lower and bob by `bob` twice a cycle; the body leans into
+    the way it goes by `lean` degrees."""
+    d, out, short = HEADINGS[heading]
+    stride, length = stride * short, length * short
+    tilt = (d[2], 0, -d[0])  # the axis a lean into the way it goes turns about
+
     def foot(ph, side):
+        """The ankle's place and the boot's turn: flat while on the ground, toes up on the
+        way forward."""
         ph %= 1.0
         if ph < duty:
-            z, y = stride / 2 - stride * ph / duty, 0.0
+            along, y, toes = stride / 2 - stride * ph / duty, 0.0, 0.0
         else:
             q = (ph - duty) / (1 - duty)
-            z, y = -stride / 2 + stride * (1 - math.cos(math.pi * q)) / 2, lift * math.sin(
-                math.pi * q)
-        return B.add(B.mirrored(B.ANKLE, side), (0, y, z))
+            along = -stride / 2 + stride * (1 - math.cos(math.pi * q)) / 2
+            y, toes = lift * math.sin(math.pi * q), 20 * math.sin(math.pi * q)
+        at = B.add(B.mirrored(B.ANKLE, side), (side * out + d[0] * along, y, d[2] * along))
+        return at, rot(tilt, -toes)
+
+    # Hips and shoulders swing against each other only walking ahead or back.
+    twist = abs(d[2])
 
     def at(ph):
         swing = math.sin(2 * math.pi * ph)
+        (left, left_turn), (right, right_turn) = foot(ph, -1), foot(ph + .5, 1)
         return pose(hips=(0, -drop - bob * math.cos(4 * math.pi * ph), 0),
-                    hips_turn=rot(Y, 4 * swing), spine=turns(rot(Y, -5 * swing), rot(X, lean)),
-                    neck=rot(X, -lean * .7), rifle=(0, .012 * math.cos(4 * math.pi * ph), 0),
-                    rifle_turn=rot(Y, 2 * swing), feet=(foot(ph, -1), foot(ph + .5, 1)),
-                    foot_turns=(rot(X, 12 * math.sin(2 * math.pi * ph)),
-                                rot(X, 12 * math.sin(2 * math.pi * (ph + .5)))))
-    return clip(name, sampled(length, keys, at)), stride / (duty * length)
+                    hips_turn=rot(Y, 4 * twist * swing),
+                    spine=turns(rot(Y, -5 * twist * swing), rot(tilt, lean)),
+                    neck=rot(tilt, -lean * .7), rifle=(0, .012 * math.cos(4 * math.pi * ph), 0),
+                    rifle_turn=rot(Y, 2 * twist * swing), feet=(left, right),
+                    foot_turns=(left_turn, right_turn))
+    return clip(name + heading, sampled(length, keys, at)), stride / (duty * length)
 
 
-WALK = dict(length=.9, stride=.44, duty=.6, drop=.03, bob=.016, lift=.1, lean=3, keys=8)
-RUN = dict(length=.62, stride=.64, duty=.4, drop=.08, bob=.025, lift=.22, lean=8, keys=8)
+# Keys fall on the moments a foot lands and lifts (duty x keys is whole), so a planted foot
+# moves back evenly between them.
+WALK = dict(length=.9, stride=.44, duty=.6, drop=.03, bob=.016, lift=.1, lean=3, keys=10)
+RUN = dict(length=.62, stride=.64, duty=.4, drop=.08, bob=.025, lift=.22, lean=8, keys=10)
 
 
-def walk():
-    return cycle("walk", **WALK)
-
-
-def run():
-    return cycle("run", **RUN)
+def gaits(name, gait):
+    """The gait's cycles one way each (all at one pace), and that pace in m/s."""
+    made = [cycle(name, h, **gait) for h in HEADINGS]
+    return [c for c, _ in made], made[0][1]
 
 
 # ---- the fall ----------------------------------------------------------------------------
@@ -256,6 +276,6 @@ def fall():
 @functools.cache
 def motions():
     """The living soldier's clips, and the walk's and the run's paces in m/s."""
-    walk_clip, walk_pace = walk()
-    run_clip, run_pace = run()
-    return [idle(), walk_clip, run_clip, crouch(), aim(), fire(), hit()], walk_pace, run_pace
+    walks, walk_pace = gaits("walk", WALK)
+    runs, run_pace = gaits("run", RUN)
+    return [idle(), *walks, *runs, crouch(), aim(), fire(), hit()], walk_pace, run_pace
