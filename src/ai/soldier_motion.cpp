@@ -18,6 +18,7 @@ namespace {
 
 // Beyond these distances from the camera (m) the pose is set every second or fourth frame.
 constexpr float kNear = 25.f, kFar = 50.f;
+constexpr uint64_t kCameraSearchFrames = 30;
 constexpr float kStill = 0.3f;          // m/s; slower than this the feet stand
 constexpr double kFlinchSeconds = 0.4;  // a hit's flinch
 constexpr double kKickSeconds = 0.2;    // a shot's kick, long enough to join a burst's shots
@@ -129,7 +130,10 @@ MotionCues SoldierMotion::cues() {
 }
 
 int SoldierMotion::frames_per_pose() {
-    if (!camera_.get()) {
+    // Finding the camera searches the scene: a soldier without one looks again now and then.
+    const uint64_t frame = runtime().frame_count();
+    if (!camera_.get() && frame >= next_camera_search_) {
+        next_camera_search_ = frame + kCameraSearchFrames;
         if (Camera* c = Camera::main()) camera_ = c->object().ref();
     }
     const GameObject* eye = camera_.get();

@@ -95,6 +95,7 @@ private:
     const SoldierGun* gun_ = nullptr;
     const SoldierHealth* health_ = nullptr;
     ObjRef camera_;               // the main camera's object, for the distance
+    uint64_t next_camera_search_ = 0;
     int frames_waited_ = 0;       // since the pose was last set
     float time_waited_ = 0.f;     // clip time owed to the pose since then
 };

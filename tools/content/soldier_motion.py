@@ -111,18 +111,24 @@ def rest_feet(forward=0.0, apart=0.0):
 
 def clip(name, keys, wrap="loop"):
     """A clip from (time, pose) keys; every track keys the rotation, and the position too where
-    a pose sets one."""
+    a pose sets one. A value that only repeats the one before and after is left out (the
+    part holds it anyway), so the data stays small."""
     length = keys[-1][0]
     tracks = []
     for path in keys[0][1]:
-        track = []
+        channels = {"rotation": [], "position": []}
         for t, p in keys:
             at, turn = p[path]
-            key = {"t": round(t, 3), "rotation": [round(v, 1) for v in B.euler_of(turn)]}
-            if at is not None:
-                key["position"] = [round(v, 3) for v in at]
-            track.append(key)
-        tracks.append({"path": path, "keys": track})
+            channels["rotation"].append([round(v, 1) for v in B.euler_of(turn)])
+            channels["position"].append(None if at is None else [round(v, 3) for v in at])
+        track = [{"t": round(t, 3)} for t, _ in keys]
+        for channel, values in channels.items():
+            for i, v in enumerate(values):
+                inner = 0 < i < len(values) - 1
+                if v is None or (inner and values[i - 1] == v == values[i + 1]):
+                    continue
+                track[i][channel] = v
+        tracks.append({"path": path, "keys": [k for k in track if len(k) > 1]})
     return {"name": name, "length": round(length, 3), "wrap": wrap, "tracks": tracks}
 
 
