@@ -16,7 +16,8 @@ namespace sp {
 
 namespace {
 
-// Beyond these distances from the camera (m) the pose is set every second or fourth frame.
+// Beyond these distances from the camera (m) the pose is set every second or fourth frame;
+// behind the camera, every fourth.
 constexpr float kNear = 25.f, kFar = 50.f;
 constexpr uint64_t kCameraSearchFrames = 30;
 constexpr float kStill = 0.3f;          // m/s; slower than this the feet stand
@@ -138,7 +139,9 @@ int SoldierMotion::frames_per_pose() {
     }
     const GameObject* eye = camera_.get();
     if (!eye) return 1;
-    const float d = glm::distance(eye->position(), object().position());
+    const Vec3 to = object().position() - eye->position();
+    if (glm::dot(to, eye->forward()) < 0.f) return 4;  // behind the camera: unseen
+    const float d = glm::length(to);
     return d < kNear ? 1 : d < kFar ? 2 : 4;
 }
 

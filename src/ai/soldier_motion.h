@@ -4,8 +4,8 @@
 //
 // It only reads the soldier and moves drawn parts: the head zone, the colliders and the muzzle
 // the gun fires from are kept apart from them by the content, so nothing it does changes how
-// the game plays. A soldier far from the camera is posed every few frames only: a few pixels
-// tall, it looks the same, and a crowd stays cheap.
+// the game plays. A soldier far from the camera or behind it is posed every few frames only:
+// a few pixels tall or unseen, it looks the same, and a crowd stays cheap.
 
 #include <array>
 #include <cstdint>
