@@ -27,8 +27,8 @@ constexpr double kKickSeconds = 0.2;    // a shot's kick, long enough to join a 
 constexpr float kSlowest = 0.5f, kFastest = 1.8f;
 
 constexpr const char* kNames[kMotionCount] = {
-    "idle", "walk", "walk_back", "walk_right", "walk_left", "run", "run_back",
-    "run_right", "run_left", "crouch", "aim", "fire", "hit"};
+    "idle",      "walk",     "walk_back", "walk_right", "walk_left", "run", "run_back",
+    "run_right", "run_left", "crouch",    "aim",        "fire",      "hit"};
 
 // Headings, in the order of each gait's cycles.
 enum Heading { ahead, back, right, left };
@@ -69,8 +69,7 @@ MotionChoice choose_motion(const MotionCues& c, const MotionPaces& paces, Motion
             const auto kept = static_cast<Heading>(moving % kHeadings);
             if (outside(kept, c.heading) < kKeepMargin) h = kept;
         }
-        return {cycle(runs, h),
-                pace > 0.f ? std::clamp(c.speed / pace, kSlowest, kFastest) : 1.f};
+        return {cycle(runs, h), pace > 0.f ? std::clamp(c.speed / pace, kSlowest, kFastest) : 1.f};
     }
     if (c.state == SoldierState::in_cover && c.phase == CoverPhase::hide)
         return {Motion::crouch, 1.f};
@@ -87,21 +86,20 @@ void SoldierMotion::start() {
                   ": \"clips\" names no template with an Animation; the body stays still");
         return;
     }
+    // The template outlives every soldier, so its clips are played from where they are.
+    clips_ = &source->clip_list();
     for (int m = 0; m < kMotionCount; ++m) {
         const AnimationClipData* clip = source->find_clip(kNames[m]);
-        clip_of_[static_cast<size_t>(m)] =
-            clip ? static_cast<int>(clip - source->clips.data()) : -1;
+        clip_of_[static_cast<size_t>(m)] = clip ? static_cast<int>(clip - clips_->data()) : -1;
         if (!clip)
             log::warn("SoldierMotion on ", quote_text(object().name()), ": the clips of ",
                       quote_text(library->name()), " have no ", quote_text(kNames[m]),
                       "; that motion is not shown");
     }
-    // The template outlives every soldier, so its clips are played from where they are.
     behaviour_ = get_component<SoldierBehaviour>();
     agent_ = get_component<NavAgent>();
     gun_ = get_component<SoldierGun>();
     health_ = get_component<SoldierHealth>();
-    clips_ = &source->clips;
     player_.bind(object(), *clips_, "SoldierMotion");
 }
 
@@ -170,8 +168,8 @@ void SoldierMotion::update() {
 
 void SoldierMotion::describe(TypeBuilder<SoldierMotion>& t) {
     t.field("clips", &SoldierMotion::clips).required();
-    t.field("walk_pace", &SoldierMotion::walk_pace);
-    t.field("run_pace", &SoldierMotion::run_pace);
+    t.field("walk_pace", &SoldierMotion::walk_pace).range(0.1, 20);
+    t.field("run_pace", &SoldierMotion::run_pace).range(0.1, 20);
 }
 
 }  // namespace sp

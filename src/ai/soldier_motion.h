@@ -26,9 +26,18 @@ class SoldierHealth;
 // its target while it runs to cover, so it often goes sideways or back.
 enum class Motion {
     idle,
-    walk, walk_back, walk_right, walk_left,
-    run, run_back, run_right, run_left,
-    crouch, aim, fire, hit
+    walk,
+    walk_back,
+    walk_right,
+    walk_left,
+    run,
+    run_back,
+    run_right,
+    run_left,
+    crouch,
+    aim,
+    fire,
+    hit
 };
 constexpr int kMotionCount = 13;
 const char* to_string(Motion m);  // the clip's name
@@ -66,9 +75,9 @@ class SoldierMotion final : public Component {
 public:
     static constexpr float kFade = 0.2f;  // seconds of blending into a new motion
 
-    TemplateRef clips;  // an object whose Animation holds a clip for every Motion, by name
-    float walk_pace = 1.f;
-    float run_pace = 3.f;
+    TemplateRef clips;      // an object whose Animation holds a clip for every Motion, by name
+    float walk_pace = 1.f;  // m/s at which the walk cycles' feet keep up with the ground
+    float run_pace = 3.f;   // the same for the run cycles
 
     Motion motion() const { return motion_; }
 
@@ -94,10 +103,10 @@ private:
     const NavAgent* agent_ = nullptr;
     const SoldierGun* gun_ = nullptr;
     const SoldierHealth* health_ = nullptr;
-    ObjRef camera_;               // the main camera's object, for the distance
+    ObjRef camera_;  // the main camera's object, for the distance
     uint64_t next_camera_search_ = 0;
-    int frames_waited_ = 0;       // since the pose was last set
-    float time_waited_ = 0.f;     // clip time owed to the pose since then
+    int frames_waited_ = 0;    // since the pose was last set
+    float time_waited_ = 0.f;  // clip time owed to the pose since then
 };
 
 }  // namespace sp

@@ -2,9 +2,9 @@
 
 #include "core/log.h"
 #include "core/runtime.h"
-#include "platform/animation/animation.h"
 #include "match/progress.h"
 #include "match/records.h"
+#include "platform/animation/animation.h"
 
 namespace sp {
 

@@ -45,8 +45,8 @@ inline std::vector<const GameObject*> load_templates(Runtime& rt,
     std::string objects;
     for (const std::string& name : names)
         objects += std::string(objects.empty() ? "" : ",") + R"({"name": ")" + name +
-                   R"(", "components": [{"type": "Health", "destroyEffect": "template:)" +
-                   name + R"("}]})";
+                   R"(", "components": [{"type": "Health", "destroyEffect": "template:)" + name +
+                   R"("}]})";
     const SceneLoadResult loaded =
         load_scene_text(rt, R"({"objects": [)" + objects + "]}", "templates");
     std::vector<const GameObject*> out;

@@ -20,8 +20,8 @@ namespace sp::test {
 namespace {
 
 // The enemy kinds the missions send, by template.
-const char* const kKinds[] = {"rifleman", "desert",   "scout",   "militia", "grenadier",
-                              "sniper",   "officer",  "commando", "heavy",  "elite"};
+const char* const kKinds[] = {"rifleman", "desert",  "scout",    "militia", "grenadier",
+                              "sniper",   "officer", "commando", "heavy",   "elite"};
 // Each drawn part is a draw call; a crowd of soldiers must stay cheap.
 constexpr int kMostShapes = 21;
 constexpr float kHeadHeight = 1.63f;  // where the head zone has always been aimed at
@@ -57,7 +57,8 @@ protected:
             if (b->side == Side::ally) allies_.push_back(&b->object());
         std::vector<std::string> names;
         for (const char* kind : kKinds) names.push_back(std::string("enemy_") + kind);
-        for (const GameObject* t : load_templates(game_.rt(), names)) kinds_.push_back(enemy_in(*t));
+        for (const GameObject* t : load_templates(game_.rt(), names))
+            kinds_.push_back(enemy_in(*t));
     }
 
     // A template's first enemy soldier (a squad's leader).

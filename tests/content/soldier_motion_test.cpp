@@ -32,14 +32,13 @@ class SoldierMotions : public ::testing::Test {
 protected:
     void SetUp() override {
         game_.start_mission(0, 0);
-        templates_ = load_templates(game_.rt(),
-                                    {"enemy_rifleman", "soldier_motions", "fx_death_rifleman"});
+        templates_ =
+            load_templates(game_.rt(), {"enemy_rifleman", "soldier_motions", "fx_death_rifleman"});
         ASSERT_EQ(templates_.size(), 3u);
         motions_ = templates_[1]->get_component<Animation>();
         ASSERT_NE(motions_, nullptr);
         // A soldier placed away from everything, turned, so its frame is not the world's.
-        soldier_ = &game_.rt().spawn(*templates_[0], Vec3(200, 0, 200),
-                                     euler(Vec3(0, 40, 0)));
+        soldier_ = &game_.rt().spawn(*templates_[0], Vec3(200, 0, 200), euler(Vec3(0, 40, 0)));
         player_.bind(*soldier_, motions_->clips, "test");
     }
 
@@ -90,14 +89,12 @@ TEST_F(SoldierMotions, FeetMoveWithTheGroundEveryWayItGoesAndStandStillAtEase) {
         Vec3 way;  // where it goes, in its own frame
     };
     const Vec3 ahead(0, 0, 1), right(1, 0, 0);
-    for (const Gait& g : {Gait{"walk", motion->walk_pace, ahead},
-                          Gait{"walk_back", motion->walk_pace, -ahead},
-                          Gait{"walk_right", motion->walk_pace, right},
-                          Gait{"walk_left", motion->walk_pace, -right},
-                          Gait{"run", motion->run_pace, ahead},
-                          Gait{"run_back", motion->run_pace, -ahead},
-                          Gait{"run_right", motion->run_pace, right},
-                          Gait{"run_left", motion->run_pace, -right}}) {
+    for (const Gait& g :
+         {Gait{"walk", motion->walk_pace, ahead}, Gait{"walk_back", motion->walk_pace, -ahead},
+          Gait{"walk_right", motion->walk_pace, right},
+          Gait{"walk_left", motion->walk_pace, -right}, Gait{"run", motion->run_pace, ahead},
+          Gait{"run_back", motion->run_pace, -ahead}, Gait{"run_right", motion->run_pace, right},
+          Gait{"run_left", motion->run_pace, -right}}) {
         SCOPED_TRACE(g.clip);
         float low = 1e9f, high = -1e9f, lowest = 1e9f, closest = 1e9f;
         std::vector<Vec3> foot;
@@ -139,8 +136,8 @@ TEST_F(SoldierMotions, FeetMoveWithTheGroundEveryWayItGoesAndStandStillAtEase) {
             chest = part("Torso").local_rotation();
         }
         moved = std::max(moved, glm::distance(local_at("FootL"), rest));
-        breath = std::max(breath, glm::degrees(glm::angle(
-                                      glm::inverse(chest) * part("Torso").local_rotation())));
+        breath = std::max(
+            breath, glm::degrees(glm::angle(glm::inverse(chest) * part("Torso").local_rotation())));
     });
     EXPECT_LT(moved, 0.01f);
     EXPECT_GT(breath, 0.5f);
@@ -207,8 +204,7 @@ TEST_F(SoldierMotions, ADeadSoldierFallsFromItsPoseToLieOnTheGroundAndIsGoneInIt
 }
 
 TEST_F(SoldierMotions, SoldiersOfAMissionMoveTheirBodies) {
-    const std::vector<SoldierBehaviour*> soldiers =
-        game_.active_components<SoldierBehaviour>();
+    const std::vector<SoldierBehaviour*> soldiers = game_.active_components<SoldierBehaviour>();
     ASSERT_FALSE(soldiers.empty());
     std::vector<Quat> torso;
     for (const SoldierBehaviour* s : soldiers)

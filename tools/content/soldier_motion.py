@@ -1,5 +1,5 @@
-"""The soldier's motions, for the body of soldier_body: idle, walk, run, crouch, aim, fire,
-hit, and the fall of a dead soldier.
+"""The soldier's motions, for the body of soldier_body: idle, walk and run (ahead, back and
+to either side), crouch, aim, fire, hit, and the fall of a dead soldier.
 
 A pose places the hips, bends the spine and the neck, holds the rifle somewhere in the torso's
 keeping and sets the ankles down somewhere; the arms and the legs then reach the rifle and the
@@ -273,9 +273,9 @@ def fall():
 
     going = pose(hips=(0, -.45, -.42), hips_turn=rot(X, -45), spine=rot(X, 8),
                  neck=rot(X, 18), hands=((.4, 1.2, .2), (-.35, 1.45, .2)), **dropped)
-    keys = [(0, standing), (.18, buckled), (.52, going), (.82, lying(0)), (.95, lying(.05, 0, -82)),
-            (1.1, lying(0)), (LIES_UNTIL, lying(0)), (SUNK_BY, lying(0, .55)),
-            (FALL_SECONDS, lying(0, .55))]
+    keys = [(0, standing), (.18, buckled), (.52, going), (.82, lying(0)),
+            (.95, lying(.05, 0, -82)), (1.1, lying(0)), (LIES_UNTIL, lying(0)),
+            (SUNK_BY, lying(0, .55)), (FALL_SECONDS, lying(0, .55))]
     return clip("fall", keys, "once")
 
 

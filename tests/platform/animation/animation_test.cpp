@@ -239,8 +239,8 @@ TEST_F(AnimationTest, ClipsOfATemplatePlayOnEachObjectsOwnParts) {
     own.default_clip = "Sway";
     frames(4);
     EXPECT_NEAR(child(c, "Slide").local_position().x, 0.3f, 1e-4f);
-    EXPECT_TRUE(log.contains("\"clips_of\" names \"Not clips\", which has no Animation",
-                             LogLevel::warn))
+    EXPECT_TRUE(
+        log.contains("\"clips_of\" names \"Not clips\", which has no Animation", LogLevel::warn))
         << log.joined();
 }
 
@@ -256,9 +256,9 @@ TEST_F(AnimationTest, ACopyTakesOverThePoseOfWhatItReplacesAndBlendsIntoItsClip)
     anim.fade_in = 0.4f;
     copy_pose(before, after);
     EXPECT_EQ(child(after, "Slide").local_position(), Vec3(2, 0, 0));
-    EXPECT_LT(degrees_between(child(after, "Slide/Magazine").local_rotation(),
-                              euler(Vec3(0, 30, 0))),
-              1e-3f);
+    EXPECT_LT(
+        degrees_between(child(after, "Slide/Magazine").local_rotation(), euler(Vec3(0, 30, 0))),
+        1e-3f);
     EXPECT_EQ(child(after, "Extra").local_position(), Vec3(7, 7, 7)) << "a part of its own stays";
 
     frames(1);  // starts: still the pose it took over
