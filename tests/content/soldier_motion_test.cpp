@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/freeze.h"
 #include "ai/soldier_behaviour.h"
 #include "ai/soldier_motion.h"
 #include "combat/zones.h"
@@ -203,17 +204,34 @@ TEST_F(SoldierMotions, ADeadSoldierFallsFromItsPoseToLieOnTheGroundAndIsGoneInIt
     EXPECT_EQ(ref.get(), nullptr) << "removed";
 }
 
-TEST_F(SoldierMotions, SoldiersOfAMissionMoveTheirBodies) {
+TEST_F(SoldierMotions, SoldiersOfAMissionMoveTheirBodiesAndAFrozenOneHoldsStill) {
     const std::vector<SoldierBehaviour*> soldiers = game_.active_components<SoldierBehaviour>();
-    ASSERT_FALSE(soldiers.empty());
-    std::vector<Quat> torso;
-    for (const SoldierBehaviour* s : soldiers)
-        torso.push_back(find_part(s->object(), "Torso")->local_rotation());
+    ASSERT_GT(soldiers.size(), 1u);
+    const auto pose_of = [](const SoldierBehaviour* s) {
+        std::vector<Quat> parts;
+        for (const char* name : {"Torso", "LegL", "ArmR"})
+            parts.push_back(find_part(s->object(), name)->local_rotation());
+        return parts;
+    };
+    const auto turned = [](const std::vector<Quat>& a, const std::vector<Quat>& b) {
+        float most = 0.f;
+        for (size_t i = 0; i < a.size(); ++i)
+            most = std::max(most, glm::degrees(glm::angle(glm::inverse(a[i]) * b[i])));
+        return most;
+    };
+    game_.rt().run_seconds(0.5);
+    freeze_soldier(soldiers.front()->object());
+    std::vector<std::vector<Quat>> before;
+    for (const SoldierBehaviour* s : soldiers) before.push_back(pose_of(s));
     game_.rt().run_seconds(1.0);
-    for (size_t i = 0; i < soldiers.size(); ++i) {
-        const GameObject* t = find_part(soldiers[i]->object(), "Torso");
-        EXPECT_GT(glm::degrees(glm::angle(glm::inverse(torso[i]) * t->local_rotation())), 0.3f)
-            << soldiers[i]->object().name();
+    EXPECT_LT(turned(before.front(), pose_of(soldiers.front())), 1e-3f) << "frozen";
+    for (size_t i = 1; i < soldiers.size(); ++i) {
+        // An aiming soldier only leans into its rifle a little; every other motion shows.
+        const auto* motion = soldiers[i]->get_component<SoldierMotion>();
+        ASSERT_NE(motion, nullptr);
+        EXPECT_GT(turned(before[i], pose_of(soldiers[i])),
+                  motion->motion() == Motion::aim ? 0.005f : 0.3f)
+            << soldiers[i]->object().name() << " " << to_string(motion->motion());
     }
 }
 
