@@ -45,6 +45,17 @@ ImpactSurface impact_surface_of_texture(std::string_view texture) {
     return ImpactSurface::dust;
 }
 
+const TemplateRef& ImpactEffects::for_surface(ImpactSurface surface) const {
+    const TemplateRef* pick = &dust;
+    switch (surface) {
+        case ImpactSurface::sparks: pick = &sparks; break;
+        case ImpactSurface::splinters: pick = &splinters; break;
+        case ImpactSurface::mist: pick = &mist; break;
+        case ImpactSurface::dust: break;
+    }
+    return *pick ? *pick : dust;
+}
+
 ImpactSurface impact_surface_of(GameObject* part, GameObject* body) {
     if (is_person(part) || is_person(body)) return ImpactSurface::mist;
     const MeshRenderer* mesh = drawn_mesh(part);

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "core/fields.h"
+
 namespace sp {
 
 class GameObject;
@@ -17,5 +19,15 @@ ImpactSurface impact_surface_of_texture(std::string_view texture);
 // null): mist on a soldier or the player, else by the texture of the first drawn mesh on the
 // part, the body or their children; dust when nothing says otherwise.
 ImpactSurface impact_surface_of(GameObject* part, GameObject* body);
+
+// A shooter's effects for a strike, one per surface; an unset one falls back to the dust.
+struct ImpactEffects {
+    const TemplateRef& dust;
+    const TemplateRef& sparks;
+    const TemplateRef& splinters;
+    const TemplateRef& mist;
+
+    const TemplateRef& for_surface(ImpactSurface surface) const;
+};
 
 }  // namespace sp

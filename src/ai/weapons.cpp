@@ -163,14 +163,8 @@ void EnemyBullet::fixed_update() {
 }
 
 const TemplateRef& EnemyBullet::impact_for(ImpactSurface surface) const {
-    const TemplateRef* pick = &impact_effect;
-    switch (surface) {
-        case ImpactSurface::sparks: pick = &sparks_effect; break;
-        case ImpactSurface::splinters: pick = &splinters_effect; break;
-        case ImpactSurface::mist: pick = &mist_effect; break;
-        case ImpactSurface::dust: break;
-    }
-    return *pick ? *pick : impact_effect;
+    return ImpactEffects{impact_effect, sparks_effect, splinters_effect, mist_effect}.for_surface(
+        surface);
 }
 
 void EnemyBullet::apply_hit(const RayHit& hit) {
@@ -227,7 +221,8 @@ void EnemyGrenade::detonate() {
     detonated_ = true;
     GameObject& g = object();
     if (explosion_effect) {
-        runtime().spawn(*explosion_effect.get(), g.position(), g.rotation());
+        // Upright whichever way the grenade lay, so its smoke and chunks go up.
+        runtime().spawn(*explosion_effect.get(), g.position(), identity_rotation());
         // The power bar drains through this hit alone, wherever the player stands.
         if (side == Side::enemy) combat_events::player_hit(g.position());
     }

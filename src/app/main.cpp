@@ -23,6 +23,7 @@
 #include "core/log.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_mixer.h"
+#include "platform/graphics_quality.h"
 #include "platform/links.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
     else
         log::info("headless; seed ", ro.seed, "; progress saved in ", rt->store().file().string());
     log::info("content from ", rt->asset_dir().string());
+    if (opt.graphics) rt->store().write(GraphicsQualitySetting::kKey, *opt.graphics);
     // Real sound only with a window; headless runs keep the recording mixer.
     if (window)
         if (Audio* audio = Audio::of(*rt)) audio->set_mixer(std::make_unique<SdlMixer>());

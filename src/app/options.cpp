@@ -90,6 +90,20 @@ const CommandOption kOptions[] = {
      .help = "show the touch controls in play, as a phone does (the autopilot's\n"
              "input is its own, so not with --autopilot)",
      .flag = &Options::touch_controls},
+    {.name = "--graphics",
+     .value = "Q",
+     .help = "set the graphics quality to low, medium or high (saved, as the\n"
+             "settings panel does)",
+     .apply =
+         [](Options& o, const std::string& v) {
+             const char* const names[] = {"low", "medium", "high"};
+             for (int q = 0; q < 3; ++q)
+                 if (v == names[q]) {
+                     o.graphics = q;
+                     return std::string();
+                 }
+             return "--graphics needs low, medium or high, got '" + v + "'";
+         }},
     {.name = "--screenshot",
      .value = "FILE",
      .help = "render the --frames N frames, write the last one as a PNG, exit",

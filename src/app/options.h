@@ -20,6 +20,7 @@ struct Options {
     int window_width = 1280, window_height = 720;
     bool fullscreen = false;
     bool touch_controls = false;  // shown in play whatever device is used
+    std::optional<int> graphics;  // 0 low, 1 medium, 2 high: saved as the settings panel does
     std::filesystem::path screenshot;  // empty: none
     bool help = false;
     bool components = false;  // print the scene-data catalogue and exit

@@ -139,6 +139,15 @@ void WindowLoop::report_frame_times() {
     };
     log::info("frame time: median ", at(0.5), " ms, 99th percentile ", at(0.99), " ms, ",
               frame_times_.size(), " frames");
+    const DrawCountTotals& counts = renderer_.draw_count_totals();
+    if (counts.frames == 0) return;
+    const auto mean = [&](int64_t sum) {
+        return static_cast<double>(sum) / static_cast<double>(counts.frames);
+    };
+    log::info("GL per frame: ", mean(counts.sum.draw_calls), " draw calls (most ",
+              counts.most.draw_calls, "), ", mean(counts.sum.texture_binds), " texture binds (most ",
+              counts.most.texture_binds, "), ", mean(counts.sum.vertex_array_binds),
+              " vertex array binds (most ", counts.most.vertex_array_binds, ")");
 }
 
 }  // namespace sp::app

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ai/freeze.h"
+#include "ai/impact_surface.h"
 #include "ai/soldier_health.h"
 #include "combat/explosives.h"
 #include "combat/projectiles.h"
@@ -207,8 +208,14 @@ void Weapon::ray_shot(Vec3 spawn_position, Quat spawn_rotation) {
         return;
     }
 
-    // Independent tests: one object can be several of these at once.
     GameObject& obj = *hit.hit_object();
+    const ImpactEffects impacts{impactEffect, sparksEffect, splintersEffect, mistEffect};
+    if (const GameObject* fx =
+            impacts.for_surface(impact_surface_of(&hit.collider->object(), &obj)).get())
+        runtime().spawn(*fx, hit.point,
+                        look_rotation(hit.normal == Vec3(0.f) ? -Head->forward() : hit.normal));
+
+    // Independent tests: one object can be several of these at once.
     // An enemy's body or head hit: the crosshair answers with a marker, a kill's own if this
     // ray killed it.
     hit_feedback::Shot shot = hit_feedback::Shot::none;
@@ -295,6 +302,10 @@ void Weapon::describe(TypeBuilder<Weapon>& t) {
     t.field("Bullet_Pos", &Weapon::Bullet_Pos).required();
     t.field("Head", &Weapon::Head).required();
     t.field("Blood", &Weapon::Blood).required();
+    t.field("impactEffect", &Weapon::impactEffect);
+    t.field("sparksEffect", &Weapon::sparksEffect);
+    t.field("splintersEffect", &Weapon::splintersEffect);
+    t.field("mistEffect", &Weapon::mistEffect);
     t.field("disperse", &Weapon::disperse);
     t.field("errorLimit", &Weapon::errorLimit);
     t.field("Damage", &Weapon::Damage);

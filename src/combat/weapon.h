@@ -89,6 +89,13 @@ public:
     ObjRef Bullet_Pos;     // faces the aimed point in the final-target state
     ObjRef Head;           // origin and axis of shot and lock rays; turned by recoil
     TemplateRef Blood;     // spawned where a shot ray hits a living target
+    // Spawned where a shot ray strikes, by the surface struck (ai/impact_surface.h); an unset
+    // one falls back to impactEffect. Their particles should draw from the effects' own
+    // generator: the game's random numbers must not depend on what the player hit.
+    TemplateRef impactEffect;
+    TemplateRef sparksEffect;
+    TemplateRef splintersEffect;
+    TemplateRef mistEffect;
     float disperse = 0.f;  // current spread of shot rays
     float errorLimit = 0.5f;
     int32_t Damage = 50;

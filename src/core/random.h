@@ -1,6 +1,7 @@
 #pragma once
-// The one shared random generator of the game. Every draw the game makes comes from here, so
-// a run started with the same seed replays exactly.
+// The random generator. The game draws from the runtime's one shared generator, so a run
+// started with the same seed replays exactly; effects that are only seen draw from the
+// runtime's effects generator instead.
 
 #include <cstdint>
 #include <random>

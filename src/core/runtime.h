@@ -59,6 +59,9 @@ public:
     GameTime& time() { return time_; }
     const GameTime& time() const { return time_; }
     Random& random() { return random_; }
+    // A generator for what is only seen (the scatter of an effect's particles): drawing from it
+    // leaves the game's own numbers, and with them the play, as they were.
+    Random& effects_random() { return effects_random_; }
     Store& store() { return *store_; }
     const Store& store() const { return *store_; }
     RoutineScheduler& routines() { return routines_; }
@@ -206,6 +209,7 @@ private:
     double routine_clock_ = 0;
     uint64_t routine_frame_ = 0;
     Random random_;
+    Random effects_random_{0x5eedf00du};  // fixed: effects look alike whatever the seed
     std::unique_ptr<Store> store_;
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<Service>> services_;

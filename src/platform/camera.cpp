@@ -58,8 +58,8 @@ Vec2 Camera::world_to_viewport_point(Vec3 world) const {
 Mat4 Camera::view_matrix() const {
     const GameObject& o = object();
     // Our cameras look along +z; GL cameras along -z: flip z after the inverse placement.
-    Mat4 world_to_local =
-        glm::mat4_cast(glm::inverse(o.rotation())) * glm::translate(Mat4(1.f), -o.position());
+    Mat4 world_to_local = glm::mat4_cast(glm::inverse(o.rotation() * view_turn)) *
+                          glm::translate(Mat4(1.f), -o.position());
     return glm::scale(Mat4(1.f), Vec3(1.f, 1.f, -1.f)) * world_to_local;
 }
 
@@ -74,6 +74,7 @@ void Camera::describe(TypeBuilder<Camera>& t) {
     t.field("depth", &Camera::depth);
     t.field("culling_mask", &Camera::culling_mask);
     t.field("background", &Camera::background);
+    t.field("takes_shakes", &Camera::takes_shakes);
 }
 
 }  // namespace sp

@@ -23,6 +23,12 @@ public:
     // The object layers this camera draws, one bit per layer (all by default). The held gun
     // sits on a layer of its own that only the gun camera draws, over the world.
     int32_t culling_mask = -1;
+    // Whether a blast near it shakes its picture (the player's view does; the final shot's
+    // camera holds still).
+    bool takes_shakes = false;
+    // A turn of the picture alone, which the renderer sets for a shake: the view matrix
+    // carries it, while rays, screen points and with them the aim keep the camera's own axes.
+    Quat view_turn = identity_rotation();
 
     bool draws_layer(int32_t layer) const {
         return layer >= 0 && layer < 32 && (static_cast<uint32_t>(culling_mask) >> layer & 1u);
@@ -42,7 +48,8 @@ public:
     int pixel_width() const;
     int pixel_height() const;
     float aspect() const;
-    Mat4 view_matrix() const;        // world to camera, camera looking along -z (GL style)
+    // World to camera, camera looking along -z (GL style), turned by `view_turn`.
+    Mat4 view_matrix() const;
     Mat4 projection_matrix() const;  // GL clip space
 
     static void describe(TypeBuilder<Camera>& t);

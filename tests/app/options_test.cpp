@@ -37,14 +37,16 @@ TEST(OptionsTest, GoodCommandLines) {
 
 TEST(OptionsTest, WindowAndScreenshotOptions) {
     ParseResult r = parse_options({"--window", "640x480", "--fullscreen", "--screenshot=shot.png",
-                                   "--frames", "5", "--touch-controls"});
+                                   "--frames", "5", "--touch-controls", "--graphics", "medium"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.window_width, 640);
     EXPECT_EQ(r.options.window_height, 480);
     EXPECT_TRUE(r.options.fullscreen);
     EXPECT_TRUE(r.options.touch_controls);
     EXPECT_EQ(r.options.screenshot, "shot.png");
+    EXPECT_EQ(r.options.graphics, 1);
     EXPECT_FALSE(r.options.headless);
+    EXPECT_FALSE(parse_options({}).options.graphics);
 }
 
 TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
@@ -70,6 +72,7 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
         {{"--window", "640x480x2"}, "--window needs a size such as 1280x720"},
         {{"--window"}, "--window needs a value"},
         {{"--fullscreen=1"}, "--fullscreen takes no value"},
+        {{"--graphics", "ultra"}, "--graphics needs low, medium or high, got 'ultra'"},
         {{"--screenshot", ""}, "--screenshot needs a file name"},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames N"},
         {{"--screenshot", "a.png", "--frames", "0"}, "--screenshot needs --frames N"},
@@ -84,7 +87,8 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrong) {
 
 TEST(OptionsTest, UsageListsEveryOption) {
     for (const char* o : {"--headless", "--frames", "--scene", "--save-dir", "--assets", "--seed",
-                          "--window", "--fullscreen", "--touch-controls", "--screenshot", "--help"})
+                          "--window", "--fullscreen", "--touch-controls", "--graphics", "--screenshot",
+                          "--help"})
         EXPECT_NE(usage().find(o), std::string::npos) << o;
 }
 

@@ -19,6 +19,8 @@
 #include "combat/projectiles.h"
 #include "match/hit_feedback.h"
 #include "no_refs.h"
+#include "platform/render/effects.h"
+#include "platform/render/mesh_renderer.h"
 #include "weapon_fixture.h"
 
 namespace sp {
@@ -50,6 +52,10 @@ TEST(WeaponFields, ListedByTheirSceneNamesInDeclarationOrder) {
                                                "Bullet_Pos",
                                                "Head",
                                                "Blood",
+                                               "impactEffect",
+                                               "sparksEffect",
+                                               "splintersEffect",
+                                               "mistEffect",
                                                "disperse",
                                                "errorLimit",
                                                "Damage",
@@ -524,6 +530,93 @@ INSTANTIATE_TEST_SUITE_P(
         // carries goes off around it and kills it.
         HitCase{"AllZones", true, true, true, true, true, false, 3, 50 - 10000, false, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The player's shots throw up what they strike by its surface, as the soldiers' bullets do.
+class WeaponImpactTest : public test::WeaponTest {
+protected:
+    WeaponImpactTest() {
+        register_render_components();
+        Weapon& w = gun();
+        w.impactEffect = strike("Dust");
+        w.sparksEffect = strike("Sparks");
+        w.splintersEffect = strike("Splinters");
+        w.mistEffect = strike("Mist");
+    }
+
+    // An effect template named for what it shows, its burst drawn from the effects' own
+    // generator unless said otherwise.
+    TemplateRef strike(const char* name, bool own_random = true) {
+        GameObject& t = rt().create_template(name);
+        auto& burst = t.add_component<ParticleBurst>();
+        burst.count = 8;
+        burst.own_random = own_random;
+        return TemplateRef{t.ref()};
+    }
+
+    // A wall ahead whose face shows `texture`.
+    GameObject& wall(const char* texture, const char* tag = "Untagged") {
+        GameObject& w = target(10.f, tag, "wall");
+        w.add_component<MeshRenderer>().texture.name = texture;
+        return w;
+    }
+};
+
+TEST_F(WeaponImpactTest, AShotThrowsUpWhatTheSurfaceItStrikesIsMadeOf) {
+    struct Case {
+        const char* texture;
+        const char* tag;  // an enemy's body zone is a soldier, whatever it shows
+        const char* effect;
+    };
+    const Case cases[] = {{"steel", "Untagged", "Sparks"},
+                          {"crate", "Untagged", "Splinters"},
+                          {"concrete", "Untagged", "Dust"},
+                          {"camo", "HitBox", "Mist"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect);
+        GameObject& struck = wall(c.texture, c.tag);
+        if (std::string(c.tag) == "HitBox") struck.add_component<Health>();
+        steps(30);
+        weapon_->Fire();
+        ASSERT_EQ(weapon_->hit.hit_object(), &struck);
+        for (const char* other : {"Dust", "Sparks", "Splinters", "Mist"})
+            if (std::string(other) != c.effect) {
+                EXPECT_EQ(rt().find_by_name(other), nullptr);
+            }
+        GameObject* fx = rt().find_by_name(c.effect);
+        ASSERT_NE(fx, nullptr);
+        EXPECT_TRUE(near_vec(fx->position(), weapon_->hit.point));
+        // Thrown back off the face the shot struck.
+        EXPECT_TRUE(near_vec(fx->forward(), Vec3(0.f, 0.f, -1.f)));
+        const ParticleBurst* shown = fx->get_component<ParticleBurst>();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->particles().size(), 8u);
+        rt().destroy(*fx);
+        rt().destroy(struck);
+        steps(1);
+    }
+}
+
+TEST_F(WeaponImpactTest, ShowingTheImpactsDrawsNoneOfTheGamesRandomNumbers) {
+    wall("steel");
+    Weapon& w = *weapon_;
+    // The game's next number after a run of shots, from the same seed.
+    const auto next_after_shots = [&] {
+        rt().random().reseed(77);
+        for (int i = 0; i < 6; ++i) {
+            steps(15);
+            w.Fire();
+        }
+        return rt().random().value();
+    };
+    const float shown = next_after_shots();
+    EXPECT_NE(rt().find_by_name("Sparks"), nullptr);
+    w.impactEffect = w.sparksEffect = w.splintersEffect = w.mistEffect = TemplateRef{};
+    const float none = next_after_shots();
+    EXPECT_EQ(shown, none);
+    // A burst drawn from the game's generator would have moved it: the check would tell.
+    w.sparksEffect = strike("Sparks", false);
+    EXPECT_NE(next_after_shots(), none);
+}
 
 TEST_F(WeaponTest, MissWithATracerSpawnsOneWithAnEmptyTarget) {
     Weapon& w = gun();

@@ -38,10 +38,11 @@ inline float distance_to_segment(Vec3 p, Vec3 a, Vec3 b) {
     return glm::length(p - (a + t * ab));
 }
 
-// The shipped templates called `names`, in that order, read by the loader from a scene that
-// names them (a template is read when a scene refers to it); an unknown name fails the test.
-inline std::vector<const GameObject*> load_templates(Runtime& rt,
-                                                     const std::vector<std::string>& names) {
+// The shipped templates of these names, in the order asked, read through a small scene that
+// names each one (as a destroyed zone's effect) so the loader reads it; a failed load fails the
+// test and gives none.
+inline std::vector<const GameObject*> shipped_templates(Runtime& rt,
+                                                        const std::vector<std::string>& names) {
     std::string objects;
     for (const std::string& name : names)
         objects += std::string(objects.empty() ? "" : ",") + R"({"name": ")" + name +
@@ -50,10 +51,12 @@ inline std::vector<const GameObject*> load_templates(Runtime& rt,
     const SceneLoadResult loaded =
         load_scene_text(rt, R"({"objects": [)" + objects + "]}", "templates");
     std::vector<const GameObject*> out;
-    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.errors.front());
-    for (const GameObject* root : loaded.roots)
-        if (const auto* holder = root->get_component<Health>(); holder && !root->is_template())
-            out.push_back(holder->destroyEffect.get());
+    EXPECT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors.front());
+    if (!loaded.ok()) return out;
+    for (const std::string& name : names)
+        for (const GameObject* root : loaded.roots)
+            if (root->name() == name)
+                out.push_back(root->get_component<Health>()->destroyEffect.get());
     return out;
 }
 

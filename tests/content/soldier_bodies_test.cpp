@@ -57,7 +57,7 @@ protected:
             if (b->side == Side::ally) allies_.push_back(&b->object());
         std::vector<std::string> names;
         for (const char* kind : kKinds) names.push_back(std::string("enemy_") + kind);
-        for (const GameObject* t : load_templates(game_.rt(), names))
+        for (const GameObject* t : shipped_templates(game_.rt(), names))
             kinds_.push_back(enemy_in(*t));
     }
 

@@ -33,8 +33,8 @@ class SoldierMotions : public ::testing::Test {
 protected:
     void SetUp() override {
         game_.start_mission(0, 0);
-        templates_ =
-            load_templates(game_.rt(), {"enemy_rifleman", "soldier_motions", "fx_death_rifleman"});
+        templates_ = shipped_templates(game_.rt(),
+                                       {"enemy_rifleman", "soldier_motions", "fx_death_rifleman"});
         ASSERT_EQ(templates_.size(), 3u);
         motions_ = templates_[1]->get_component<Animation>();
         ASSERT_NE(motions_, nullptr);

@@ -219,6 +219,10 @@ def weapon(index, g, hud, prefix):
     """A held gun: model, Weapon and reload animation. `hud` names the shared HUD objects."""
     parts, moving = model(g, prefix)
     projectile = g.get("projectile")
+    # What a shot ray throws up where it strikes, by the surface struck.
+    strikes = {} if projectile else {
+        "impactEffect": T("fx_hit"), "sparksEffect": T("fx_hit_sparks"),
+        "splintersEffect": T("fx_hit_splinters"), "mistEffect": T("fx_hit_mist")}
     w = comp("Weapon", weaponType=g["type"], ammoType=g.get("ammo", "Raycast"),
              BulletTemplate=T(projectile or "fx_tracer"), BulletSpawnPoint=prefix + "muzzle",
              MuzzleFlashTemplate=T("fx_muzzle"), MovableModel=moving,
@@ -232,7 +236,7 @@ def weapon(index, g, hud, prefix):
              lockTarget=g.get("lock", False), lockDistance=400,
              enemyTags=["HitBox", "Finish"] if g.get("lock") else None,
              bulletcounter=g["mag"], croshairs=[hud["crosshair"], hud["crosshair_on"]],
-             gameplay_btn=hud["fire_controls"])
+             gameplay_btn=hud["fire_controls"], **strikes)
     anim = comp("Animation", clips=[reload_clip(g, parts)], play_automatically=False)
     return obj(g["name"], [w, anim], [
         obj("Model", [], parts, layer=GUN_LAYER),

@@ -72,8 +72,9 @@ def building(name, p, w, d, h, texture, yaw=0):
     windows = [obj("Window", [mesh("box", rgba(.15, .2, .3), (w * .2, 1, .05))],
                    position=(x * w * .3, y, -d / 2 - .03))
                for x in (-1, 0, 1) for y in [f for f in (1.8 - h / 2, 4.6 - h / 2) if f < h / 2 - .5]]
+    # A wooden hut's planks at their size, not one crate's worth stretched over a wall.
     return solid_box(name, (p[0], h / 2, p[2]), (w, h, d), rgba(1, 1, 1), yaw, texture,
-                     children=[roof, *windows])
+                     children=[roof, *windows], tile=1.0 if texture == "crate" else None)
 
 
 def container(name, p, yaw, colour, stack=1):
@@ -255,7 +256,7 @@ def player(sky):
     # The player's field of view replaces the camera's own, at once (the settings panel's).
     camera = obj("Main camera", [comp("Camera", field_of_view=SP.MISSION_FIELD_OF_VIEW,
                                       near_clip=.05, background=sky["horizon"],
-                                      culling_mask=~(1 << G.GUN_LAYER)),
+                                      culling_mask=~(1 << G.GUN_LAYER), takes_shakes=True),
                                  comp("Sky", **sky), comp("FieldOfViewSetting")],
                  [obj("Final shot point", id=H.HUD["final_point"], position=(0, 0, .6)),
                   *held, *pickups, knife(), gun_camera],

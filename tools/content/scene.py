@@ -48,8 +48,16 @@ def rgba(r, g, b, a=1.0):
     return [round(r, 3), round(g, 3), round(b, 3), a]
 
 
-def mesh(shape, colour, size=(1, 1, 1), texture=None):
-    return comp("MeshRenderer", shape=shape, colour=colour, size=list(size), texture=texture)
+# Metres of surface one copy of a texture covers on level geometry, so bricks and asphalt keep
+# their size on a wall or a floor of any length. Textures not named here are stretched once over
+# each face: a crate's planks fit its sides.
+SURFACE_METRES = {"brick": 2.0, "asphalt": 3.0, "concrete": 3.0, "grass": 3.0, "sand": 4.0,
+                  "steel": 2.5, "camo": 3.0}
+
+
+def mesh(shape, colour, size=(1, 1, 1), texture=None, tile=None):
+    return comp("MeshRenderer", shape=shape, colour=colour, size=list(size), texture=texture,
+                tile=tile)
 
 
 def box(size, center=(0, 0, 0), trigger=False):
@@ -57,9 +65,12 @@ def box(size, center=(0, 0, 0), trigger=False):
                 is_trigger=True if trigger else None)
 
 
-def solid_box(name, position, size, colour, yaw=0, texture=None, extra=(), children=()):
-    """A placed box of level geometry: drawn, solid, and part of the navigation mesh."""
-    return obj(name, [mesh("box", colour, size, texture), box(size), *extra], children,
+def solid_box(name, position, size, colour, yaw=0, texture=None, extra=(), children=(),
+              tile=None):
+    """A placed box of level geometry: drawn, solid, and part of the navigation mesh. Its
+    texture repeats as SURFACE_METRES says unless `tile` is given."""
+    tile = tile if tile is not None else SURFACE_METRES.get(texture)
+    return obj(name, [mesh("box", colour, size, texture, tile), box(size), *extra], children,
                position=position, rotation=(0, yaw, 0) if yaw else None)
 
 

@@ -7,18 +7,19 @@ from soldier_body import ALLY_UNIFORM, UNIFORMS, body, head_zone, muzzle
 
 T = template_ref
 FIXED_STEP = 0.02  # the game's fixed step, seconds: some components scale their data by it
-HOLE_SECONDS = 10
-IMPACT_PARTICLES = 8  # a bullet hole's time on the wall at the highest graphics quality
+HOLE_SECONDS = 10  # a bullet hole's time on the wall at the highest graphics quality
+SCORCH_SECONDS = 10  # a blast's scorch on the ground, likewise
+IMPACT_PARTICLES = 8
 
 # ---- effects ----------------------------------------------------------------------------
 
 
 def particles(count, speed, spread, size, start, end, lifetime, gravity=1.0, additive=False,
-              texture="soft_dot"):
+              texture="soft_dot", growth=None, drag=None, fade_in=None, own_random=False):
     return comp("ParticleBurst", count=count, speed_min=speed[0], speed_max=speed[1],
-                spread=spread, size=size, colour_start=start, colour_end=end,
-                lifetime=lifetime, gravity_scale=gravity, additive=additive or None,
-                texture=texture)
+                spread=spread, size=size, growth=growth, drag=drag, colour_start=start,
+                colour_end=end, lifetime=lifetime, fade_in=fade_in, gravity_scale=gravity,
+                additive=additive or None, texture=texture, own_random=own_random or None)
 
 
 def remove_after(seconds):
@@ -31,6 +32,73 @@ def flash(size, seconds):
                  additive=True, fade_time=seconds, random_roll=True),
             comp("Billboard", texture="soft_dot", colour=rgba(1, .6, .25, .45),
                  size=[2.5 * size, 2.5 * size], additive=True, fade_time=seconds)]
+
+
+def shown_for(seconds):
+    """The lifetime of an effect added only to be seen: it takes no place among the runtime's
+    timed removals, so adding it changes no play (remove_after's would)."""
+    return comp("EffectLifetime", seconds=seconds)
+
+
+def strikes(own_random, prefix):
+    """A strike by surface. Each draws as many particles, so what a bullet strikes never
+    changes the game's random numbers; `own_random` ones draw none of them at all, and go
+    without a timed removal."""
+    def burst(*args, **kwargs):
+        return particles(IMPACT_PARTICLES, *args, **kwargs, own_random=own_random)
+    gone = shown_for(0.5) if own_random else remove_after(0.5)
+    return {
+        prefix: obj("Impact", [
+            burst((1, 2.5), 60, 0.14, rgba(.75, .7, .6, .7), rgba(.55, .5, .45, 0), 0.4),
+            gone]),
+        prefix + "_sparks": obj("Sparks", [
+            burst((3, 7), 50, 0.04, rgba(1, .85, .45), rgba(1, .4, .1, 0), 0.25, 0.6, True),
+            gone]),
+        prefix + "_splinters": obj("Splinters", [
+            burst((1.5, 3.5), 55, 0.06, rgba(.6, .42, .22), rgba(.45, .3, .15, 0), 0.5),
+            gone]),
+        prefix + "_mist": obj("Red mist", [
+            burst((.5, 1.5), 70, 0.2, rgba(.65, .03, .03, .6), rgba(.4, 0, 0, 0), 0.4, 0.2),
+            gone])}
+
+
+def smoke(count, size, lifetime, own_random=False):
+    """Dark soft puffs that gather as the fireball dies, swell, drift up as air slows them,
+    and thin into the sky."""
+    return particles(count, (.6, 2.2), 80, size, rgba(.15, .14, .13, .75),
+                     rgba(.36, .35, .34, 0), lifetime, -.12, texture="smoke_puff", growth=3.5,
+                     drag=1.2, fade_in=0.45, own_random=own_random)
+
+
+def sparks(count, lifetime):
+    return particles(count, (5, 13), 180, 0.06, rgba(1, .85, .45), rgba(1, .45, .1, 0),
+                     lifetime, 0.8, True)
+
+
+def blast_looks(scale, remains):
+    """What a blast shows beside its older bursts, all drawn from the effects' own generator
+    so that adding them changed no play: a few frames of flash, a hot fireball that swells and
+    cools, dark chunks thrown out that fall, a kick to the player's view, and `remains` left
+    behind."""
+    return [
+        comp("Billboard", texture="soft_dot", colour=rgba(1, .92, .75), size=[7 * scale] * 2,
+             additive=True, fade_time=0.1),
+        particles(8, (.5, 2.5 * scale), 180, 1.4 * scale, rgba(1, .95, .75),
+                  rgba(.75, .18, .03, 0), 0.45, -.4, True, growth=2.4, drag=3, own_random=True),
+        particles(16, (4 * scale, 10 * scale), 65, 0.09, rgba(.1, .08, .07),
+                  rgba(.1, .08, .07, .4), 1.5, texture=None, own_random=True),
+        comp("ViewShake", strength=round(2 * scale, 3), reach=15, duration=0.45),
+        comp("LeaveBehind", remains=T(remains))]
+
+
+def blast_remains(scale):
+    """What stays of a blast once its own object, whose removal time play depends on, has
+    gone: smoke drifting up and thinning, and a scorch on the ground that fades."""
+    return obj("Blast remains", [
+        smoke(12, 0.8 * scale, 4.5, own_random=True),
+        comp("Billboard", texture="scorch", colour=rgba(1, 1, 1, .85), size=[3.2 * scale] * 2,
+             facing="ground", mark_time=SCORCH_SECONDS, random_roll=True),
+        shown_for(SCORCH_SECONDS)])
 
 
 def effects():
@@ -48,31 +116,22 @@ def effects():
         comp("Tracer", length=7, width=0.015, colour=rgba(1, .95, .7), fade_time=0.08),
         comp("GenericBullet", bulletHoleDecal=T("fx_bullet_hole"), decalDistance=0.02,
              dieTime=1)])
-    # A strike by surface. Each draws as many particles, so what a bullet strikes never
-    # changes the game's random numbers.
-    impact = obj("Impact", [particles(IMPACT_PARTICLES, (1, 2.5), 60, 0.14,
-                                      rgba(.75, .7, .6, .7), rgba(.55, .5, .45, 0), 0.4),
-                            remove_after(0.5)])
-    sparks = obj("Sparks", [particles(IMPACT_PARTICLES, (3, 7), 50, 0.04, rgba(1, .85, .45),
-                                      rgba(1, .4, .1, 0), 0.25, 0.6, True), remove_after(0.5)])
-    splinters = obj("Splinters", [particles(IMPACT_PARTICLES, (1.5, 3.5), 55, 0.06,
-                                            rgba(.6, .42, .22), rgba(.45, .3, .15, 0), 0.5),
-                                  remove_after(0.5)])
-    mist = obj("Red mist", [particles(IMPACT_PARTICLES, (.5, 1.5), 70, 0.2,
-                                      rgba(.65, .03, .03, .6), rgba(.4, 0, 0, 0), 0.4, 0.2),
-                            remove_after(0.5)])
-    debris = obj("Debris", [mesh("box", rgba(.25, .22, .2)), box((1, 1, 1)),
+    # A blast's pieces are bodies that play depends on; only their look is free: charred, and
+    # drawn smaller than the body they fly with, so they read as chunks rather than crates.
+    debris = obj("Debris", [mesh("box", rgba(.12, .1, .09), (.5, .5, .5)), box((1, 1, 1)),
                             comp("Rigidbody", mass=0.4)])
     wood = obj("Splinter", [mesh("box", rgba(.55, .38, .2)), box((1, 1, 1)),
                             comp("Rigidbody", mass=0.2)])
+    # The first bursts of a blast draw from the game's generator, as they always have: their
+    # counts stay, whatever they show.
     explosion = obj("Explosion", [
         comp("Explode", BlastPiece=T("fx_debris"), amount=8, scale=0.35, force=9, lifetime=3),
-        particles(40, (3, 9), 180, 0.45, rgba(1, .7, .2), rgba(.25, .2, .2, 0), 1.1, 0.2, True),
-        particles(24, (1, 3), 60, 0.8, rgba(.3, .3, .3, .8), rgba(.2, .2, .2, 0), 2.2, -0.2),
-        sound("explosion", play_on_enable=True, spatial=True)])
+        sparks(40, 0.7), smoke(24, 0.9, 2.9),
+        sound("explosion", play_on_enable=True, spatial=True),
+        *blast_looks(1, "fx_blast_remains")])
     small_blast = obj("Grenade blast", [
-        particles(28, (2, 6), 180, 0.35, rgba(1, .75, .3), rgba(.3, .25, .2, 0), 0.8, 0.2, True),
-        sound("explosion", 0.7, play_on_enable=True, spatial=True), remove_after(2)])
+        sparks(28, 0.6), sound("explosion", 0.7, play_on_enable=True, spatial=True),
+        *blast_looks(0.75, "fx_grenade_remains"), remove_after(2)])
     crate_break = obj("Crate break", [
         comp("Explode", BlastPiece=T("fx_splinter"), amount=6, scale=0.3, force=5, lifetime=2),
         sound("footstep", play_on_enable=True, spatial=True)])
@@ -84,9 +143,11 @@ def effects():
         particles(30, (2, 5), 120, 0.1, rgba(.7, 0, 0), rgba(.3, 0, 0, 0), 1.0),
         sound("groan", spatial=True, play_on_enable=True)])
     out = {"fx_blood": blood, "fx_muzzle": muzzle, "fx_bullet_hole": hole, "fx_tracer": tracer,
-           "fx_impact": impact, "fx_impact_sparks": sparks, "fx_impact_splinters": splinters,
-           "fx_impact_mist": mist, "fx_debris": debris, "fx_splinter": wood,
+           # The enemies' bullets' strikes draw from the game's generator as they always
+           # have; the player's draw from the effects' own.
+           **strikes(False, "fx_impact"), **strikes(True, "fx_hit"), "fx_debris": debris, "fx_splinter": wood,
            "fx_explosion": explosion, "fx_grenade_blast": small_blast,
+           "fx_blast_remains": blast_remains(1), "fx_grenade_remains": blast_remains(0.75),
            "fx_crate_break": crate_break, "fx_blown_apart": gib}
     out.update(corpses(death))
     for i, (n, count) in enumerate((("coins_few", 6), ("coins", 12), ("coins_many", 20))):

@@ -103,6 +103,57 @@ def soft_dot(x, y):
     return (255, 255, 255, int(255 * (1 - r * r) ** 2))
 
 
+def lumps(seed, cells):
+    """Smooth value noise in 0-1 over a tile, `cells` lattice cells across, wrapping round."""
+    rng = random.Random(seed)
+    lattice = [[rng.random() for _ in range(cells)] for _ in range(cells)]
+
+    def at(u, v):  # u, v in 0-1
+        fx, fy = u * cells, v * cells
+        x0, y0 = int(fx) % cells, int(fy) % cells
+        x1, y1 = (x0 + 1) % cells, (y0 + 1) % cells
+        tx, ty = fx - int(fx), fy - int(fy)
+        tx, ty = tx * tx * (3 - 2 * tx), ty * ty * (3 - 2 * ty)
+        top = lattice[y0][x0] * (1 - tx) + lattice[y0][x1] * tx
+        bottom = lattice[y1][x0] * (1 - tx) + lattice[y1][x1] * tx
+        return top * (1 - ty) + bottom * ty
+    return at
+
+
+PUFF_SIZE = 64
+_puff_lumps = (lumps(11, 4), lumps(12, 8))
+
+
+def smoke_puff(x, y):
+    """A white cloud for a puff of smoke: soft at the rim and lumpy inside, so puffs that
+    overlap read as billowing smoke rather than discs. Tinted by the particle's colour."""
+    c = (PUFF_SIZE - 1) / 2
+    u, v = x / PUFF_SIZE, y / PUFF_SIZE
+    r = math.hypot(x - c, y - c) / c
+    lump = 0.65 * _puff_lumps[0](u, v) + 0.35 * _puff_lumps[1](u, v)
+    lump = min(1.0, max(0.0, (lump - 0.5) * 1.8 + 0.5))
+    # The rim wanders with the lumps, so the outline is not a circle.
+    edge = max(0.0, 1 - r / (0.65 + 0.35 * lump))
+    return (255, 255, 255, int(255 * min(1.0, edge ** 0.9 * (0.45 + 0.75 * lump))))
+
+
+SCORCH_SIZE = 64
+_scorch_lumps = lumps(21, 6)
+
+
+def scorch(x, y):
+    """The black mark a blast leaves on the ground: dark at its centre, its rim ragged with
+    streaks thrown outward."""
+    c = (SCORCH_SIZE - 1) / 2
+    dx, dy = (x - c) / c, (y - c) / c
+    r = math.hypot(dx, dy)
+    a = math.atan2(dy, dx)
+    streaks = 0.5 + 0.5 * math.cos(13 * a + 3 * math.sin(5 * a))
+    reach = 0.55 + 0.12 * streaks + 0.3 * _scorch_lumps(x / SCORCH_SIZE, y / SCORCH_SIZE)
+    dark = max(0.0, 1 - r / reach) ** 0.7
+    return (20, 16, 12, int(235 * dark))
+
+
 def edge_glow(x, y):
     """White that thickens toward the screen's edges and clears in the middle; the HUD tints
     it red for a hit taken and dark for low health."""
@@ -207,6 +258,8 @@ def write_all(asset_dir):
     write_png(os.path.join(out, "bullet_hole.png"), 32, 32, bullet_hole)
     write_png(os.path.join(out, "muzzle_flash.png"), FLASH_SIZE, FLASH_SIZE, muzzle_flash)
     write_png(os.path.join(out, "soft_dot.png"), 32, 32, soft_dot)
+    write_png(os.path.join(out, "smoke_puff.png"), PUFF_SIZE, PUFF_SIZE, smoke_puff)
+    write_png(os.path.join(out, "scorch.png"), SCORCH_SIZE, SCORCH_SIZE, scorch)
     write_png(os.path.join(out, "edge_glow.png"), 128, 128, edge_glow)
     write_png(os.path.join(out, "damage_arrow.png"), 64, 64, damage_arrow)
     write_png(os.path.join(out, "hit_marker.png"), 64, 64, hit_marker)

@@ -212,6 +212,14 @@ RayHit raycast(Vec3 origin, Vec3 direction,
                LayerMask layers = kDefaultRaycastLayers,
                TriggerHits triggers = TriggerHits::collide);
 
+// As raycast, against the colliders where the world last brought them up to date, without
+// doing so now: for what is only seen (an effect finding the ground below it). Bringing the
+// world up to date at a moment play would not reorders its bookkeeping of touching pairs,
+// and with it how later contacts come out.
+RayHit raycast_as_placed(Vec3 origin, Vec3 direction, float max_distance,
+                         LayerMask layers = kDefaultRaycastLayers,
+                         TriggerHits triggers = TriggerHits::collide);
+
 // Every collider overlapping the sphere (radius 0: containing the point), in creation order.
 std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask layers = kAllLayers,
                                       TriggerHits triggers = TriggerHits::collide);
@@ -262,6 +270,8 @@ public:
 
     RayHit raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask layers,
                    TriggerHits triggers);
+    RayHit raycast_as_placed(Vec3 origin, Vec3 direction, float max_distance, LayerMask layers,
+                             TriggerHits triggers);
     std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask layers,
                                           TriggerHits triggers);
     Vec3 gravity() const { return gravity_; }

@@ -214,11 +214,16 @@ struct RayWalk {
 
 RayHit PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask layers,
                              TriggerHits triggers) {
+    impl_->sync_placements();
+    return raycast_as_placed(origin, direction, max_distance, layers, triggers);
+}
+
+RayHit PhysicsWorld::raycast_as_placed(Vec3 origin, Vec3 direction, float max_distance,
+                                       LayerMask layers, TriggerHits triggers) {
     RayHit out;
     Vec3 dir = normalized_or_zero(direction);
     if (dir == Vec3(0.f) || layers == 0 || !(max_distance > 0.f) || impl_->colliders.empty())
         return out;
-    impl_->sync_placements();
     btVector3 from = to_bt(origin);
     float reach = impl_->ray_reach(from, max_distance);
     RayWalk walk(*impl_, from, to_bt(dir), reach, layers, triggers);
@@ -341,6 +346,13 @@ RayHit raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask layers
     Runtime* rt = Runtime::current();
     PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
     return w ? w->raycast(origin, direction, max_distance, layers, triggers) : RayHit{};
+}
+
+RayHit raycast_as_placed(Vec3 origin, Vec3 direction, float max_distance, LayerMask layers,
+                         TriggerHits triggers) {
+    Runtime* rt = Runtime::current();
+    PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
+    return w ? w->raycast_as_placed(origin, direction, max_distance, layers, triggers) : RayHit{};
 }
 
 std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask layers,

@@ -41,13 +41,38 @@ float Billboard::alpha() const {
 }
 
 bool Billboard::shown() const {
+    if (facing == BillboardFacing::ground && !on_ground_) return false;
     if (mark_time <= 0.f) return true;
     const float share = GraphicsSettings::preset_of(runtime()).decal_lifetime;
     return game_time_of(*this) - enabled_at_ < mark_time * share;
 }
 
+void Billboard::settle_on_ground() {
+    on_ground_ = false;
+    // From a little above, so a blast right on the floor still finds it. Moving bodies (the
+    // grenade that went off, a thrown piece) are passed through: the mark lies on what stays.
+    Vec3 from = object().position() + Vec3(0.f, 0.5f, 0.f);
+    float left = kGroundReach + 0.5f;
+    for (int tries = 0; tries < 4 && left > 0.f; ++tries) {
+        // As the world was last brought up to date: a look must not move its bookkeeping.
+        const RayHit hit = physics::raycast_as_placed(from, Vec3(0.f, -1.f, 0.f), left,
+                                                      kDefaultRaycastLayers, TriggerHits::ignore);
+        if (!hit) return;
+        if (!hit.rigidbody && hit.normal.y > 0.5f) {
+            on_ground_ = true;
+            ground_point_ = hit.point;
+            ground_normal_ = glm::normalize(hit.normal);
+            return;
+        }
+        const float past = hit.distance + 0.01f;
+        from.y -= past;
+        left -= past;
+    }
+}
+
 void Billboard::on_enable() {
     enabled_at_ = game_time_of(*this);
+    if (facing == BillboardFacing::ground) settle_on_ground();
     if (random_roll) {
         // A hash of the time and place: different for each flash, the same on every replay.
         const Vec3 p = object().position();
@@ -95,22 +120,34 @@ void ParticleBurst::emit(Random& random) {
 void ParticleBurst::simulate(float dt) {
     if (dt <= 0.f) return;
     const Vec3 pull = physics::gravity() * gravity_scale;
+    const float kept = drag > 0.f ? std::exp(-drag * dt) : 1.f;
     for (Particle& p : particles_) {
-        // Position moves by the velocity held over the step, then gravity changes it, so
-        // with no gravity a particle travels exactly velocity x time.
+        // Position moves by the velocity held over the step, then gravity and drag change
+        // it, so with neither a particle travels exactly velocity x time.
         p.position += p.velocity * dt + 0.5f * pull * dt * dt;
-        p.velocity += pull * dt;
+        p.velocity = (p.velocity + pull * dt) * kept;
         p.age += dt;
     }
     std::erase_if(particles_, [&](const Particle& p) { return p.age >= lifetime; });
 }
 
-Vec4 ParticleBurst::colour_of(const Particle& p) const {
-    const float t = lifetime > 0.f ? std::clamp(p.age / lifetime, 0.f, 1.f) : 1.f;
-    return colour_start + (colour_end - colour_start) * t;
+float ParticleBurst::life_share(const Particle& p) const {
+    return lifetime > 0.f ? std::clamp(p.age / lifetime, 0.f, 1.f) : 1.f;
 }
 
-void ParticleBurst::on_enable() { emit(runtime().random()); }
+Vec4 ParticleBurst::colour_of(const Particle& p) const {
+    Vec4 c = colour_start + (colour_end - colour_start) * life_share(p);
+    if (fade_in > 0.f) c.a *= std::clamp(p.age / fade_in, 0.f, 1.f);
+    return c;
+}
+
+float ParticleBurst::size_of(const Particle& p) const {
+    return size * (1.f + (growth - 1.f) * life_share(p));
+}
+
+void ParticleBurst::on_enable() {
+    emit(own_random ? runtime().effects_random() : runtime().random());
+}
 
 void ParticleBurst::update() { simulate(runtime().time().delta_time()); }
 
@@ -121,11 +158,15 @@ void ParticleBurst::describe(TypeBuilder<ParticleBurst>& t) {
     t.field("spread", &ParticleBurst::spread);
     t.field("gravity_scale", &ParticleBurst::gravity_scale);
     t.field("size", &ParticleBurst::size);
+    t.field("growth", &ParticleBurst::growth);
+    t.field("drag", &ParticleBurst::drag);
     t.field("colour_start", &ParticleBurst::colour_start);
     t.field("colour_end", &ParticleBurst::colour_end);
     t.field("lifetime", &ParticleBurst::lifetime);
+    t.field("fade_in", &ParticleBurst::fade_in);
     t.field("additive", &ParticleBurst::additive);
     t.field("texture", &ParticleBurst::texture);
+    t.field("own_random", &ParticleBurst::own_random);
 }
 
 // Tracer
@@ -173,21 +214,30 @@ struct Collector {
             if (!b->enabled() || !b->shown()) continue;
             const float a = b->alpha();
             if (a <= 0.f) continue;  // faded out: nothing to draw
-            const bool flat = b->facing == BillboardFacing::forward;
             const Vec4 c(Vec3(b->colour), a);
-            Vec3 r = flat ? obj.right() : right, u = flat ? obj.up() : up;
+            Vec3 centre = obj.position(), r = right, u = up;
+            if (b->facing == BillboardFacing::forward) {
+                r = obj.right();
+                u = obj.up();
+            } else if (b->facing == BillboardFacing::ground) {
+                const Vec3 n = b->ground_normal();
+                centre = b->ground_point();
+                r = glm::normalize(glm::cross(n, std::abs(n.z) < 0.9f ? kForward : kRight));
+                u = glm::cross(r, n);
+            }
             if (b->roll() != 0.f) {
                 const float cs = std::cos(b->roll()), sn = std::sin(b->roll());
                 const Vec3 turned = r * cs + u * sn;
                 u = u * cs - r * sn;
                 r = turned;
             }
-            out.push_back(square(obj.position(), r, u, b->size, c, b->additive, &b->texture, eye));
+            out.push_back(square(centre, r, u, b->size, c, b->additive, &b->texture, eye));
+            out.back().mark = b->facing != BillboardFacing::camera;
         }
         for (const ParticleBurst* pb : obj.get_components<ParticleBurst>()) {
             if (!pb->enabled()) continue;
             for (const Particle& p : pb->particles())
-                out.push_back(square(p.position, right, up, Vec2(pb->size), pb->colour_of(p),
+                out.push_back(square(p.position, right, up, Vec2(pb->size_of(p)), pb->colour_of(p),
                                      pb->additive, &pb->texture, eye));
         }
         for (const Tracer* t : obj.get_components<Tracer>()) {
@@ -215,6 +265,8 @@ std::vector<EffectQuad> collect_effect_quads(const Runtime& rt, Vec3 eye, Vec3 r
     Collector c{eye, right, up, quads};
     for (const GameObject* root : rt.roots()) c.add(*root);
     std::stable_sort(quads.begin(), quads.end(), [](const EffectQuad& a, const EffectQuad& b) {
+        if (a.mark != b.mark) return a.mark;
+        if (a.additive != b.additive) return b.additive;
         return a.distance > b.distance;
     });
     return quads;

@@ -6,6 +6,11 @@
 
 namespace sp::gl {
 
+DrawCounts& frame_counts() {
+    static DrawCounts counts;
+    return counts;
+}
+
 GLuint compile_shader(GLenum kind, const char* source) {
     GLuint s = glCreateShader(kind);
     const char* parts[] = {kShaderHeader, source};

@@ -10,6 +10,8 @@
 #include <epoxy/gl.h>
 #endif
 
+#include "platform/render/draw_counts.h"
+
 namespace sp::gl {
 
 // The context the window asks for, and the first lines of every shader.
@@ -25,6 +27,31 @@ inline constexpr int kMajorVersion = 3, kMinorVersion = 3;
 inline constexpr const char* kName = "OpenGL 3.3 core";
 inline constexpr const char* kShaderHeader = "#version 330 core\n";
 #endif
+
+// What the frame asked of GL so far. Every draw and bind of a frame goes through the counting
+// calls below; the renderer starts the count afresh each frame.
+DrawCounts& frame_counts();
+
+inline void bind_texture(GLuint texture) {
+    ++frame_counts().texture_binds;
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+inline void bind_vertex_array(GLuint vao) {
+    ++frame_counts().vertex_array_binds;
+    glBindVertexArray(vao);
+}
+inline void draw_arrays(GLint first, GLsizei count) {
+    ++frame_counts().draw_calls;
+    glDrawArrays(GL_TRIANGLES, first, count);
+}
+inline void draw_elements(GLsizei count, GLenum type, const void* offset) {
+    ++frame_counts().draw_calls;
+    glDrawElements(GL_TRIANGLES, count, type, offset);
+}
+inline void draw_elements_instanced(GLsizei count, GLenum type, GLsizei instances) {
+    ++frame_counts().draw_calls;
+    glDrawElementsInstanced(GL_TRIANGLES, count, type, nullptr, instances);
+}
 
 // Compiles one shader stage (logged when it does not compile).
 GLuint compile_shader(GLenum kind, const char* source);

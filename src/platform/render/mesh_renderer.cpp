@@ -3,7 +3,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/game_object.h"
+#include "platform/render/effect_life.h"
 #include "platform/render/effects.h"
+#include "platform/render/view_shake.h"
 
 namespace sp {
 
@@ -14,6 +16,7 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.field("colour", &MeshRenderer::colour);
     t.field("texture", &MeshRenderer::texture);
     t.field("size", &MeshRenderer::size);
+    t.field("tile", &MeshRenderer::tile);
 }
 
 void register_render_components() {
@@ -21,6 +24,9 @@ void register_render_components() {
     TypeRegistry::global().add<Billboard>("Billboard");
     TypeRegistry::global().add<ParticleBurst>("ParticleBurst");
     TypeRegistry::global().add<Tracer>("Tracer");
+    TypeRegistry::global().add<ViewShake>("ViewShake");
+    TypeRegistry::global().add<EffectLifetime>("EffectLifetime");
+    TypeRegistry::global().add<LeaveBehind>("LeaveBehind");
 }
 
 }  // namespace sp

@@ -29,6 +29,10 @@ public:
     Vec4 colour{1.f, 1.f, 1.f, 1.f};
     TextureRef texture;  // none: the plain colour
     Vec3 size{1.f};
+    // Metres of surface one copy of the texture covers on a box's or a plane's faces, so bricks
+    // keep their size on a wall of any length; 0 stretches it once over each face (a crate's
+    // planks fit its sides). Other shapes always wrap it once.
+    float tile = 0.f;
 
     // The object's placement with `size` applied: unit shape to world.
     Mat4 model_matrix() const;

@@ -20,12 +20,14 @@
 #include "platform/graphics_quality.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
-#include "platform/render/effects.h"
+#include "platform/render/effect_pass.h"
 #include "platform/render/gl.h"
-#include "platform/render/meshes.h"
+#include "platform/render/mesh_pass.h"
 #include "platform/render/scaled_view.h"
 #include "platform/render/sky_pass.h"
+#include "platform/render/texture_cache.h"
 #include "platform/render/ui_draw.h"
+#include "platform/render/view_shake.h"
 #include "platform/save_notice.h"
 #include "platform/sky.h"
 #include "platform/ui/cover.h"
@@ -38,154 +40,8 @@ namespace sp {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-constexpr int kShapeCount = 5;
-
-const char* const kVertexShader = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-uniform mat4 u_model;
-uniform mat4 u_view_projection;
-uniform mat3 u_normal_matrix;
-out vec3 v_world;
-out vec3 v_normal;
-out vec2 v_uv;
-void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
-    v_world = world.xyz;
-    v_normal = u_normal_matrix * a_normal;
-    v_uv = a_uv;
-    gl_Position = u_view_projection * world;
-}
-)";
-
-// Lit in linear light: the colour and texture decoded from sRGB (squared: gamma 2 is near
-// enough and far cheaper per pixel than a power), the sun's diffuse plus a hemisphere of
-// ambient (the sky's from above, the ground's bounce from below), a filmic curve that rolls
-// bright walls off instead of clipping them, then encoded back. Distance fog mixes
-// toward the horizon colour after that, so far walls meet the sky behind them exactly.
-const char* const kFragmentShader = R"(
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
-uniform vec4 u_colour;
-uniform sampler2D u_texture;
-uniform int u_textured;
-uniform vec3 u_to_sun;
-uniform vec3 u_sun_light;
-uniform vec3 u_sky_light;
-uniform vec3 u_ground_light;
-uniform vec3 u_eye;
-uniform vec3 u_fog_colour;
-uniform float u_fog_density;
-out vec4 o_colour;
-vec3 filmic(vec3 x) {
-    return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-}
-void main() {
-    vec4 base = u_colour;
-    if (u_textured != 0) base *= texture(u_texture, v_uv);
-    vec3 n = normalize(v_normal);
-    float diffuse = max(dot(n, u_to_sun), 0.0);
-    vec3 light = mix(u_ground_light, u_sky_light, 0.5 + 0.5 * n.y) + diffuse * u_sun_light;
-    vec3 lit = sqrt(filmic(base.rgb * base.rgb * light));
-    float fog = 1.0 - exp(-u_fog_density * length(v_world - u_eye));
-    o_colour = vec4(mix(lit, u_fog_colour, clamp(fog, 0.0, 1.0)), base.a);
-}
-)";
-
-// Effects are unlit: a flash or a tracer shows its own colour whatever the sun does.
-const char* const kEffectVertexShader = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_colour;
-uniform mat4 u_view_projection;
-out vec2 v_uv;
-out vec4 v_colour;
-void main() {
-    v_uv = a_uv;
-    v_colour = a_colour;
-    gl_Position = u_view_projection * vec4(a_position, 1.0);
-}
-)";
-
-const char* const kEffectFragmentShader = R"(
-in vec2 v_uv;
-in vec4 v_colour;
-uniform sampler2D u_texture;
-uniform int u_textured;
-out vec4 o_colour;
-void main() {
-    vec4 c = v_colour;
-    if (u_textured != 0) c *= texture(u_texture, v_uv);
-    o_colour = c;
-}
-)";
-
-struct EffectVertex {
-    Vec3 position;
-    Vec2 uv;
-    Vec4 colour;
-};
 
 ImU32 to_imgui(Vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w)); }
-
-// One shape to draw, from a MeshRenderer or standing in for a collider.
-struct DrawItem {
-    Mat4 model;
-    MeshShape shape;
-    Vec4 colour;
-    const std::string* texture;  // may be null
-    int32_t layer;
-};
-
-// Level geometry that has colliders but no MeshRenderer still shows, in plain grey.
-constexpr Vec4 kColliderColour{0.7f, 0.7f, 0.7f, 1.f};
-
-void collect_colliders(const GameObject& obj, std::vector<DrawItem>& out) {
-    const Mat4 placement = obj.local_to_world();
-    for (const auto& c : obj.components()) {
-        auto* col = dynamic_cast<const Collider*>(c.get());
-        if (!col || !col->enabled() || col->is_trigger) continue;
-        Mat4 m = glm::translate(placement, col->center);
-        if (auto* box = dynamic_cast<const BoxCollider*>(col)) {
-            out.push_back(
-                {glm::scale(m, box->size), MeshShape::box, kColliderColour, nullptr, obj.layer()});
-        } else if (auto* ball = dynamic_cast<const SphereCollider*>(col)) {
-            out.push_back({glm::scale(m, Vec3(2.f * ball->radius)), MeshShape::sphere,
-                           kColliderColour, nullptr, obj.layer()});
-        } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(col)) {
-            // The unit capsule runs along y; turn it onto the collider's axis.
-            if (cap->direction == Axis::x)
-                m = glm::rotate(m, 0.5f * kPi, Vec3(0.f, 0.f, 1.f));
-            else if (cap->direction == Axis::z)
-                m = glm::rotate(m, 0.5f * kPi, Vec3(1.f, 0.f, 0.f));
-            const float d = 2.f * cap->radius;
-            out.push_back({glm::scale(m, Vec3(d, 0.5f * std::max(cap->height, d), d)),
-                           MeshShape::capsule, kColliderColour, nullptr, obj.layer()});
-        }
-    }
-}
-
-// True when the object or something under it was drawn as a mesh. Colliders show in grey only
-// where nothing dresses them: a soldier's capsule under its modelled body stays unseen.
-bool collect_items(const GameObject& obj, std::vector<DrawItem>& out) {
-    if (!obj.active_in_hierarchy()) return false;
-    bool drawn = false;
-    for (const MeshRenderer* m : obj.get_components<MeshRenderer>()) {
-        if (!m->enabled()) continue;
-        out.push_back({m->model_matrix(), m->shape, m->colour, &m->texture.name, obj.layer()});
-        drawn = true;
-    }
-    for (const GameObject* child : obj.children()) drawn = collect_items(*child, out) || drawn;
-    if (!drawn) collect_colliders(obj, out);
-    return drawn;
-}
-
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;
-};
 
 // The point where a ray from the rectangle's centre, at `angle` clockwise from straight up,
 // leaves the rectangle.
@@ -231,210 +87,23 @@ void add_radial_fill(ImDrawList* dl, const ScreenRect& r, ImTextureID texture, I
 
 struct Renderer::State {
     Runtime& rt;
-    GLuint program = 0;
-    GLint u_model = -1, u_view_projection = -1, u_normal_matrix = -1, u_colour = -1, u_texture = -1,
-          u_textured = -1, u_to_sun = -1, u_sun_light = -1, u_sky_light = -1,
-          u_ground_light = -1, u_eye = -1, u_fog_colour = -1, u_fog_density = -1;
-    std::array<GpuMesh, kShapeCount> meshes;
-    GLuint effect_program = 0, effect_vao = 0, effect_vbo = 0;
-    GLint ue_view_projection = -1, ue_texture = -1, ue_textured = -1;
-    std::unordered_map<std::string, GLuint> textures;  // 0: no usable file (reported once)
+    TextureCache textures;
+    MeshPass mesh_pass;
+    EffectPass effect_pass;
+    std::vector<DrawItem> items;  // kept between frames: collecting allocates nothing
     ImGuiContext* imgui = nullptr;
     ImFont* font = nullptr;
     std::unique_ptr<UiDraw> ui_draw;  // after the fonts are added
     ScaledView scaled_view;
     std::unique_ptr<SkyPass> sky_pass;
     SaveNotice notice;
+    DrawCounts last_counts;
+    DrawCountTotals count_totals;
 
-    explicit State(Runtime& r) : rt(r) {}
-
-    void build_effects() {
-        effect_program = gl::link_program(kEffectVertexShader, kEffectFragmentShader, "effect");
-        ue_view_projection = glGetUniformLocation(effect_program, "u_view_projection");
-        ue_texture = glGetUniformLocation(effect_program, "u_texture");
-        ue_textured = glGetUniformLocation(effect_program, "u_textured");
-        glGenVertexArrays(1, &effect_vao);
-        glBindVertexArray(effect_vao);
-        glGenBuffers(1, &effect_vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, effect_vbo);
-        const auto stride = static_cast<GLsizei>(sizeof(EffectVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(EffectVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(EffectVertex, colour)));
-        glBindVertexArray(0);
-    }
-
-    // After the opaque meshes: depth tested so walls hide effects, not depth written so
-    // effects never hide each other, farthest first for blending.
-    void draw_effects(const Camera& cam) {
-        const GameObject& eye = cam.object();
-        std::vector<EffectQuad> quads =
-            collect_effect_quads(rt, eye.position(), eye.right(), eye.up());
-        if (quads.empty()) return;
-        std::vector<EffectVertex> vertices;
-        vertices.reserve(quads.size() * 6);
-        // Texture rows are uploaded from the picture's top: v = 0 is its top edge, so the
-        // quads' lower corners take v = 1 and the picture stands upright.
-        const std::array<Vec2, 4> uv{Vec2(0.f, 1.f), Vec2(1.f, 1.f), Vec2(1.f, 0.f),
-                                     Vec2(0.f, 0.f)};
-        for (const EffectQuad& q : quads)
-            for (size_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-                vertices.push_back({q.corners[i], uv[i], q.colour});
-        glUseProgram(effect_program);
-        const Mat4 view_projection = cam.projection_matrix() * cam.view_matrix();
-        glUniformMatrix4fv(ue_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
-        glUniform1i(ue_texture, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindVertexArray(effect_vao);
-        glBindBuffer(GL_ARRAY_BUFFER, effect_vbo);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(vertices.size() * sizeof(EffectVertex)),
-                     vertices.data(), GL_STREAM_DRAW);
-        glDepthMask(GL_FALSE);
-        // Pulls flat marks in front of the surface they lie on.
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.f, -1.f);
-        for (size_t i = 0; i < quads.size(); ++i) {
-            const EffectQuad& q = quads[i];
-            GLuint tex = q.texture ? texture(q.texture->name) : 0;
-            glUniform1i(ue_textured, tex != 0);
-            glBindTexture(GL_TEXTURE_2D, tex);
-            glBlendFunc(GL_SRC_ALPHA, q.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(i * 6), 6);
-        }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDepthMask(GL_TRUE);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBindVertexArray(0);
-    }
-
-    void build_program() {
-        program = gl::link_program(kVertexShader, kFragmentShader, "mesh");
-        auto at = [&](const char* n) { return glGetUniformLocation(program, n); };
-        u_model = at("u_model");
-        u_view_projection = at("u_view_projection");
-        u_normal_matrix = at("u_normal_matrix");
-        u_colour = at("u_colour");
-        u_texture = at("u_texture");
-        u_textured = at("u_textured");
-        u_to_sun = at("u_to_sun");
-        u_sun_light = at("u_sun_light");
-        u_sky_light = at("u_sky_light");
-        u_ground_light = at("u_ground_light");
-        u_eye = at("u_eye");
-        u_fog_colour = at("u_fog_colour");
-        u_fog_density = at("u_fog_density");
-    }
-
-    void build_meshes() {
-        for (int i = 0; i < kShapeCount; ++i) {
-            MeshData data = build_mesh(static_cast<MeshShape>(i));
-            GpuMesh& m = meshes[static_cast<size_t>(i)];
-            glGenVertexArrays(1, &m.vao);
-            glBindVertexArray(m.vao);
-            glGenBuffers(1, &m.vbo);
-            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-            glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                         data.vertices.data(), GL_STATIC_DRAW);
-            glGenBuffers(1, &m.ibo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                         data.indices.data(), GL_STATIC_DRAW);
-            const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-            m.count = static_cast<GLsizei>(data.indices.size());
-        }
-        glBindVertexArray(0);
-    }
-
-    // The texture named `name`, loaded on first use; 0 when there is no usable file.
-    GLuint texture(const std::string& name) {
-        if (name.empty()) return 0;
-        auto [it, added] = textures.try_emplace(name, 0);
-        if (!added) return it->second;
-        std::filesystem::path file = rt.asset_dir() / "textures" / (name + ".png");
-        RgbaImage image;
-        std::string why;
-        if (!load_png(file, image, why)) {
-            log::warn("texture \"", name, "\" (", file.string(), "): ", why,
-                      "; drawn in plain colour");
-            return 0;
-        }
-        GLuint t = 0;
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, image.pixels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        it->second = t;
-        return t;
-    }
-
-    // `sky` lights the meshes, which fade into `fog_colour` with distance.
-    void draw_meshes(const Camera& cam, const Sky& sky, Vec3 fog_colour,
-                     const std::vector<DrawItem>& items) {
-        const Mat4 view_projection = cam.projection_matrix() * cam.view_matrix();
-        const Vec3 to_sun = sky.to_sun();
-        const Vec3 eye = cam.object().position();
-        glUseProgram(program);
-        glUniformMatrix4fv(u_view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
-        glUniform3fv(u_to_sun, 1, glm::value_ptr(to_sun));
-        // Light from the whole dome, not the deep blue overhead alone, and only half its tint:
-        // walls in the shade look cool, not painted blue.
-        const Vec3 dome = 0.5f * (sky.zenith + sky.horizon);
-        const float dome_grey = glm::dot(dome, Vec3(0.2126f, 0.7152f, 0.0722f));
-        const Vec3 sky_light = glm::mix(Vec3(dome_grey), dome, 0.5f);
-        // The light's strengths in linear terms, decoded here once rather than per pixel.
-        const auto decoded = [](Vec3 c, float strength) { return strength * c * c; };
-        glUniform3fv(u_sun_light, 1, glm::value_ptr(decoded(sky.sun_colour, 1.5f)));
-        glUniform3fv(u_sky_light, 1, glm::value_ptr(decoded(sky_light, 1.1f)));
-        glUniform3fv(u_ground_light, 1, glm::value_ptr(decoded(sky.ground, 1.1f)));
-        glUniform3fv(u_eye, 1, glm::value_ptr(eye));
-        glUniform3fv(u_fog_colour, 1, glm::value_ptr(fog_colour));
-        glUniform1f(u_fog_density, 0.004f);
-        glUniform1i(u_texture, 0);
-        glActiveTexture(GL_TEXTURE0);
-        for (const DrawItem& item : items) {
-            if (!cam.draws_layer(item.layer)) continue;
-            const Mat4& model = item.model;
-            glm::mat3 linear(model);
-            glm::mat3 normal_matrix = std::abs(glm::determinant(linear)) > 1e-12f
-                                          ? glm::transpose(glm::inverse(linear))
-                                          : linear;
-            GLuint tex = item.texture ? texture(*item.texture) : 0;
-            glUniformMatrix4fv(u_model, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(u_normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-            glUniform4fv(u_colour, 1, glm::value_ptr(item.colour));
-            glUniform1i(u_textured, tex != 0);
-            glBindTexture(GL_TEXTURE_2D, tex);
-            const GpuMesh& g = meshes[static_cast<size_t>(item.shape)];
-            glBindVertexArray(g.vao);
-            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-        }
-        glBindVertexArray(0);
-    }
+    explicit State(Runtime& r) : rt(r), textures(r) {}
 
     void draw_image(ImDrawList* dl, const Image& image, const ScreenRect& r, ButtonLook look) {
-        GLuint tex = texture(image.texture);
+        GLuint tex = textures.get(image.texture);
         ImTextureID id = tex ? reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)) : nullptr;
         const ImU32 col = to_imgui(button_colour(image.colour, look));
         ImVec2 p0(r.x, r.y), p1(r.x + r.width, r.y + r.height), uv1(1.f, 1.f);
@@ -621,7 +290,7 @@ struct Renderer::State {
         }
         if (focused) draw_focus(dl, focus_ring_rect(*focused));
         for (const GuiDraw& d : Gui::of(rt)->draws()) {
-            GLuint tex = texture(d.texture.name);
+            GLuint tex = textures.get(d.texture.name);
             if (!tex) continue;
             dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)),
                          ImVec2(d.rect.x, d.rect.y),
@@ -661,9 +330,6 @@ std::vector<Camera*> cameras_in_draw_order(const Runtime& rt) {
 
 Renderer::Renderer(Runtime& rt) : state_(std::make_unique<State>(rt)) {
     State& s = *state_;
-    s.build_program();
-    s.build_meshes();
-    s.build_effects();
     s.sky_pass = std::make_unique<SkyPass>();
     IMGUI_CHECKVERSION();
     s.imgui = ImGui::CreateContext();
@@ -683,21 +349,11 @@ Renderer::~Renderer() {
     s.ui_draw.reset();
     s.sky_pass.reset();
     ImGui::DestroyContext(s.imgui);
-    for (auto& [name, t] : s.textures)
-        if (t) glDeleteTextures(1, &t);
-    for (GpuMesh& m : s.meshes) {
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-        glDeleteVertexArrays(1, &m.vao);
-    }
-    glDeleteProgram(s.program);
-    glDeleteBuffers(1, &s.effect_vbo);
-    glDeleteVertexArrays(1, &s.effect_vao);
-    glDeleteProgram(s.effect_program);
 }
 
 void Renderer::draw(Runtime& rt) {
     State& s = *state_;
+    gl::frame_counts() = {};
     const int width = rt.screen_width(), height = rt.screen_height();
     const float share = GraphicsSettings::preset_of(rt).resolution_scale;
     const auto scaled = [share](int pixels) {
@@ -711,8 +367,10 @@ void Renderer::draw(Runtime& rt) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     std::vector<Camera*> cameras = cameras_in_draw_order(rt);
-    std::vector<DrawItem> items;
-    for (GameObject* root : rt.roots()) collect_items(*root, items);
+    // A blast's shake turns the pictures of the cameras that take it, for this frame.
+    for (Camera* c : cameras) c->view_turn = view_shake_turn(rt, *c);
+    s.items.clear();
+    collect_draw_items(rt, s.items);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -726,17 +384,23 @@ void Renderer::draw(Runtime& rt) {
     for (size_t i = 0; i < cameras.size(); ++i) {
         if (i > 0) glClear(GL_DEPTH_BUFFER_BIT);
         // Without a sky, far walls fade into the flat background instead.
-        s.draw_meshes(*cameras[i], sky, scene_sky ? sky.horizon : cameras[i]->background, items);
+        s.mesh_pass.draw(*cameras[i], sky, scene_sky ? sky.horizon : cameras[i]->background,
+                         s.items, s.textures);
         if (scene_sky && cameras[i] == main)
             s.sky_pass->draw(sky,
                              cameras[i]->projection_matrix() * cameras[i]->view_matrix(),
                              cameras[i]->object().position());
-        s.draw_effects(*cameras[i]);
+        s.effect_pass.draw(rt, *cameras[i], s.textures);
     }
     if (offscreen) s.scaled_view.present(width, height);
     glDisable(GL_DEPTH_TEST);
     s.draw_ui();
+    s.last_counts = gl::frame_counts();
+    s.count_totals.add(s.last_counts);
 }
+
+const DrawCounts& Renderer::last_frame_counts() const { return state_->last_counts; }
+const DrawCountTotals& Renderer::draw_count_totals() const { return state_->count_totals; }
 
 RgbaImage Renderer::read_frame() const {
     const Runtime& rt = state_->rt;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/service.h"
+#include "platform/render/draw_counts.h"
 #include "platform/render/image_file.h"
 
 namespace sp {
@@ -29,6 +30,10 @@ public:
     RgbaImage read_frame() const;
 
     void draw(Runtime& rt) override;
+
+    // What drawing asked of GL: in the last frame, and over every frame drawn.
+    const DrawCounts& last_frame_counts() const;
+    const DrawCountTotals& draw_count_totals() const;
 
 private:
     struct State;

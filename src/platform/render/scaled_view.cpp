@@ -93,10 +93,10 @@ void ScaledView::present(int screen_width, int screen_height) {
     glUseProgram(program_);
     glUniform1i(u_view_, 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, colour_);
-    glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
+    gl::bind_texture(colour_);
+    gl::bind_vertex_array(vao_);
+    gl::draw_arrays(0, 3);
+    gl::bind_vertex_array(0);
     glEnable(GL_BLEND);
 }
 

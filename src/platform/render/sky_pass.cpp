@@ -80,9 +80,9 @@ void SkyPass::draw(const Sky& sky, const Mat4& view_projection, Vec3 eye) const 
     // did not cover to shade.
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
-    glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
+    gl::bind_vertex_array(vao_);
+    gl::draw_arrays(0, 3);
+    gl::bind_vertex_array(0);
     glEnable(GL_BLEND);
     glDepthMask(GL_TRUE);
 }

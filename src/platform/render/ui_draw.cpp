@@ -115,7 +115,7 @@ void UiDraw::set_state(const ImDrawData& data, int framebuffer_width, int frameb
     glUniform1i(u_texture_, 0);
     glUniformMatrix4fv(u_projection_, 1, GL_FALSE, projection);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
+    gl::bind_vertex_array(vao_);
 }
 
 void UiDraw::draw(const ImDrawData& data) {
@@ -154,15 +154,15 @@ void UiDraw::draw(const ImDrawData& data) {
             glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(fb_height) - y1),
                       static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
             if (cmd.VtxOffset != first_vertex_) point_attributes(cmd.VtxOffset);
-            glBindTexture(GL_TEXTURE_2D, texture_of(cmd));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), kIndexType,
+            gl::bind_texture(texture_of(cmd));
+            gl::draw_elements(static_cast<GLsizei>(cmd.ElemCount), kIndexType,
                            reinterpret_cast<void*>(static_cast<intptr_t>(cmd.IdxOffset) *
                                                    static_cast<intptr_t>(sizeof(ImDrawIdx))));
         }
     }
     // The next frame's clear must reach the whole screen.
     glDisable(GL_SCISSOR_TEST);
-    glBindVertexArray(0);
+    gl::bind_vertex_array(0);
 }
 
 }  // namespace sp

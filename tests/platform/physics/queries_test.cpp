@@ -143,6 +143,19 @@ TEST_F(QueriesTest, CollidersFollowPlacementActivationAndRemovalAtOnce) {
     EXPECT_FALSE(physics::raycast(Vec3(10, 0, 0), Vec3(0, 0, 1)));
 }
 
+// For looks: a cast that sees the colliders where the world last brought them up to date and
+// leaves that to the next query or step, which then sees the move.
+TEST_F(QueriesTest, ACastAsPlacedSeesTheLastBroughtUpPlacesAndBringsNothingUp) {
+    GameObject& b = box(Vec3(0, 0, 5), Vec3(1.f));
+    EXPECT_TRUE(physics::raycast(Vec3(0.f), Vec3(0, 0, 1)));
+    b.set_position(Vec3(10, 0, 5));
+    EXPECT_TRUE(physics::raycast_as_placed(Vec3(0.f), Vec3(0, 0, 1), 20.f));
+    EXPECT_FALSE(physics::raycast_as_placed(Vec3(10, 0, 0), Vec3(0, 0, 1), 20.f));
+    EXPECT_TRUE(physics::raycast(Vec3(10, 0, 0), Vec3(0, 0, 1)));
+    EXPECT_TRUE(physics::raycast_as_placed(Vec3(10, 0, 0), Vec3(0, 0, 1), 20.f));
+    EXPECT_FALSE(physics::raycast_as_placed(Vec3(0.f), Vec3(0, 0, 1), 20.f));
+}
+
 TEST_F(QueriesTest, ScaledParentsScaleTheirCollidersShape) {
     GameObject& parent = rt().create_object("parent");
     parent.set_local_scale(Vec3(4.f));

@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "expect_vec.h"
 #include "platform/graphics_quality.h"
+#include "platform/physics/physics.h"
 #include "platform/render/mesh_renderer.h"
 #include "runtime_fixture.h"
 
@@ -110,6 +111,13 @@ TEST_F(EffectsTest, ColourRunsFromStartToEndOverTheLifetime) {
     EXPECT_NEAR(c.r, 0.75f, 1e-6f);
     EXPECT_NEAR(c.b, 0.25f, 1e-6f);
     EXPECT_NEAR(c.a, 0.75f, 1e-6f);
+    // A fade-in first raises the alpha from nothing, the colour running on as before.
+    b.fade_in = 0.5f;
+    const Vec4 rising = b.colour_of(p);
+    EXPECT_NEAR(rising.r, 0.75f, 1e-6f);
+    EXPECT_NEAR(rising.a, 0.75f * 0.5f, 1e-6f);
+    p.age = 0.75f;
+    EXPECT_NEAR(b.colour_of(p).a, 0.25f, 1e-6f);
 }
 
 TEST_F(EffectsTest, ConeSpreadKeepsDirectionsAroundTheObjectsUpAxis) {
@@ -347,6 +355,38 @@ TEST_F(EffectsTest, QuadsComeFarthestFirstAndFaceAsAsked) {
         EXPECT_NEAR(glm::dot(c - hole.position(), hole.forward()), 0.f, 1e-4f);
 }
 
+// A fireball right above a scorch, nearer the eye than the scorch's middle, still covers it,
+// and glows through the smoke in front of it.
+TEST_F(EffectsTest, MarksComeFirstThenWhatCoversThenWhatAddsLight) {
+    struct Placed {
+        const char* name;
+        float z;
+        BillboardFacing facing;
+        bool additive;
+    };
+    const Placed placed[] = {{"fire far", 9.f, BillboardFacing::camera, true},
+                             {"hole near", 1.f, BillboardFacing::forward, false},
+                             {"smoke near", 2.f, BillboardFacing::camera, false},
+                             {"fire near", 3.f, BillboardFacing::camera, true},
+                             {"hole far", 6.f, BillboardFacing::forward, false},
+                             {"smoke far", 8.f, BillboardFacing::camera, false}};
+    for (const Placed& p : placed) {
+        GameObject& g = rt().create_object(p.name);
+        g.set_position(Vec3(0.f, 0.f, p.z));
+        auto& b = g.add_component<Billboard>();
+        b.facing = p.facing;
+        b.additive = p.additive;
+    }
+    const std::vector<EffectQuad> quads = collect_effect_quads(rt(), Vec3(0.f), kRight, kUp);
+    ASSERT_EQ(quads.size(), std::size(placed));
+    const float order[] = {6.f, 1.f, 8.f, 2.f, 9.f, 3.f};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        EXPECT_NEAR(quads[i].distance, order[i], 1e-4f) << i;
+        EXPECT_EQ(quads[i].mark, i < 2) << i;
+        EXPECT_EQ(quads[i].additive, i >= 4) << i;
+    }
+}
+
 TEST_F(EffectsTest, TracerQuadSpansItsLineWithItsWidth) {
     GameObject& g = rt().create_object("tracer");
     g.set_position(Vec3(0.f, -1.f, 3.f));
@@ -376,6 +416,100 @@ TEST_F(EffectsTest, ParticlesAreDrawnAsCameraFacingSquaresInTheirColour) {
     }
 }
 
+TEST_F(EffectsTest, ParticlesGrowOverTheirLifeAndAirSlowsThem) {
+    ParticleBurst& b = burst(Vec3(0.f), 4);
+    b.size = 0.5f;
+    b.growth = 3.f;
+    b.drag = 2.f;
+    b.lifetime = 2.f;
+    b.emit(rt().random());
+    const Particle start = b.particles()[0];
+    EXPECT_FLOAT_EQ(b.size_of(start), 0.5f);
+    for (int i = 0; i < 60; ++i) b.simulate(1.f / 60.f);
+    const Particle& later = b.particles()[0];
+    // Half its life: halfway from its size to three times it.
+    EXPECT_NEAR(b.size_of(later), 1.f, 1e-4f);
+    // Without gravity the drag alone slows it: e^-2 of its speed after a second.
+    EXPECT_NEAR(glm::length(later.velocity), glm::length(start.velocity) * std::exp(-2.f),
+                1e-3f);
+    EXPECT_LT(glm::length(later.position - start.position), glm::length(start.velocity));
+}
+
+TEST_F(EffectsTest, ABurstOfItsOwnRandomLeavesTheGamesGeneratorWhereItWas) {
+    struct Case {
+        bool own_random;
+        bool moves_the_game;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.own_random);
+        rt().random().reseed(5);
+        GameObject& g = rt().create_object("burst");
+        g.set_active(false);
+        auto& b = g.add_component<ParticleBurst>();
+        b.count = 12;
+        b.own_random = c.own_random;
+        g.set_active(true);
+        ASSERT_EQ(b.particles().size(), 12u);
+        EXPECT_NE(b.particles()[0].velocity, b.particles()[1].velocity);
+        Random untouched(5);
+        EXPECT_EQ(rt().random().value() != untouched.value(), c.moves_the_game);
+    }
+}
+
+// A blast's scorch: flat on the first standing surface below its object, through a body in
+// between (the grenade that went off), and not drawn with no ground within reach.
+TEST_F(EffectsTest, AGroundMarkLiesFlatOnWhatStandsBelowItsObject) {
+    register_physics_components();
+    rt().add_service(std::make_unique<PhysicsWorld>());
+    GameObject& floor = rt().create_object("floor");
+    floor.set_position(Vec3(0.f, -0.5f, 0.f));
+    auto& slab = floor.add_component<BoxCollider>();
+    slab.size = Vec3(40.f, 1.f, 40.f);
+    slab.refresh();
+    GameObject& ball = rt().create_object("ball");
+    ball.set_position(Vec3(0.f, 0.6f, 0.f));
+    auto& round = ball.add_component<SphereCollider>();
+    round.radius = 0.3f;
+    round.refresh();
+    ball.add_component<Rigidbody>().use_gravity = false;
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"above a body lying on the floor", Vec3(0.f, 1.f, 0.f), true},
+        {"in the air within reach", Vec3(6.f, 2.8f, 0.f), true},
+        {"right on the floor", Vec3(-6.f, 0.f, 0.f), true},
+        {"too high above the floor", Vec3(12.f, 4.f, 0.f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& g = rt().create_object("scorch");
+        g.set_position(c.at);
+        g.set_active(false);
+        auto& mark = g.add_component<Billboard>();
+        mark.facing = BillboardFacing::ground;
+        mark.size = Vec2(2.f, 2.f);
+        g.set_active(true);
+        EXPECT_EQ(mark.shown(), c.shown);
+        const std::vector<EffectQuad> quads =
+            collect_effect_quads(rt(), Vec3(0.f, 10.f, -10.f), kRight, kUp);
+        ASSERT_EQ(quads.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            for (const Vec3& corner : quads[0].corners) EXPECT_NEAR(corner.y, 0.f, 1e-3f);
+            EXPECT_NEAR(glm::length(quads[0].corners[0] - quads[0].corners[1]), 2.f, 1e-3f);
+            EXPECT_NEAR(glm::length(quads[0].corners[1] - quads[0].corners[2]), 2.f, 1e-3f);
+            const Vec3 middle = 0.25f * (quads[0].corners[0] + quads[0].corners[1] +
+                                         quads[0].corners[2] + quads[0].corners[3]);
+            EXPECT_NEAR(middle.x, c.at.x, 1e-3f);
+            EXPECT_NEAR(middle.z, c.at.z, 1e-3f);
+        }
+        rt().destroy(g);
+        rt().step_frame(0.0);
+    }
+}
+
 TEST(EffectsRegistration, TheEffectsAreRegisteredWithTheirFields) {
     register_render_components();
     const TypeInfo* billboard = TypeRegistry::global().find("Billboard");
@@ -386,12 +520,17 @@ TEST(EffectsRegistration, TheEffectsAreRegisteredWithTheirFields) {
     const TypeInfo* burst = TypeRegistry::global().find("ParticleBurst");
     ASSERT_NE(burst, nullptr);
     for (const char* f : {"count", "speed_min", "speed_max", "spread", "gravity_scale", "size",
-                          "colour_start", "colour_end", "lifetime", "additive", "texture"})
+                          "growth", "drag", "colour_start", "colour_end", "lifetime", "fade_in",
+                          "additive", "texture", "own_random"})
         EXPECT_NE(burst->field(f), nullptr) << f;
     const TypeInfo* tracer = TypeRegistry::global().find("Tracer");
     ASSERT_NE(tracer, nullptr);
     for (const char* f : {"length", "width", "colour", "fade_time", "additive"})
         EXPECT_NE(tracer->field(f), nullptr) << f;
+    const TypeInfo* shake = TypeRegistry::global().find("ViewShake");
+    ASSERT_NE(shake, nullptr);
+    for (const char* f : {"strength", "reach", "duration"})
+        EXPECT_NE(shake->field(f), nullptr) << f;
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/store.h"
 #include "platform/graphics_quality.h"
@@ -45,9 +48,10 @@ std::string run(const std::string& cmd, int& status) {
 }
 
 // Frame 5 at 320x240 of the scenes and textures under `assets` (the test scene by default),
-// drawn at a graphics quality (none: the default).
+// drawn at a graphics quality (none: the default); the game's log into `log` if given.
 RgbaImage shoot(const test::TempDir& dir, std::optional<GraphicsQuality> quality = {},
-                const std::string& assets = STRIKEPOINT_RENDER_FIXTURES) {
+                const std::string& assets = STRIKEPOINT_RENDER_FIXTURES,
+                std::string* log = nullptr) {
     if (quality) {
         Store store(dir.path());
         store.write(GraphicsQualitySetting::kKey, static_cast<int32_t>(*quality));
@@ -63,6 +67,7 @@ RgbaImage shoot(const test::TempDir& dir, std::optional<GraphicsQuality> quality
     std::string output = run(cmd, status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("screenshot of frame 5"), std::string::npos) << output;
+    if (log) *log = output;
 
     RgbaImage image;
     std::string why;
@@ -77,6 +82,15 @@ std::filesystem::path scene_assets(const test::TempDir& dir, const std::string& 
     std::filesystem::create_directories(assets / "textures");
     std::ofstream(assets / "scenes" / "splash.json") << splash_json;
     return assets;
+}
+
+// The busiest frame's draw calls, from the figures the game logs as it stops; when they are
+// missing, more than any bound.
+int most_draw_calls(const std::string& log) {
+    const size_t at = log.find("GL per frame: ");
+    const size_t most = at == std::string::npos ? at : log.find(" draw calls (most ", at);
+    if (most == std::string::npos) return std::numeric_limits<int>::max();
+    return std::atoi(log.c_str() + most + std::string_view(" draw calls (most ").size());
 }
 
 int distance(Rgb a, Rgb b) {
@@ -293,6 +307,126 @@ TEST(ScreenshotTest, TheMuzzleFlashBrightensASmallStarInsideItsQuad) {
     // The quad's corners add nothing.
     const Rgb corner = pixel(image, centre_x - side / 2 + 2, sq_y0 + 2);
     EXPECT_LE(corner.r, background.r + 2);
+}
+
+// A field of like boxes is drawn in one instanced batch, yet each box keeps its own colour and
+// place, and a mirrored one is lit as its neighbours are (its normals not turned inside out).
+TEST(ScreenshotTest, LikeBoxesDrawInOneBatchEachInItsOwnColourAndLight) {
+    constexpr int kColumns = 8, kRows = 5;
+    constexpr float kDepth = 20.f, kSpacing = 2.f;
+    const auto box_x = [](int c) { return (static_cast<float>(c) - 3.5f) * kSpacing; };
+    const auto box_y = [](int r) { return (static_cast<float>(r) - 2.f) * kSpacing; };
+    std::string objects = R"({"name": "Main Camera", "tag": "MainCamera", "components": [
+        {"type": "Camera", "background": [0, 0, 0]},
+        {"type": "Sky", "sun_direction": [0, 0.3, -1]}]})";
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const bool red = (r + c) % 2 == 0;
+            // The first box is mirrored across its width.
+            const char* size = r == 0 && c == 0 ? "[-1.2, 1.2, 1.2]" : "[1.2, 1.2, 1.2]";
+            objects += ", {\"name\": \"Box\", \"position\": [" + std::to_string(box_x(c)) +
+                       ", " + std::to_string(box_y(r)) + ", " + std::to_string(kDepth) +
+                       "], \"components\": [{\"type\": \"MeshRenderer\", \"shape\": \"box\", " +
+                       "\"size\": " + size + ", \"colour\": " +
+                       (red ? "[0.9, 0.1, 0.1, 1]" : "[0.1, 0.2, 0.9, 1]") + "}]}";
+        }
+    test::TempDir dir;
+    const std::filesystem::path assets = scene_assets(dir, "{\"objects\": [" + objects + "]}");
+    std::string log;
+    const RgbaImage image = shoot(dir, GraphicsQuality::high, assets.string(), &log);
+    ASSERT_EQ(image.width, 320);
+
+    // Where a box's centre falls: a 60 degree view, 4:3.
+    const float half_height = kDepth * std::tan(3.14159265f / 6.f);
+    const auto on_screen = [&](int c, int r) {
+        return std::pair{static_cast<int>(160.f + box_x(c) / (half_height * 4.f / 3.f) * 160.f),
+                         static_cast<int>(120.f - box_y(r) / half_height * 120.f)};
+    };
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const auto [x, y] = on_screen(c, r);
+            const Rgb p = pixel(image, x, y);
+            if ((r + c) % 2 == 0)
+                EXPECT_GT(p.r, 2 * p.b + 20) << "red box at column " << c << ", row " << r;
+            else
+                EXPECT_GT(p.b, 2 * p.r + 20) << "blue box at column " << c << ", row " << r;
+        }
+    const auto [mx, my] = on_screen(0, 0);
+    const auto [nx, ny] = on_screen(2, 0);
+    EXPECT_LE(distance(pixel(image, mx, my), pixel(image, nx, ny)), 6)
+        << "the mirrored box is lit as the one beside it";
+
+    // 40 boxes, the sky and the empty UI: a handful of draws a frame, not one per box.
+    EXPECT_LE(most_draw_calls(log), 4) << log;
+}
+
+// A tiled face repeats its texture by its size (a black and white texture 1 m across shows a
+// stripe pair every metre of an 8 m wall), an untiled one stretches it once, and a tile on a
+// shape without flat faces is ignored.
+TEST(ScreenshotTest, ATiledWallRepeatsItsTextureEveryTileAndAnUntiledOneStretchesIt) {
+    test::TempDir dir;
+    const std::filesystem::path assets = scene_assets(dir, R"({"objects": [
+        {"name": "Main Camera", "tag": "MainCamera", "components": [
+            {"type": "Camera", "background": [0.2, 0.2, 0.8]}]},
+        {"name": "Tiled", "position": [0, 1.2, 8], "components": [
+            {"type": "MeshRenderer", "shape": "box", "texture": "stripes", "tile": 1,
+             "size": [8, 2, 0.2]}]},
+        {"name": "Stretched", "position": [0, -1.2, 8], "components": [
+            {"type": "MeshRenderer", "shape": "box", "texture": "stripes", "size": [8, 2, 0.2]}]}
+    ]})");
+    RgbaImage stripes;
+    stripes.width = 2;
+    stripes.height = 1;
+    stripes.pixels = {0, 0, 0, 255, 255, 255, 255, 255};
+    std::string why;
+    ASSERT_TRUE(write_png(assets / "textures" / "stripes.png", stripes, why)) << why;
+    const RgbaImage image = shoot(dir, GraphicsQuality::high, assets.string());
+    ASSERT_EQ(image.width, 320);
+    // Dark-to-light changes along a row through each wall.
+    const auto changes = [&](int y) {
+        int count = 0;
+        bool light = pixel(image, 0, y).r > 128;
+        for (int x = 1; x < image.width; ++x) {
+            const Rgb p = pixel(image, x, y);
+            if (p.b > p.r + 60) continue;  // the background beside the wall
+            const bool now = p.r > 128;
+            count += now != light;
+            light = now;
+        }
+        return count;
+    };
+    const int tiled = changes(120 - 34), stretched = changes(120 + 34);
+    EXPECT_GE(tiled, 14) << "eight black and white pairs";
+    EXPECT_LE(tiled, 18);
+    // One pair over the whole wall, the filter's wrap softening its two ends.
+    EXPECT_LE(stretched, 3);
+}
+
+// Effects at mixed depths, glowing and see-through in turn, draw in a run of each kind, and the
+// see-through ones still blend from the back: a half-clear red in front of an opaque blue shows
+// both, where the wrong order would show the blue alone.
+TEST(ScreenshotTest, MixedEffectsDrawInAFewRunsAndStillBlendFromTheBack) {
+    std::string objects = R"({"name": "Main Camera", "tag": "MainCamera", "components": [
+        {"type": "Camera", "background": [0, 0, 0]}]},
+        {"name": "Far blue", "position": [0, 0, 12], "components": [
+            {"type": "Billboard", "colour": [0, 0, 1, 1], "size": [3, 3]}]},
+        {"name": "Near red", "position": [0, 0, 6], "components": [
+            {"type": "Billboard", "colour": [1, 0, 0, 0.5], "size": [1, 1]}]})";
+    for (int k = 0; k < 20; ++k)
+        objects += ", {\"name\": \"Spark\", \"position\": [" + std::to_string(-4 + (k % 5) * 2) +
+                   ", 2.5, " + std::to_string(8 + k) +
+                   "], \"components\": [{\"type\": \"Billboard\", \"size\": [0.3, 0.3], " +
+                   "\"colour\": [0.3, 0.3, 0.3, 0.6], \"additive\": " +
+                   (k % 2 ? "true" : "false") + "}]}";
+    test::TempDir dir;
+    const std::filesystem::path assets = scene_assets(dir, "{\"objects\": [" + objects + "]}");
+    std::string log;
+    const RgbaImage image = shoot(dir, GraphicsQuality::high, assets.string(), &log);
+    ASSERT_EQ(image.width, 320);
+    const Rgb both = pixel(image, 160, 120);
+    EXPECT_NEAR(both.r, 128, 12);
+    EXPECT_NEAR(both.b, 128, 12);
+    EXPECT_LE(most_draw_calls(log), 3) << log;
 }
 
 }  // namespace
