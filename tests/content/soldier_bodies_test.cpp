@@ -35,6 +35,13 @@ int shapes_in(const GameObject& o) {
     return n;
 }
 
+// The objects under `o` (and `o`) whose colliders nothing drawn under them dresses, by name.
+std::string bare_colliders(const GameObject& o) {
+    std::string out = o.get_component<Collider>() && shapes_in(o) == 0 ? o.name() + " " : "";
+    for (const GameObject* c : o.children()) out += bare_colliders(*c);
+    return out;
+}
+
 Vec3 colour_of(const GameObject* part) {
     const MeshRenderer* m = part ? part->get_component<MeshRenderer>() : nullptr;
     return m ? Vec3(m->colour) : Vec3(-1.f);
@@ -114,12 +121,12 @@ TEST_F(SoldierBodies, EveryKindStandsInItsPartsWithTheRifleInHandAndTheZonesInPl
         EXPECT_LT(glm::distance(at("Muzzle"), at("Flash")), 1e-3f);
         EXPECT_LE(shapes_in(*s), kMostShapes);
 
-        // The zones: the body on the top object, the head's on an object of its own on the
-        // soldier, at the drawn head's rest place and its old height.
-        const GameObject& h = *find_part(*s, "Head zone");
+        // The zones: the body on the top object, the head's at the drawn head's rest place and
+        // its old height, on the still frame the drawn parts hang from.
+        const GameObject& h = *find_part(*s, "Body");
         EXPECT_EQ(h.parent(), s);
         EXPECT_NEAR(head.y, kHeadHeight, 1e-3f);
-        EXPECT_LT(glm::distance(at("Head zone"), head), 1e-3f);
+        EXPECT_LT(glm::distance(at("Body"), head), 1e-3f);
         const auto* ball = h.get_component<SphereCollider>();
         ASSERT_NE(ball, nullptr);
         const Vec3 face = find_part(*s, "Head")->get_component<MeshRenderer>()->size * 0.5f;
@@ -129,6 +136,9 @@ TEST_F(SoldierBodies, EveryKindStandsInItsPartsWithTheRifleInHandAndTheZonesInPl
         EXPECT_EQ(s->get_component<Health>() != nullptr, enemy);
         EXPECT_EQ(s->tag() == "HitBox", enemy);
         EXPECT_NE(s->get_component<CapsuleCollider>(), nullptr);
+        // The renderer shows a collider bare where nothing under its object is drawn (level
+        // geometry); every collider of a soldier is dressed.
+        EXPECT_EQ(bare_colliders(*s), "");
 
         // A soft shadow lies flat on the ground under the feet.
         const GameObject* shadow = find_part(*s, "Contact shadow");

@@ -145,7 +145,7 @@ TEST_F(SoldierMotions, FeetMoveWithTheGroundEveryWayItGoesAndStandStillAtEase) {
 }
 
 TEST_F(SoldierMotions, NoMotionMovesTheZonesOrTheMuzzleAndTheHandsKeepTheRifle) {
-    const GameObject& head = part("Head zone");
+    const GameObject& head = part("Body");  // the head zone
     const GameObject& muzzle = part("Muzzle");
     const Vec3 head_at = head.position(), muzzle_at = muzzle.position();
     const Vec3 body_at = soldier_->position();

@@ -224,15 +224,14 @@ def body_parts(uniform, flash=None):
     return part("Hips", HIPS, children=[torso, leg(-1, u), leg(1, u)])
 
 
-def body(uniform, flash=None):
-    """The drawn soldier, ready for the scene: everything its motions move."""
-    return placed(body_parts(uniform, flash))
-
-
-def head_zone(components, tag=None):
-    """Where head shots land: an object of its own on the soldier at the drawn head's rest
-    place, outside the moving parts, so no motion moves it."""
-    return placed(part("Head zone", HEAD, components, tag=tag))
+def body(uniform, flash=None, zone=(), zone_tag=None):
+    """The drawn soldier, ready for the scene: a still frame called Body at the head's rest
+    place, with everything its motions move hanging from it. The frame never moves, so it
+    carries the head zone's `zone` components and `zone_tag`: no motion moves where head shots
+    land, and the zone's collider is dressed by the parts under it (the renderer shows bare
+    colliders, as level geometry)."""
+    return obj("Body", zone, [placed(body_parts(uniform, flash), HEAD)], tag=zone_tag,
+               position=HEAD)
 
 
 def muzzle(muzzle_id):

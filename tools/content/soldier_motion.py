@@ -6,7 +6,8 @@ keeping and sets the ankles down somewhere; the arms and the legs then reach the
 ground by two-joint solving, so the hands stay on the rifle and a planted foot stays planted.
 A cycle's feet move back at one speed while on the ground: that speed is the cycle's pace,
 and the game plays the cycle faster or slower with the soldier's own speed, so the feet do not
-slide. Only drawn parts move: the head zone and the muzzle are apart from them."""
+slide. Only drawn parts move: the Body frame they hang from (the head zone) and the muzzle
+stay still."""
 
 import functools
 import math
@@ -19,12 +20,14 @@ THIGH = math.dist(B.HIP, B.KNEE)
 SHIN = math.dist(B.KNEE, B.ANKLE)
 
 # Where each part's track points, from the soldier's object.
-HIPS, TORSO, NECK, RIFLE = "Hips", "Hips/Torso", "Hips/Torso/Neck", "Hips/Torso/Rifle"
+HIPS = "Body/Hips"
+TORSO, LEGS = HIPS + "/Torso", HIPS + "/Leg"
+NECK, RIFLE = TORSO + "/Neck", TORSO + "/Rifle"
 
 
 def limb_paths(n):
-    arm = "Hips/Torso/Arm" + n
-    leg = "Hips/Leg" + n
+    arm = TORSO + "/Arm" + n
+    leg = LEGS + n
     return dict(arm=arm, forearm=arm + "/Forearm" + n, hand=arm + "/Forearm" + n + "/Hand" + n,
                 leg=leg, shin=leg + "/Shin" + n, foot=leg + "/Shin" + n + "/Foot" + n)
 
@@ -69,7 +72,7 @@ def pose(hips=(0, 0, 0), hips_turn=IDENTITY, spine=IDENTITY, neck=IDENTITY, rifl
     rifle."""
     out = {}
     hips_at = B.add(B.HIPS, hips)
-    out[HIPS] = (hips_at, hips_turn)
+    out[HIPS] = (B.sub(hips_at, B.HEAD), hips_turn)  # the Body frame stands at the head
     out[TORSO] = (None, spine)
     out[NECK] = (None, neck)
     rifle_at = B.add(B.RIFLE_AT, rifle)

@@ -3,7 +3,7 @@
 from scene import (box, comp, mesh, obj, rgba, solid_box, sound, template_ref,
                    write_template)
 import soldier_motion
-from soldier_body import ALLY_UNIFORM, UNIFORMS, body, head_zone, muzzle
+from soldier_body import ALLY_UNIFORM, UNIFORMS, body, muzzle
 
 T = template_ref
 FIXED_STEP = 0.02  # the game's fixed step, seconds: some components scale their data by it
@@ -283,8 +283,9 @@ def ally_marker():
 def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, extra=(),
             hunt=False, skill=1.0):
     """One soldier. Enemies carry the game's hit zones: the body zone (Health, tag "HitBox")
-    on the top object and the head zone (HeadShot, tag "Finish") on the head, each with its
-    own collider and no rigid body, so an aimed head hit lands on the head. Allies wear the
+    on the top object and the head zone (HeadShot, tag "Finish") at the head, on the still
+    frame the drawn body hangs from, each with its own collider and no rigid body, so an aimed
+    head hit lands on the head. Allies wear the
     allies' uniform and the marker. A `skill` above 1 makes the soldier react sooner and aim
     closer (the guards of later missions)."""
     k = SOLDIERS[kind]
@@ -320,8 +321,8 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
         comp("SoldierMotion", clips=T("soldier_motions"), walk_pace=round(walk_pace, 3),
              run_pace=round(run_pace, 3)),
         *zones, *extra], [
-        head_zone(head, "Finish" if enemy else None),
-        body(UNIFORMS[kind] if enemy else ALLY_UNIFORM, flash=(flash_id, flash(0.35, 0.06))),
+        body(UNIFORMS[kind] if enemy else ALLY_UNIFORM, (flash_id, flash(0.35, 0.06)), head,
+             "Finish" if enemy else None),
         muzzle(muzzle_id),
         *([] if enemy else [ally_marker()]), contact_shadow()], tag="HitBox" if enemy else None,
         position=position,
