@@ -6,6 +6,7 @@
 #include "ai/soldier_behaviour.h"
 #include "ai/soldier_gun.h"
 #include "ai/soldier_health.h"
+#include "ai/soldier_motion.h"
 #include "ai/squad.h"
 #include "core/fields.h"
 
@@ -17,6 +18,7 @@ void register_ai_components() {
     r.add<CoverFinder>("CoverFinder");
     r.add<SoldierGun>("SoldierGun");
     r.add<SoldierHealth>("SoldierHealth");
+    r.add<SoldierMotion>("SoldierMotion");
     r.add<EnemyBullet>("EnemyBullet");
     r.add<EnemyGrenade>("EnemyGrenade");
     r.add<SquadLeader>("SquadLeader");

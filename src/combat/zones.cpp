@@ -4,6 +4,7 @@
 #include "core/runtime.h"
 #include "match/progress.h"
 #include "match/records.h"
+#include "platform/animation/animation.h"
 
 namespace sp {
 
@@ -13,12 +14,13 @@ constexpr int32_t kBodyKillCoins = 50;
 constexpr int32_t kHeadKillCoins = 100;
 constexpr int kCoinEffectChoices = 3;  // one of the first three coin effects is shown
 
-// Spawns `effect` at the placement of the topmost ancestor of `zone`.
+// Spawns `effect` at the placement of the topmost ancestor of `zone`. The effect takes over
+// the pose of the parts it shares with that one, so a fallen body starts as the soldier was.
 void spawn_at_root(GameObject& zone, const TemplateRef& effect) {
     const GameObject* fx = effect.get();
     if (!fx) return;
     GameObject& root = zone.root();
-    zone.runtime().spawn(*fx, root.position(), root.rotation());
+    copy_pose(root, zone.runtime().spawn(*fx, root.position(), root.rotation()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,6 +31,13 @@ inline const GameObject* find_part(const GameObject& root, const std::string& na
     return nullptr;
 }
 
+// How far `p` is from the segment a-b.
+inline float distance_to_segment(Vec3 p, Vec3 a, Vec3 b) {
+    const Vec3 ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.f, 1.f);
+    return glm::length(p - (a + t * ab));
+}
+
 // The shipped templates of these names, in the order asked, read through a small scene that
 // names each one (as a destroyed zone's effect) so the loader reads it; a failed load fails the
 // test and gives none.
@@ -47,7 +55,8 @@ inline std::vector<const GameObject*> shipped_templates(Runtime& rt,
     if (!loaded.ok()) return out;
     for (const std::string& name : names)
         for (const GameObject* root : loaded.roots)
-            if (root->name() == name) out.push_back(root->get_component<Health>()->destroyEffect.get());
+            if (root->name() == name)
+                out.push_back(root->get_component<Health>()->destroyEffect.get());
     return out;
 }
 

@@ -1,6 +1,6 @@
 // Soldiers of the shipped content stand as people: named, jointed parts in their places, the
-// rifle in their hands, the game's hit zones where the aim expects them, and each kind in a
-// uniform of its own.
+// rifle in their hands, the game's hit zones where the aim expects them (apart from the parts
+// that move), and each kind in a uniform of its own.
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ namespace sp::test {
 namespace {
 
 // The enemy kinds the missions send, by template.
-const char* const kKinds[] = {"rifleman", "desert",   "scout",   "militia", "grenadier",
-                              "sniper",   "officer",  "commando", "heavy",  "elite"};
+const char* const kKinds[] = {"rifleman", "desert",  "scout",    "militia", "grenadier",
+                              "sniper",   "officer", "commando", "heavy",   "elite"};
 // Each drawn part is a draw call; a crowd of soldiers must stay cheap.
 constexpr int kMostShapes = 21;
 constexpr float kHeadHeight = 1.63f;  // where the head zone has always been aimed at
@@ -35,10 +35,11 @@ int shapes_in(const GameObject& o) {
     return n;
 }
 
-float distance_to_segment(Vec3 p, Vec3 a, Vec3 b) {
-    const Vec3 ab = b - a;
-    const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.f, 1.f);
-    return glm::length(p - (a + t * ab));
+// The objects under `o` (and `o`) whose colliders nothing drawn under them dresses, by name.
+std::string bare_colliders(const GameObject& o) {
+    std::string out = o.get_component<Collider>() && shapes_in(o) == 0 ? o.name() + " " : "";
+    for (const GameObject* c : o.children()) out += bare_colliders(*c);
+    return out;
 }
 
 Vec3 colour_of(const GameObject* part) {
@@ -61,19 +62,10 @@ protected:
         game_.start_mission(0, 0, 0, true);
         for (SoldierBehaviour* b : game_.active_components<SoldierBehaviour>())
             if (b->side == Side::ally) allies_.push_back(&b->object());
-        // A scene that names every kind's template, so the loader reads them all.
-        std::string objects;
-        for (const char* kind : kKinds)
-            objects += std::string(objects.empty() ? "" : ",") + R"({"name": ")" + kind +
-                       R"(", "components": [{"type": "Health", "destroyEffect": "template:enemy_)" +
-                       kind + R"("}]})";
-        const SceneLoadResult loaded =
-            load_scene_text(game_.rt(), R"({"objects": [)" + objects + "]}", "soldier kinds");
-        ASSERT_TRUE(loaded.ok()) << loaded.errors.front();
-        for (const char* kind : kKinds)
-            for (const GameObject* root : loaded.roots)
-                if (root->name() == kind)
-                    kinds_.push_back(enemy_in(*root->get_component<Health>()->destroyEffect.get()));
+        std::vector<std::string> names;
+        for (const char* kind : kKinds) names.push_back(std::string("enemy_") + kind);
+        for (const GameObject* t : shipped_templates(game_.rt(), names))
+            kinds_.push_back(enemy_in(*t));
     }
 
     // A template's first enemy soldier (a squad's leader).
@@ -122,21 +114,31 @@ TEST_F(SoldierBodies, EveryKindStandsInItsPartsWithTheRifleInHandAndTheZonesInPl
                 << l << ": holding the rifle";
         }
         EXPECT_GT(at("Muzzle").z, at("Barrel").z) << "the muzzle at the barrel's end";
-        EXPECT_EQ(find_part(*s, "Muzzle")->parent(), find_part(*s, "Rifle"));
+        // Bullets leave from a point of the soldier's own, apart from the rifle its motions
+        // move, at the drawn muzzle's rest place; the flash shows on the drawn rifle.
+        EXPECT_EQ(find_part(*s, "Muzzle")->parent(), s);
+        EXPECT_TRUE(find_part(*s, "Flash")->is_descendant_of(*find_part(*s, "Rifle")));
+        EXPECT_LT(glm::distance(at("Muzzle"), at("Flash")), 1e-3f);
         EXPECT_LE(shapes_in(*s), kMostShapes);
 
-        // The zones: the body on the top object, the head on the head at its old height.
-        const GameObject& h = *find_part(*s, "Head");
+        // The zones: the body on the top object, the head's at the drawn head's rest place and
+        // its old height, on the still frame the drawn parts hang from.
+        const GameObject& h = *find_part(*s, "Body");
+        EXPECT_EQ(h.parent(), s);
         EXPECT_NEAR(head.y, kHeadHeight, 1e-3f);
+        EXPECT_LT(glm::distance(at("Body"), head), 1e-3f);
         const auto* ball = h.get_component<SphereCollider>();
         ASSERT_NE(ball, nullptr);
-        const Vec3 face = h.get_component<MeshRenderer>()->size * 0.5f;
+        const Vec3 face = find_part(*s, "Head")->get_component<MeshRenderer>()->size * 0.5f;
         EXPECT_GE(ball->radius, std::max({face.x, face.y, face.z}) * 0.9f) << "covers the head";
         EXPECT_EQ(h.get_component<HeadShot>() != nullptr, enemy);
         EXPECT_EQ(h.tag() == "Finish", enemy);
         EXPECT_EQ(s->get_component<Health>() != nullptr, enemy);
         EXPECT_EQ(s->tag() == "HitBox", enemy);
         EXPECT_NE(s->get_component<CapsuleCollider>(), nullptr);
+        // The renderer shows a collider bare where nothing under its object is drawn (level
+        // geometry); every collider of a soldier is dressed.
+        EXPECT_EQ(bare_colliders(*s), "");
 
         // A soft shadow lies flat on the ground under the feet.
         const GameObject* shadow = find_part(*s, "Contact shadow");

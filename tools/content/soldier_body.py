@@ -44,6 +44,7 @@ ALLY_UNIFORM = dict(shirt=(.16, .36, .78), trousers=(.11, .24, .52), boots=(.08,
 HIPS, WAIST, NECK, HEAD = (0, .95, 0), (0, 1.02, 0), (0, 1.5, 0), (0, 1.63, 0)
 SHOULDER, UPPER_ARM, FOREARM = (.24, 1.44, 0), .32, .30
 GRIP_HAND, SUPPORT_HAND = (.18, 1.1, .27), (.12, 1.17, .42)
+GRIP_BEND, SUPPORT_BEND = (.5, -1, -.3), (-.5, -1, 0)  # where each elbow points
 HIP, KNEE, ANKLE = (.1, .9, 0), (.1, .5, .04), (.1, .1, 0)
 ARM_WIDTH, THIGH_WIDTH, SHIN_WIDTH = .11, .17, .13
 
@@ -160,9 +161,12 @@ def arm(side, u, hand_at, bend):
     return segment("Arm" + name, s, e, u["shirt"], ARM_WIDTH, [forearm])
 
 
+FOOT = (.1, .05, .05)  # the boot's middle
+
+
 def leg(side, u):
     name = "L" if side < 0 else "R"
-    foot = part("Foot" + name, mirrored((.1, .05, .05), side),
+    foot = part("Foot" + name, mirrored(FOOT, side),
                 [mesh("box", rgba(*u["boots"]), (.12, .1, .27))])
     shin = segment("Shin" + name, mirrored(KNEE, side), mirrored(ANKLE, side), u["trousers"],
                    SHIN_WIDTH, [foot])
@@ -184,34 +188,53 @@ def headgear(shape, colour):
     return part("Cap", add(HEAD, (0, .08, 0)), [mesh("sphere", c, (.24, .12, .25))], [brim])
 
 
-def rifle(muzzle_id, flash=None):
-    """The soldier's rifle; `flash` (an id and its components) sits hidden on the muzzle."""
-    muzzle_at = add(RIFLE_AT, (0, 0, MUZZLE_AHEAD))
-    flashes = [part("Flash", muzzle_at, flash[1], id=flash[0], active=False)] if flash else []
+MUZZLE_AT = add(RIFLE_AT, (0, 0, MUZZLE_AHEAD))
+
+
+def rifle(flash=None):
+    """The soldier's drawn rifle; `flash` (an id and its components) sits hidden at its
+    barrel's end, so it shows where the drawn rifle points."""
+    flashes = [part("Flash", MUZZLE_AT, flash[1], id=flash[0], active=False)] if flash else []
     dark, wood = rgba(.08, .08, .08), rgba(.30, .20, .12)
     return part("Rifle", RIFLE_AT, [mesh("box", dark, (.06, .1, .34))], [
         part("Barrel", add(RIFLE_AT, (0, .015, .275)),
              [mesh("cylinder", dark, (.025, .105, .025))], turn=turning((0, 1, 0), (0, 0, 1))),
         part("Magazine", add(RIFLE_AT, (0, -.1, .06)), [mesh("box", dark, (.04, .16, .07))]),
         part("Stock", add(RIFLE_AT, (0, -.02, -.26)), [mesh("box", wood, (.05, .1, .22))]),
-        part("Muzzle", muzzle_at, children=flashes, id=muzzle_id)])
+        *flashes])
 
 
-def body(uniform, muzzle_id, head_components=(), head_tag=None, flash=None):
-    """The drawn parts of a soldier: its body and the rifle in its hands. The head carries
-    `head_components` (the head zone's) and `head_tag`; the rifle's muzzle the `flash`."""
+def body_parts(uniform, flash=None):
+    """The drawn parts of a soldier in the rest pose, before placing: the hips, carrying the
+    legs and the torso, which carries the arms, the head and the rifle in the hands."""
     u = uniform
     kit = []
     if u["kit"]:
         size, at = KIT[u["kit"][0]]
         kit = [part("Vest" if u["kit"][0] != "belt" else "Belt", at,
                     [mesh("box", rgba(*u["kit"][1]), size)])]
-    head = part("Head", HEAD, [*head_components, mesh("sphere", rgba(*SKIN), (.22, .26, .24))],
-                [headgear(*u["headgear"])], tag=head_tag)
+    head = part("Head", HEAD, [mesh("sphere", rgba(*SKIN), (.22, .26, .24))],
+                [headgear(*u["headgear"])])
     # The grip hand's elbow drops by the side; the support arm reaches across the chest.
     torso = part("Torso", WAIST, children=[
         part("Chest", (0, 1.21, 0), [mesh("box", rgba(*u["shirt"]), (.38, .56, .22))]), *kit,
         part("Neck", NECK, children=[head]),
-        arm(1, u, GRIP_HAND, (.5, -1, -.3)), arm(-1, u, SUPPORT_HAND, (-.5, -1, 0))])
-    hips = part("Hips", HIPS, children=[torso, leg(-1, u), leg(1, u)])
-    return [placed(hips), placed(rifle(muzzle_id, flash))]
+        arm(1, u, GRIP_HAND, GRIP_BEND), arm(-1, u, SUPPORT_HAND, SUPPORT_BEND),
+        rifle(flash)])
+    return part("Hips", HIPS, children=[torso, leg(-1, u), leg(1, u)])
+
+
+def body(uniform, flash=None, zone=(), zone_tag=None):
+    """The drawn soldier, ready for the scene: a still frame called Body at the head's rest
+    place, with everything its motions move hanging from it. The frame never moves, so it
+    carries the head zone's `zone` components and `zone_tag`: no motion moves where head shots
+    land, and the zone's collider is dressed by the parts under it (the renderer shows bare
+    colliders, as level geometry)."""
+    return obj("Body", zone, [placed(body_parts(uniform, flash), HEAD)], tag=zone_tag,
+               position=HEAD)
+
+
+def muzzle(muzzle_id):
+    """Where the soldier's shots leave: the drawn muzzle's rest place, outside the moving
+    parts, so the rifle's motions never change where a bullet starts."""
+    return placed(part("Muzzle", MUZZLE_AT, id=muzzle_id))

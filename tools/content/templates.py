@@ -2,7 +2,8 @@
 
 from scene import (box, comp, ground_patch, mesh, obj, rgba, solid_box, sound, template_ref,
                    write_template)
-from soldier_body import ALLY_UNIFORM, UNIFORMS, body
+import soldier_motion
+from soldier_body import ALLY_UNIFORM, UNIFORMS, body, muzzle
 
 T = template_ref
 FIXED_STEP = 0.02  # the game's fixed step, seconds: some components scale their data by it
@@ -138,9 +139,9 @@ def effects():
     crate_break = obj("Crate break", [
         comp("Explode", BlastPiece=T("fx_splinter"), amount=6, scale=0.3, force=5, lifetime=2),
         sound("footstep", play_on_enable=True, spatial=True)])
-    death = obj("Death", [comp("DeathEffect"), sound("groan", 0.8, spatial=True),
-                          particles(24, (1, 4), 80, 0.09, rgba(.7, 0, 0), rgba(.3, 0, 0, 0),
-                                    0.9)])
+    # A plain death's particles and sound: every kind's fallen body (corpses()) carries them.
+    death = [comp("DeathEffect"), sound("groan", 0.8, spatial=True),
+             particles(24, (1, 4), 80, 0.09, rgba(.7, 0, 0), rgba(.3, 0, 0, 0), 0.9)]
     gib = obj("Blown apart", [
         comp("Explode", BlastPiece=T("fx_debris"), amount=5, scale=0.3, force=6, lifetime=3),
         particles(30, (2, 5), 120, 0.1, rgba(.7, 0, 0), rgba(.3, 0, 0, 0), 1.0),
@@ -151,13 +152,41 @@ def effects():
            **strikes(False, "fx_impact"), **strikes(True, "fx_hit"), "fx_debris": debris, "fx_splinter": wood,
            "fx_explosion": explosion, "fx_grenade_blast": small_blast,
            "fx_blast_remains": blast_remains(1), "fx_grenade_remains": blast_remains(0.75),
-           "fx_crate_break": crate_break, "fx_death": death, "fx_blown_apart": gib}
+           "fx_crate_break": crate_break, "fx_blown_apart": gib}
+    out.update(corpses(death))
     for i, (n, count) in enumerate((("coins_few", 6), ("coins", 12), ("coins_many", 20))):
         out[n] = obj("Coins", [
             particles(count, (2, 4), 35, 0.12 + 0.02 * i, rgba(1, .85, .1), rgba(1, .95, .4, 0),
                       1.0, 0.6, True),
             sound("coin", 0.6, play_on_enable=True), remove_after(1.2)])
     return out
+
+
+def corpse_of(kind):
+    return "fx_death_" + kind
+
+
+def corpses(death):
+    """For each kind that dies whole, its fallen body: the soldier's drawn parts in its uniform
+    with no collider, no behaviour and nothing of the game's, falling from the pose the
+    soldier was in, lying a while and sinking away. It goes when the death effect does."""
+    out = {}
+    for kind, uniform in UNIFORMS.items():
+        if SOLDIERS[kind]["death"] != "fx_death":
+            continue
+        out[corpse_of(kind)] = obj("Fallen " + kind, [
+            *death, comp("Animation", clips_of=T("soldier_motions"), default_clip="fall",
+                         fade_in=0.15)],
+            [body(uniform)])
+    return out
+
+
+def motions():
+    """The clips every soldier plays (its SoldierMotion) and the fall of a dead one, kept once
+    here instead of in each."""
+    clips, _, _ = soldier_motion.motions()
+    return {"soldier_motions": obj("Soldier motions", [
+        comp("Animation", clips=[*clips, soldier_motion.fall()], play_automatically=False)])}
 
 
 # ---- projectiles ------------------------------------------------------------------------
@@ -256,8 +285,9 @@ def ally_marker():
 def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, extra=(),
             hunt=False, skill=1.0):
     """One soldier. Enemies carry the game's hit zones: the body zone (Health, tag "HitBox")
-    on the top object and the head zone (HeadShot, tag "Finish") on the head, each with its
-    own collider and no rigid body, so an aimed head hit lands on the head. Allies wear the
+    on the top object and the head zone (HeadShot, tag "Finish") at the head, on the still
+    frame the drawn body hangs from, each with its own collider and no rigid body, so an aimed
+    head hit lands on the head. Allies wear the
     allies' uniform and the marker. A `skill` above 1 makes the soldier react sooner and aim
     closer (the guards of later missions)."""
     k = SOLDIERS[kind]
@@ -266,14 +296,18 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
     reaction = round(k["reaction"] * REACTION_SCALE / skill, 3)
     accuracy = round(k["accuracy"] * ACCURACY_SCALE / skill, 3)
     muzzle_id = id_prefix + "muzzle"
+    death = T(corpse_of(kind) if k["death"] == "fx_death" else k["death"])
     zones = []
     if enemy:
-        zones.append(comp("Health", HP=k["hp"], destroyEffect=T(k["death"]),
+        zones.append(comp("Health", HP=k["hp"], destroyEffect=death,
                           coinseffects=[T("coins_few"), T("coins"), T("coins_many")]))
-    head_zone = [comp("HeadShot", HP=100, destroyEffect=T(k["death"]))] if enemy else []
+    head = [comp("SphereCollider", radius=0.17)]
+    if enemy:
+        head.append(comp("HeadShot", HP=100, destroyEffect=death))
     # The flash is part of the gun, shown again on each shot: spawning one per shot would
     # change the game's objects, and with them how it plays.
     flash_id = id_prefix + "flash"
+    _, walk_pace, run_pace = soldier_motion.motions()
     return obj(name, [
         comp("CapsuleCollider", radius=0.3, height=1.45, center=[0, 0.725, 0]),
         comp("NavAgent", radius=0.4, height=1.8),
@@ -286,10 +320,12 @@ def soldier(kind, name, *, id_prefix="", side="enemy", position=None, yaw=0, ext
              grenade=T("enemy_grenade") if k["grenade"] else None, muzzle=muzzle_id,
              fire_rate=0.1, spread=1.5),
         comp("SoldierHealth", health=100),
+        comp("SoldierMotion", clips=T("soldier_motions"), walk_pace=round(walk_pace, 3),
+             run_pace=round(run_pace, 3)),
         *zones, *extra], [
-        *body(UNIFORMS[kind] if enemy else ALLY_UNIFORM, muzzle_id,
-              [comp("SphereCollider", radius=0.17), *head_zone], "Finish" if enemy else None,
-              flash=(flash_id, flash(0.35, 0.06))),
+        body(UNIFORMS[kind] if enemy else ALLY_UNIFORM, (flash_id, flash(0.35, 0.06)), head,
+             "Finish" if enemy else None),
+        muzzle(muzzle_id),
         *([] if enemy else [ally_marker()]), contact_shadow()], tag="HitBox" if enemy else None,
         position=position,
         rotation=(0, yaw, 0) if yaw else None)
@@ -397,6 +433,6 @@ def props():
 
 
 def write_all(asset_dir):
-    for group in (effects(), projectiles(), enemies(), props()):
+    for group in (effects(), motions(), projectiles(), enemies(), props()):
         for name, root in group.items():
             write_template(asset_dir, name, root)

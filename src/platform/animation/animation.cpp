@@ -117,23 +117,34 @@ void unknown_clip(const GameObject& g, const char* component, std::string_view n
 
 // ---- Animation -------------------------------------------------------------------------
 
-int Animation::index_of(std::string_view name) const { return find_index(clips, name); }
+const std::vector<AnimationClipData>& Animation::clip_list() const {
+    if (const GameObject* source = clips_of.get())
+        if (const auto* a = source->get_component<Animation>(); a && a != this) return a->clips;
+    return clips;
+}
+
+int Animation::index_of(std::string_view name) const { return find_index(clip_list(), name); }
 
 const AnimationClipData* Animation::find_clip(std::string_view name) const {
     int i = index_of(name);
-    return i < 0 ? nullptr : &clips[static_cast<size_t>(i)];
+    return i < 0 ? nullptr : &clip_list()[static_cast<size_t>(i)];
 }
 
 void Animation::bind_once() {
     // Bound when first needed, so code that adds the component can fill its clips first.
-    if (!player_.bound()) player_.bind(object(), clips, "Animation");
+    if (player_.bound()) return;
+    const GameObject* source = clips_of.get();
+    if (source && !source->get_component<Animation>())
+        log::warn("Animation on ", quote_text(object().name()), ": \"clips_of\" names ",
+                  quote_text(source->name()), ", which has no Animation; its own clips play");
+    player_.bind(object(), clip_list(), "Animation");
 }
 
 bool Animation::play(std::string_view name) {
     int i = index_of(name);
     if (i < 0) return unknown_clip(object(), "Animation", name), false;
     bind_once();
-    player_.play(i, clips[static_cast<size_t>(i)].wrap, runtime().frame_count());
+    player_.play(i, clip_list()[static_cast<size_t>(i)].wrap, runtime().frame_count());
     return true;
 }
 
@@ -142,18 +153,24 @@ bool Animation::cross_fade(std::string_view name, float fade_length) {
     if (i < 0) return unknown_clip(object(), "Animation", name), false;
     bind_once();
     if (player_.playing() && player_.current() == i) return true;
-    player_.cross_fade(i, clips[static_cast<size_t>(i)].wrap, fade_length, runtime().frame_count());
+    player_.cross_fade(i, clip_list()[static_cast<size_t>(i)].wrap, fade_length,
+                       runtime().frame_count());
     return true;
 }
 
 bool Animation::is_playing(std::string_view name) const {
     const auto i = static_cast<size_t>(player_.current());
-    return player_.playing() && i < clips.size() && clips[i].name == name;
+    const std::vector<AnimationClipData>& list = clip_list();
+    return player_.playing() && i < list.size() && list[i].name == name;
 }
 
 void Animation::start() {
     bind_once();
-    if (play_automatically && !default_clip.empty() && !player_.playing()) play(default_clip);
+    if (!play_automatically || default_clip.empty() || player_.playing()) return;
+    if (fade_in > 0.f)
+        cross_fade(default_clip, fade_in);
+    else
+        play(default_clip);
 }
 
 void Animation::update() {
@@ -162,8 +179,10 @@ void Animation::update() {
 
 void Animation::describe(TypeBuilder<Animation>& t) {
     t.field("clips", &Animation::clips);
+    t.field("clips_of", &Animation::clips_of);
     t.field("default_clip", &Animation::default_clip);
     t.field("play_automatically", &Animation::play_automatically);
+    t.field("fade_in", &Animation::fade_in);
 }
 
 // ---- Animator --------------------------------------------------------------------------

@@ -89,6 +89,10 @@ struct FieldCodec<std::vector<AnimationClipData>> {
 // The object at `path` below `root` (names separated by '/'; "" is `root`), or nullptr.
 GameObject* find_child_path(GameObject& root, std::string_view path);
 
+// Gives each descendant of `to` the local placement of the descendant of `from` at the same
+// child path, where there is one: a copy takes over the pose of the object it replaces.
+void copy_pose(const GameObject& from, GameObject& to);
+
 // Plays clips of one component onto its object's tree: the shared engine of Animation and
 // Animator.
 class ClipPlayer {
@@ -136,8 +140,14 @@ private:
 class Animation final : public Component {
 public:
     std::vector<AnimationClipData> clips;
+    // Another object's Animation (a template's) whose clips this one plays on its own parts
+    // instead of `clips`: clips a crowd shares are kept once.
+    TemplateRef clips_of;
     std::string default_clip;  // played at start when play_automatically is set
     bool play_automatically = true;
+    // Seconds over which the default clip blends in from the pose the parts have at start
+    // (0: its first pose at once).
+    float fade_in = 0.f;
 
     // Plays the clip from its start; false (and a warning) for an unknown name.
     bool play(std::string_view name);
@@ -150,6 +160,8 @@ public:
     void stop() { player_.stop(); }
 
     const AnimationClipData* find_clip(std::string_view name) const;
+    // The clips it plays: clips_of's when set, else its own.
+    const std::vector<AnimationClipData>& clip_list() const;
 
     static void describe(TypeBuilder<Animation>& t);
 

@@ -271,4 +271,17 @@ GameObject* find_child_path(GameObject& root, std::string_view path) {
     return at;
 }
 
+void copy_pose(const GameObject& from, GameObject& to) {
+    for (GameObject* c : to.children()) {
+        for (const GameObject* f : from.children()) {
+            if (f->name() != c->name()) continue;
+            c->set_local_position(f->local_position());
+            c->set_local_rotation(f->local_rotation());
+            c->set_local_scale(f->local_scale());
+            copy_pose(*f, *c);
+            break;
+        }
+    }
+}
+
 }  // namespace sp

@@ -214,6 +214,61 @@ TEST_F(AnimationTest, DefaultClipPlaysAtStartAndACopyAnimatesItsOwnChildren) {
         << "the copy animates its own children, and the original was not set to play";
 }
 
+TEST_F(AnimationTest, ClipsOfATemplatePlayOnEachObjectsOwnParts) {
+    GameObject& shared = rt().create_template("Gun clips");
+    shared.add_component<Animation>().clips = clips_from(kReload);
+    GameObject& a = gun();
+    GameObject& b = gun();
+    for (GameObject* g : {&a, &b}) {
+        auto& anim = g->add_component<Animation>();
+        anim.clips_of.root = shared.ref();
+        anim.default_clip = "Sway";
+    }
+    frames(4);
+    for (GameObject* g : {&a, &b}) EXPECT_NEAR(child(*g, "Slide").local_position().x, 0.3f, 1e-4f);
+    EXPECT_TRUE(b.get_component<Animation>()->is_playing("Sway"));
+    EXPECT_TRUE(b.get_component<Animation>()->play("Reload"));
+    EXPECT_TRUE(b.get_component<Animation>()->clips.empty()) << "nothing copied";
+
+    // A source without clips to give is told, and the object's own clips play.
+    LogCapture log;
+    GameObject& c = gun();
+    auto& own = c.add_component<Animation>();
+    own.clips_of.root = rt().create_template("Not clips").ref();
+    own.clips = clips_from(kReload);
+    own.default_clip = "Sway";
+    frames(4);
+    EXPECT_NEAR(child(c, "Slide").local_position().x, 0.3f, 1e-4f);
+    EXPECT_TRUE(
+        log.contains("\"clips_of\" names \"Not clips\", which has no Animation", LogLevel::warn))
+        << log.joined();
+}
+
+TEST_F(AnimationTest, ACopyTakesOverThePoseOfWhatItReplacesAndBlendsIntoItsClip) {
+    GameObject& before = gun();
+    child(before, "Slide").set_local_position(Vec3(2, 0, 0));
+    child(before, "Slide/Magazine").set_local_rotation(euler(Vec3(0, 30, 0)));
+    GameObject& after = gun();
+    rt().create_object("Extra", &after).set_local_position(Vec3(7, 7, 7));
+    auto& anim = after.add_component<Animation>();
+    anim.clips = clips_from(kReload);
+    anim.default_clip = "Sway";
+    anim.fade_in = 0.4f;
+    copy_pose(before, after);
+    EXPECT_EQ(child(after, "Slide").local_position(), Vec3(2, 0, 0));
+    EXPECT_LT(
+        degrees_between(child(after, "Slide/Magazine").local_rotation(), euler(Vec3(0, 30, 0))),
+        1e-3f);
+    EXPECT_EQ(child(after, "Extra").local_position(), Vec3(7, 7, 7)) << "a part of its own stays";
+
+    frames(1);  // starts: still the pose it took over
+    EXPECT_NEAR(child(after, "Slide").local_position().x, 2.f, 1e-4f);
+    frames(2);  // half the fade in: half way from 2 to the clip's 0.2
+    EXPECT_NEAR(child(after, "Slide").local_position().x, 1.1f, 1e-3f);
+    frames(3);  // the fade is over: the clip alone
+    EXPECT_NEAR(child(after, "Slide").local_position().x, 0.5f, 1e-3f);
+}
+
 // ---- Animator --------------------------------------------------------------------------
 
 class AnimatorTest : public AnimationTest {
