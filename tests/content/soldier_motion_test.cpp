@@ -155,7 +155,6 @@ TEST_F(SoldierMotions, NoMotionMovesTheZonesOrTheMuzzleAndTheHandsKeepTheRifle) 
     for (int m = 0; m < kMotionCount; ++m) {
         const char* clip = to_string(static_cast<Motion>(m));
         SCOPED_TRACE(clip);
-        const bool standing = static_cast<Motion>(m) != Motion::crouch;
         play(clip, length_of(clip), [&](float t) {
             EXPECT_EQ(head.position(), head_at) << t;
             EXPECT_EQ(muzzle.position(), muzzle_at) << t;
@@ -165,15 +164,11 @@ TEST_F(SoldierMotions, NoMotionMovesTheZonesOrTheMuzzleAndTheHandsKeepTheRifle) 
                                               part("Flash").position()),
                           kHandReach)
                     << hand << " at " << t;
-            // Standing, the drawn head stays inside the zone that stands for it (crouched, the
-            // zone stays up where the soldier's head was: the game's aim is left as it was).
-            if (standing) {
-                EXPECT_LT(glm::distance(part("Head").position(), head_at), head_radius) << t;
-            }
+            // The drawn head stays inside the zone that stands for it, crouched too: a head
+            // that shows can be hit, and no head shot lands where none shows.
+            EXPECT_LT(glm::distance(part("Head").position(), head_at), head_radius) << t;
             // The drawn rifle stays about where the shots leave from.
-            if (standing) {
-                EXPECT_LT(glm::distance(part("Flash").position(), muzzle_at), 0.3f) << t;
-            }
+            EXPECT_LT(glm::distance(part("Flash").position(), muzzle_at), 0.3f) << t;
         });
     }
 }

@@ -159,14 +159,16 @@ def idle():
 
 
 def crouch():
-    # Down behind cover: hips low and back, the body bent over the knees, the left knee up.
+    # Braced low behind cover: knees bent, hips down and back, leaning over the left knee. Only
+    # as low as keeps the head inside its zone, which stays where it is: a player who sees a
+    # head can hit it, and none is hit where no head shows.
     def at(ph):
         breath = math.sin(2 * math.pi * ph)
-        return pose(hips=(0, -.4, -.1), hips_turn=rot(X, 28), spine=rot(X, -12 + breath),
-                    neck=rot(X, -10), rifle=(0, .02, 0),
-                    feet=(B.add(B.mirrored(B.ANKLE, -1), (-.04, 0, .22)),
-                          B.add(B.ANKLE, (.04, .04, -.28))),
-                    foot_turns=(IDENTITY, rot(X, 35)))
+        return pose(hips=(0, -.13, -.05), hips_turn=rot(X, 10), spine=rot(X, -2 + breath),
+                    neck=rot(X, -6), rifle=(0, .02, 0),
+                    feet=(B.add(B.mirrored(B.ANKLE, -1), (-.04, 0, .16)),
+                          B.add(B.ANKLE, (.04, 0, -.16))),
+                    foot_turns=(IDENTITY, rot(X, 10)))
     return clip("crouch", sampled(2.4, 2, at))
 
 
