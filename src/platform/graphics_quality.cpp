@@ -12,8 +12,8 @@ namespace {
 constexpr std::array<GraphicsPreset, 3> kPresets{{
     // resolution, effects, decals, surface detail, anisotropy, shadow map
     {0.6f, 0.4f, 0.3f, false, 1.f, 0},    // low
-    {0.8f, 0.7f, 0.6f, true, 2.f, 1024},  // medium
-    {1.f, 1.f, 1.f, true, 8.f, 2048},     // high
+    {0.8f, 0.7f, 0.6f, true, 1.f, 1024},  // medium
+    {1.f, 1.f, 1.f, true, 4.f, 2048},     // high
 }};
 
 }  // namespace

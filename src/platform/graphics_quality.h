@@ -28,7 +28,9 @@ struct GraphicsPreset {
     // as flat as its mesh.
     bool surface_detail = true;
     // How far textures seen at a grazing angle are kept sharp (1: plain trilinear filtering);
-    // the driver's own limit caps it.
+    // the driver's own limit caps it. It costs a phone's GPU memory bandwidth and a software
+    // renderer dearly (under Mesa's llvmpipe a medium frame at 1280x720 took 47 ms at 2x,
+    // 16 ms at 1x), so only high, the desktop's quality, has it.
     float anisotropy = 8.f;
     // Side in texels of the sun's shadow map, over a box of the world around the eye; 0: no
     // shadow map, and soft dark patches lie under soldiers and props instead.

@@ -40,12 +40,15 @@ TEST_F(GraphicsQualityTest, EachPresetDrawsLessThanTheOneAboveAndHighDrawsEveryt
     EXPECT_EQ(high.decal_lifetime, 1.f);
     EXPECT_TRUE(high.surface_detail);
     EXPECT_FALSE(low.surface_detail) << "low lights surfaces flat";
+    // Anisotropic filtering costs a phone's GPU (and a software renderer) dearly: only high,
+    // the desktop's quality, has it.
     EXPECT_EQ(low.anisotropy, 1.f) << "low filters plainly";
+    EXPECT_EQ(medium.anisotropy, 1.f) << "medium, the browser's, filters plainly";
+    EXPECT_GT(high.anisotropy, 1.f);
     for (auto [lower, upper] : {std::pair{&low, &medium}, {&medium, &high}}) {
         EXPECT_LT(lower->resolution_scale, upper->resolution_scale);
         EXPECT_LT(lower->effects_density, upper->effects_density);
         EXPECT_LT(lower->decal_lifetime, upper->decal_lifetime);
-        EXPECT_LT(lower->anisotropy, upper->anisotropy);
         EXPECT_LT(lower->shadow_map_size, upper->shadow_map_size);
     }
     EXPECT_EQ(low.shadow_map_size, 0) << "low lays soft patches instead of a shadow map";
