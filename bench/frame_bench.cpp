@@ -2,11 +2,16 @@
 // tiles, 60 boxes of cover, a mission's 13 enemy soldiers on the navigation mesh, and the
 // player walking and turning (character controller, FpsC, LookControl) from scripted input.
 // Each step is a 60 Hz frame; the soldiers have been fighting for a while before the clock
-// starts. The median of the repetitions is the figure to watch (aim: under 2 ms).
+// starts. The median of the repetitions is the figure to watch (aim: under 2 ms). Every heap
+// allocation of the binary is counted, so the allocations a steady frame makes show beside its
+// time (aim: none).
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 #include "actors/fps_controller.h"
@@ -21,6 +26,25 @@
 #include "platform/physics/physics.h"
 #include "runtime_fixture.h"
 #include "soldiers.h"
+
+namespace {
+
+std::atomic<int64_t> g_allocations{0};
+
+}  // namespace
+
+// Counting, then the C library's: the replaceable forms every other form of new reaches. GCC
+// takes the free() inside a replacement delete for a mismatch with new; here they are the pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace sp {
 namespace {
@@ -75,7 +99,11 @@ struct Level {
 void BM_MissionFrame(benchmark::State& state) {
     Level level;
     const Vec3 from = level.player->position();
+    const int64_t allocations_before = g_allocations.load();
     for (auto _ : state) level.step();
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocations_before) /
+        static_cast<double>(state.iterations());
     // Shown so a quiet level (nobody fighting, the player stuck) is noticed, not measured.
     int fighting = 0;
     for (GameObject* s : level.rt->roots())
