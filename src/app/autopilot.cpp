@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "app/pause_key.h"
 #include "app/shown_buttons.h"
@@ -275,10 +276,16 @@ void Autopilot::count_hits(const GameManager& manager) {
 
 void Autopilot::mission(GameManager& manager) {
     ScriptedInput& in = Input::of(rt_)->scripted();
-    const ShownButtons buttons(rt_);
+    // Gathering the buttons walks the whole screen: most mission frames press none, so only
+    // a frame about to press gathers them.
+    std::optional<ShownButtons> shown_now;
+    const auto buttons = [&]() -> const ShownButtons& {
+        if (!shown_now) shown_now.emplace(rt_);
+        return *shown_now;
+    };
     if (!playing_) {
         Fighter::release(in);
-        leave_mission(manager, buttons);
+        leave_mission(manager, buttons());
         return;
     }
     if (!ended_) {
@@ -296,7 +303,7 @@ void Autopilot::mission(GameManager& manager) {
         Fighter::release(in);
         if (owe_next_) {
             if (rt_.time().unscaled_time() - idle_since_ < kReadResults) return;
-            if (press(buttons, manager_call(game_mode(visit_.mode).next_button))) {
+            if (press(buttons(), manager_call(game_mode(visit_.mode).next_button))) {
                 owe_next_ = false;
                 skip_locked();
                 next_pressed_ = true;
@@ -310,22 +317,23 @@ void Autopilot::mission(GameManager& manager) {
             }
             return;
         }
-        if (!next_pressed_) leave_mission(manager, buttons);
+        if (!next_pressed_) leave_mission(manager, buttons());
         return;
     }
     if (shown(manager.pause)) {
         Fighter::release(in);
-        if (!press(buttons, manager_call("resume"))) wait_or_give_up("resume button");
+        if (!press(buttons(), manager_call("resume"))) wait_or_give_up("resume button");
         return;
     }
     idle_since_ = rt_.time().unscaled_time();
     if (plan_.passive) {
         // Not firing means the gun's own automatic fire too: its toggle goes off.
         Fighter::release(in);
-        if (match::auto_fire()) press(buttons, manager_call("noauto"));
+        if (match::auto_fire()) press(buttons(), manager_call("noauto"));
         return;
     }
-    if (fighter_.final_shot_ready() && press(buttons, ButtonCall::without_arg(kManager, "Fire2"))) {
+    if (fighter_.final_shot_ready() &&
+        press(buttons(), ButtonCall::without_arg(kManager, "Fire2"))) {
         Fighter::release(in);
         return;
     }

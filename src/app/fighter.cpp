@@ -87,6 +87,7 @@ void Fighter::reset() {
     mesh_asked_ = false;
     aiming_ = false;
     turned_ = 0.f;
+    aim_frame_ = UINT64_MAX;
     walk_check_at_ = -1;
     progress_at_ = -1;
 }
@@ -206,13 +207,17 @@ void Fighter::turn(ScriptedInput& in, const GameObject& player, const Camera& ca
     in.add_look(Vec2(turn_yaw / degrees_per_pixel, look->invertY ? -pixels_up : pixels_up));
 }
 
-std::optional<Fighter::Aim> Fighter::aimed_enemy() {
+std::optional<Fighter::Aim> Fighter::aimed_enemy() const {
+    const uint64_t frame = rt_.time().frame_count();
+    if (aim_frame_ == frame) return aim_;
+    aim_frame_ = frame;
+    aim_.reset();
     const Camera* camera = Camera::main();
-    if (!camera) return std::nullopt;
+    if (!camera) return aim_;
     const Ray aim = camera->viewport_point_to_ray(Vec2(0.5f, 0.5f));
     const RayHit hit = physics::raycast(aim.origin, aim.direction, Weapon::kAimDistance);
-    if (!hit || !is_enemy_zone(*hit.hit_object())) return std::nullopt;
-    return Aim{hit.hit_object(), hit.distance};
+    if (hit && is_enemy_zone(*hit.hit_object())) aim_ = Aim{hit.hit_object(), hit.distance};
+    return aim_;
 }
 
 bool Fighter::final_shot_ready() const {

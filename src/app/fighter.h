@@ -56,7 +56,9 @@ private:
         GameObject* zone = nullptr;
         float distance = 0.f;
     };
-    static std::optional<Aim> aimed_enemy();
+    // The final shot's check and the trigger ask in the same frame, with nothing moved
+    // between: one ray a frame serves both.
+    std::optional<Aim> aimed_enemy() const;
     void walk(ScriptedInput& in, const GameObject& player, const Camera& camera);
 
     Runtime& rt_;
@@ -71,6 +73,8 @@ private:
     // The last kill seen, and when: a fight without one for long is taken closer.
     int32_t kills_seen_ = 0;
     double progress_at_ = -1;
+    mutable std::optional<Aim> aim_;
+    mutable uint64_t aim_frame_ = UINT64_MAX;  // the frame aim_ was cast in
     // Stuck while walking: where the player was when the last check began.
     Vec3 walk_check_from_{0.f};
     double walk_check_at_ = -1;
