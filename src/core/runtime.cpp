@@ -260,9 +260,7 @@ void Runtime::unstage(GameObject& obj) {
 }
 
 GameObject* Runtime::find_with_tag(std::string_view tag) const {
-    auto it = by_tag_.find(std::string(tag));
-    if (it == by_tag_.end()) return nullptr;
-    return it->second.find_if([](const GameObject& g) { return g.active_in_hierarchy_; });
+    return find_with_tag_if(tag, [](const GameObject&) { return true; });
 }
 
 std::vector<GameObject*> Runtime::find_all_with_tag(std::string_view tag) const {

@@ -103,6 +103,10 @@ public:
         return slots_[index].object;
     }
     GameObject* find_with_tag(std::string_view tag) const;
+    // The first active object with the tag, in the order they took it, that pred(const
+    // GameObject&) accepts; builds nothing, so per-frame lookups stay off the heap.
+    template <class P>
+    GameObject* find_with_tag_if(std::string_view tag, P&& pred) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
     int count_with_tag(std::string_view tag) const;
     GameObject* find_by_name(std::string_view name, bool include_inactive = false) const;
@@ -235,6 +239,14 @@ private:
     std::string failure_;
     uint64_t placement_epoch_ = 0, placement_counter_ = 0;
 };
+
+template <class P>
+GameObject* Runtime::find_with_tag_if(std::string_view tag, P&& pred) const {
+    auto it = by_tag_.find(std::string(tag));
+    if (it == by_tag_.end()) return nullptr;
+    return it->second.find_if(
+        [&](const GameObject& g) { return g.active_in_hierarchy() && pred(g); });
+}
 
 template <class T>
 T& Runtime::add_service(std::unique_ptr<T> service) {
