@@ -231,6 +231,20 @@ private:
     size_t kind_holes_ = 0;
     std::vector<Component*> start_queue_;
 
+    // The room a spawn works in, kept between spawns so a steady stream of them (bullets)
+    // does not allocate it each time. A spawn takes it and gives it back before any callback
+    // runs, so a spawn from a callback simply works in room of its own.
+    struct SpawnRoom {
+        struct Item {
+            const GameObject* from;
+            GameObject* to_parent;
+        };
+        std::vector<Item> todo;
+        std::vector<std::pair<const GameObject*, GameObject*>> copies;  // original, copy
+        std::vector<std::pair<uint64_t, ObjRef>> remap;  // original's key, copy; sorted by key
+    };
+    SpawnRoom spawn_room_;
+
     std::vector<ObjRef> pending_removals_;
     std::vector<DelayedRemoval> delayed_removals_;
     std::unordered_map<int, SceneSource> scenes_;
