@@ -74,8 +74,8 @@ void CoverFinder::rebuild(Vec3 around) {
     };
 
     const float reach = search_radius + std::max(spacing, 1.f);
-    for (Collider* c :
-         physics::overlap_sphere(around, reach, kDefaultRaycastLayers, TriggerHits::ignore)) {
+    physics::overlap_sphere(around, reach, kDefaultRaycastLayers, TriggerHits::ignore, nearby_);
+    for (Collider* c : nearby_) {
         auto* box = dynamic_cast<BoxCollider*>(c);
         if (!box || !ai::is_placed_solid(*box)) continue;
         const GameObject& o = box->object();

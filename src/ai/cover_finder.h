@@ -57,6 +57,7 @@ private:
     void refresh_candidates();
     void rebuild(Vec3 around);
     std::vector<Candidate> candidates_;
+    std::vector<Collider*> nearby_;  // room for rebuild's sphere query, kept between them
     Vec3 built_at_{0.f};
     int built_for_mesh_ = -1;
     bool built_ = false;

@@ -288,11 +288,8 @@ bool SoldierBehaviour::choose_target() {
     };
     if (!in_play(target_.get())) target_ = nullptr;
 
-    struct Option {
-        float distance;
-        GameObject* object;
-    };
-    std::vector<Option> options;
+    std::vector<TargetOption>& options = target_options_;
+    options.clear();
     if (side == Side::enemy) {
         if (GameObject* player = rt.find_with_tag("Player"); in_play(player))
             options.push_back({glm::length(player->position() - here), player});
@@ -305,7 +302,7 @@ bool SoldierBehaviour::choose_target() {
         if (d <= sight_range) options.push_back({d, &g});
     }
     std::sort(options.begin(), options.end(),
-              [](const Option& a, const Option& b) { return a.distance < b.distance; });
+              [](const TargetOption& a, const TargetOption& b) { return a.distance < b.distance; });
 
     GameObject* current = target_.get();
     auto visible = [&](GameObject& g) {
@@ -316,7 +313,7 @@ bool SoldierBehaviour::choose_target() {
 
     GameObject* best = nullptr;
     int rays = 0;
-    for (const Option& o : options) {
+    for (const TargetOption& o : options) {
         if (o.distance > sight_range || rays >= kMaxSightRays) break;
         if (current_visible && o.distance >= current_distance * kSwitchShare) break;
         if (o.object == current) continue;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "ai/cover_finder.h"
 #include "ai/side.h"
@@ -129,6 +130,12 @@ private:
            next_flank_check_ = 0, next_shot_ = 0;
     ObjRef target_;
     bool target_visible_ = false;
+    // Who choose_target weighs, nearest first; kept so a look round allocates nothing.
+    struct TargetOption {
+        float distance;
+        GameObject* object;
+    };
+    std::vector<TargetOption> target_options_;
     Vec3 last_known_{0.f};
     std::optional<CoverSpot> cover_;
     int shots_left_ = 0, bursts_here_ = 0, bursts_before_move_ = 3, blind_peeks_ = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "core/fields.h"
@@ -135,30 +134,36 @@ ObjectList& Runtime::tag_list(const std::string& tag) {
 }
 
 namespace {
+// References into the original tree, sent to the copy; `pairs` sorted by key.
 class TreeRemap final : public RefRemap {
 public:
-    std::unordered_map<uint64_t, ObjRef> map_;
+    explicit TreeRemap(const std::vector<std::pair<uint64_t, ObjRef>>& pairs) : pairs_(pairs) {}
     static uint64_t key(ObjRef r) { return (uint64_t(r.index()) << 32) | r.serial(); }
     ObjRef map(ObjRef r) const override {
-        auto it = map_.find(key(r));
-        return it == map_.end() ? r : it->second;
+        const uint64_t k = key(r);
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), k,
+                                   [](const auto& p, uint64_t want) { return p.first < want; });
+        return it != pairs_.end() && it->first == k ? it->second : r;
     }
+
+private:
+    const std::vector<std::pair<uint64_t, ObjRef>>& pairs_;
 };
 }  // namespace
 
 GameObject& Runtime::spawn(const GameObject& original, Vec3 position, Quat rotation,
                            GameObject* parent) {
-    TreeRemap remap;
-    std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+    SpawnRoom room = std::move(spawn_room_);
+    room.todo.clear();
+    room.copies.clear();
+    room.remap.clear();
+    auto& todo = room.todo;
+    auto& pairs = room.copies;
 
     // Copy the tree's objects first (staged, so no callback runs before every field is set).
-    struct Item {
-        const GameObject* from;
-        GameObject* to_parent;
-    };
-    std::vector<Item> todo{{&original, nullptr}};
+    todo.push_back({&original, nullptr});
     while (!todo.empty()) {
-        Item it = todo.back();
+        SpawnRoom::Item it = todo.back();
         todo.pop_back();
         GameObject& copy = new_object(it.from->name_, nullptr, true);
         if (it.to_parent) reparent(copy, it.to_parent);
@@ -168,11 +173,14 @@ GameObject& Runtime::spawn(const GameObject& original, Vec3 position, Quat rotat
         copy.local_position_ = it.from->local_position_;
         copy.local_rotation_ = it.from->local_rotation_;
         copy.local_scale_ = it.from->local_scale_;
-        remap.map_[TreeRemap::key(it.from->ref())] = copy.ref();
+        room.remap.emplace_back(TreeRemap::key(it.from->ref()), copy.ref());
         pairs.emplace_back(it.from, &copy);
         for (auto c = it.from->children_.rbegin(); c != it.from->children_.rend(); ++c)
             todo.push_back({*c, &copy});
     }
+    std::sort(room.remap.begin(), room.remap.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const TreeRemap remap(room.remap);
     // Then their components, with references remapped into the copy.
     for (auto& [from, to] : pairs) {
         for (const auto& src : from->components_) {
@@ -191,6 +199,7 @@ GameObject& Runtime::spawn(const GameObject& original, Vec3 position, Quat rotat
     if (parent) reparent(root, parent);
     root.set_position_and_rotation(position, rotation);
     for (auto& [from, to] : pairs) to->staged_ = false;
+    spawn_room_ = std::move(room);
     root.refresh_active();
     return root;
 }
@@ -260,9 +269,7 @@ void Runtime::unstage(GameObject& obj) {
 }
 
 GameObject* Runtime::find_with_tag(std::string_view tag) const {
-    auto it = by_tag_.find(std::string(tag));
-    if (it == by_tag_.end()) return nullptr;
-    return it->second.find_if([](const GameObject& g) { return g.active_in_hierarchy_; });
+    return find_with_tag_if(tag, [](const GameObject&) { return true; });
 }
 
 std::vector<GameObject*> Runtime::find_all_with_tag(std::string_view tag) const {

@@ -103,6 +103,10 @@ public:
         return slots_[index].object;
     }
     GameObject* find_with_tag(std::string_view tag) const;
+    // The first active object with the tag, in the order they took it, that pred(const
+    // GameObject&) accepts; builds nothing, so per-frame lookups stay off the heap.
+    template <class P>
+    GameObject* find_with_tag_if(std::string_view tag, P&& pred) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
     int count_with_tag(std::string_view tag) const;
     GameObject* find_by_name(std::string_view name, bool include_inactive = false) const;
@@ -227,6 +231,20 @@ private:
     size_t kind_holes_ = 0;
     std::vector<Component*> start_queue_;
 
+    // The room a spawn works in, kept between spawns so a steady stream of them (bullets)
+    // does not allocate it each time. A spawn takes it and gives it back before any callback
+    // runs, so a spawn from a callback simply works in room of its own.
+    struct SpawnRoom {
+        struct Item {
+            const GameObject* from;
+            GameObject* to_parent;
+        };
+        std::vector<Item> todo;
+        std::vector<std::pair<const GameObject*, GameObject*>> copies;  // original, copy
+        std::vector<std::pair<uint64_t, ObjRef>> remap;  // original's key, copy; sorted by key
+    };
+    SpawnRoom spawn_room_;
+
     std::vector<ObjRef> pending_removals_;
     std::vector<DelayedRemoval> delayed_removals_;
     std::unordered_map<int, SceneSource> scenes_;
@@ -235,6 +253,14 @@ private:
     std::string failure_;
     uint64_t placement_epoch_ = 0, placement_counter_ = 0;
 };
+
+template <class P>
+GameObject* Runtime::find_with_tag_if(std::string_view tag, P&& pred) const {
+    auto it = by_tag_.find(std::string(tag));
+    if (it == by_tag_.end()) return nullptr;
+    return it->second.find_if(
+        [&](const GameObject& g) { return g.active_in_hierarchy() && pred(g); });
+}
 
 template <class T>
 T& Runtime::add_service(std::unique_ptr<T> service) {

@@ -14,10 +14,17 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
 Camera* Camera::main() {
     Runtime* rt = Runtime::current();
     if (!rt) return nullptr;
-    for (GameObject* g : rt->find_all_with_tag("MainCamera"))
-        for (Camera* c : g->get_components<Camera>())
-            if (c->enabled()) return c;
-    return nullptr;
+    // Called several times a frame: walks the tag's list and the components in place.
+    Camera* found = nullptr;
+    rt->find_with_tag_if("MainCamera", [&](const GameObject& g) {
+        for (const auto& c : g.components())
+            if (Camera* cam = component_as<Camera>(c.get()); cam && cam->enabled()) {
+                found = cam;
+                return true;
+            }
+        return false;
+    });
+    return found;
 }
 
 int Camera::pixel_width() const { return runtime().screen_width(); }

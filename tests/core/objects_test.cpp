@@ -249,6 +249,53 @@ TEST_F(ObjectsTest, TemplateCopyRemapsReferencesInsideTheTree) {
     EXPECT_EQ(link.inside.get(), &head);
 }
 
+// Spawns one after another, and one started from a callback of another, each remap only
+// their own tree: nothing of an earlier or an outer spawn's mapping leaks into them.
+struct SpawnsOnCreate : Component {
+    ObjRef what;
+    ObjRef spawned;
+    static void describe(TypeBuilder<SpawnsOnCreate>& t) { t.field("what", &SpawnsOnCreate::what); }
+    void on_create() override {
+        if (what) spawned = runtime().spawn(*what.get());
+    }
+};
+
+TEST_F(ObjectsTest, EachSpawnRemapsOnlyItsOwnTree) {
+    TypeRegistry::global().add<Linker>("Linker");
+    TypeRegistry::global().add<SpawnsOnCreate>("SpawnsOnCreate");
+    GameObject& first = rt().create_template("first");
+    GameObject& first_part = rt().create_object("part", &first);
+    first.add_component<Linker>().inside = first_part;
+    rt().spawn(first);
+
+    // A template pointing at the first one's part, which is outside its own tree.
+    GameObject& second = rt().create_template("second");
+    GameObject& second_part = rt().create_object("part", &second);
+    Linker& second_link = second.add_component<Linker>();
+    second_link.inside = second_part;
+    second_link.outside = first_part;
+    // An outer template whose copy spawns the second one as it is created.
+    GameObject& outer = rt().create_template("outer");
+    GameObject& outer_part = rt().create_object("part", &outer);
+    outer.add_component<Linker>().inside = outer_part;
+    outer.add_component<SpawnsOnCreate>().what = second;
+
+    GameObject& outer_copy = rt().spawn(outer);
+    GameObject* second_copy = outer_copy.get_component<SpawnsOnCreate>()->spawned.get();
+    ASSERT_NE(second_copy, nullptr);
+    ASSERT_EQ(second_copy->children().size(), 1u);
+    const Linker* l = second_copy->get_component<Linker>();
+    EXPECT_EQ(l->inside.get(), second_copy->children()[0]);
+    EXPECT_EQ(l->outside.get(), &first_part) << "outside its tree: left as it was";
+    ASSERT_EQ(outer_copy.children().size(), 1u);
+    EXPECT_EQ(outer_copy.get_component<Linker>()->inside.get(), outer_copy.children()[0]);
+
+    GameObject& again = rt().spawn(second);  // after the nested one, the room is reused
+    ASSERT_EQ(again.children().size(), 1u);
+    EXPECT_EQ(again.get_component<Linker>()->inside.get(), again.children()[0]);
+    EXPECT_EQ(again.get_component<Linker>()->outside.get(), &first_part);
+}
+
 // Messages name a field by its value, as the scene data names it.
 TEST_F(ObjectsTest, AFieldIsNamedByItsValue) {
     TypeRegistry::global().add<Linker>("Linker");

@@ -31,6 +31,32 @@ TEST_F(CameraTest, MainCameraIsTheActiveTaggedOne) {
     EXPECT_EQ(Camera::main(), nullptr);
 }
 
+// Tagged objects in the order they took the tag, and on each its cameras in order: the
+// first enabled camera wins, whatever stands before it.
+TEST_F(CameraTest, MainCameraIsTheFirstEnabledCameraOnTheTaggedObjects) {
+    GameObject& second = rt().create_object("second");
+    second.set_tag("MainCamera");
+    Camera& second_a = second.add_component<Camera>();
+    Camera& second_b = second.add_component<Camera>();
+    GameObject& bare = rt().create_object("bare");  // tagged, with no camera on it
+    bare.set_tag("MainCamera");
+
+    Camera& cam_b = cam->object().add_component<Camera>();
+    EXPECT_EQ(Camera::main(), cam);
+    cam->set_enabled(false);
+    EXPECT_EQ(Camera::main(), &cam_b);  // the next camera on the same object
+    cam_b.set_enabled(false);
+    EXPECT_EQ(Camera::main(), &second_a);  // then the next tagged object
+    second_a.set_enabled(false);
+    EXPECT_EQ(Camera::main(), &second_b);
+    cam->set_enabled(true);
+    EXPECT_EQ(Camera::main(), cam);
+    cam->object().set_active(false);  // an inactive object's cameras do not count
+    EXPECT_EQ(Camera::main(), &second_b);
+    second_b.set_enabled(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+}
+
 TEST_F(CameraTest, CentreRayIsTheForwardAxisFromTheNearPlane) {
     Ray r = cam->viewport_point_to_ray(Vec2(0.5f, 0.5f));
     expect_close(r.direction, cam->object().forward());

@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/game_time.h"
 #include "core/runtime.h"
@@ -58,8 +59,9 @@ Input* Input::of(Runtime& rt) { return rt.service<Input>(); }
 
 void Input::begin_frame(Runtime& rt) {
     time_ = &rt.time();
-    before_ = std::move(now_);
-    now_ = InputFrame{};
+    // The frame before last is handed back to be written over: its maps' nodes and its lists'
+    // room are reused, so a steady frame samples without touching the heap.
+    std::swap(before_, now_);
     source_->sample(now_);
     primary_press_taken_ = false;
     for (int b = 0; b < 3; ++b) {

@@ -96,6 +96,7 @@ struct InputFrame {
 class InputSource {
 public:
     virtual ~InputSource() = default;
+    // Writes the whole of `frame`, which holds an older frame's state when it comes in.
     virtual void sample(InputFrame& frame) = 0;
 };
 

@@ -6,8 +6,8 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -60,6 +60,30 @@ struct DynamicPairsOnly final : btOverlapFilterCallback {
     }
 };
 
+// Pairs of collider creation orders, kept sorted in a vector: the few contacts of a step fit
+// in room that stays allocated from step to step, where a tree would allocate a node apiece.
+class PairSet {
+public:
+    using Pair = std::pair<uint64_t, uint64_t>;
+    // False when the pair was already in.
+    bool insert(Pair p) {
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), p);
+        if (it != pairs_.end() && *it == p) return false;
+        pairs_.insert(it, p);
+        return true;
+    }
+    bool contains(Pair p) const { return std::binary_search(pairs_.begin(), pairs_.end(), p); }
+    // Drops every pair with `order` on either side.
+    void forget(uint64_t order) {
+        std::erase_if(pairs_, [&](const Pair& p) { return p.first == order || p.second == order; });
+    }
+    void clear() { pairs_.clear(); }
+    void swap(PairSet& other) noexcept { pairs_.swap(other.pairs_); }
+
+private:
+    std::vector<Pair> pairs_;
+};
+
 struct PhysicsWorld::Impl {
     Impl();
     DynamicPairsOnly pair_filter;
@@ -75,8 +99,8 @@ struct PhysicsWorld::Impl {
     uint64_t membership = 0;           // see PhysicsWorld::membership
     uint64_t synced_epoch = ~0ull;
 
-    using Pair = std::pair<uint64_t, uint64_t>;  // collider creation orders
-    std::set<Pair> touching, overlapping;        // contacts and trigger overlaps last step
+    using Pair = PairSet::Pair;
+    PairSet touching, overlapping;  // contacts and trigger overlaps last step
     int fixed_tree_built = 0;  // leaves of the broadphase's fixed tree when last rebuilt
     // Broadphase nodes a ray cast still has to visit, kept to spare an allocation per ray.
     std::vector<std::pair<const btDbvtNode*, float>> ray_stack;
@@ -94,8 +118,15 @@ struct PhysicsWorld::Impl {
     void step_engine(float step);
     // Bodies the engine moved take their objects along.
     void write_back();
-    std::vector<Touch> contacts_begun();
-    std::vector<Enter> trigger_enters();
+    // Fill touches_begun and enters_begun.
+    void contacts_begun();
+    void trigger_enters();
+    // What the step found, and the working room of finding it: kept from step to step so a
+    // steady step allocates nothing.
+    std::vector<Touch> touches_begun;
+    std::vector<Enter> enters_begun;
+    PairSet pairs_now;
+    std::vector<Collider*> overlaps_found;
 
     // The collider behind a hit on `obj` (child index for a body's compound shape).
     Collider* collider_of(const btCollisionObject* obj, int child_index) const;

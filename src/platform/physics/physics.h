@@ -223,6 +223,9 @@ RayHit raycast_as_placed(Vec3 origin, Vec3 direction, float max_distance,
 // Every collider overlapping the sphere (radius 0: containing the point), in creation order.
 std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask layers = kAllLayers,
                                       TriggerHits triggers = TriggerHits::collide);
+// The same into `out` (emptied first), for callers that ask often and keep its room.
+void overlap_sphere(Vec3 centre, float radius, LayerMask layers, TriggerHits triggers,
+                    std::vector<Collider*>& out);
 
 Vec3 gravity();
 
@@ -274,6 +277,8 @@ public:
                              TriggerHits triggers);
     std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask layers,
                                           TriggerHits triggers);
+    void overlap_sphere(Vec3 centre, float radius, LayerMask layers, TriggerHits triggers,
+                        std::vector<Collider*>& out);
     Vec3 gravity() const { return gravity_; }
     void set_gravity(Vec3 g);
 

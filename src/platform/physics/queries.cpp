@@ -241,7 +241,14 @@ RayHit PhysicsWorld::raycast_as_placed(Vec3 origin, Vec3 direction, float max_di
 std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, LayerMask layers,
                                                     TriggerHits triggers) {
     std::vector<Collider*> out;
-    if (!(radius >= 0.f) || layers == 0) return out;
+    overlap_sphere(centre, radius, layers, triggers, out);
+    return out;
+}
+
+void PhysicsWorld::overlap_sphere(Vec3 centre, float radius, LayerMask layers,
+                                  TriggerHits triggers, std::vector<Collider*>& out) {
+    out.clear();
+    if (!(radius >= 0.f) || layers == 0) return;
     impl_->sync_placements();
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
@@ -276,7 +283,6 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, L
     std::sort(out.begin(), out.end(),
               [](Collider* a, Collider* b) { return a->order() < b->order(); });
     out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
 }
 
 namespace {
@@ -360,6 +366,16 @@ std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask layer
     Runtime* rt = Runtime::current();
     PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
     return w ? w->overlap_sphere(centre, radius, layers, triggers) : std::vector<Collider*>{};
+}
+
+void overlap_sphere(Vec3 centre, float radius, LayerMask layers, TriggerHits triggers,
+                    std::vector<Collider*>& out) {
+    Runtime* rt = Runtime::current();
+    PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
+    if (w)
+        w->overlap_sphere(centre, radius, layers, triggers, out);
+    else
+        out.clear();
 }
 
 Vec3 gravity() {

@@ -266,12 +266,8 @@ void PhysicsWorld::remove_collider(Collider& c) {
     ci.shape.reset();
     ci.mesh_array.reset();
     // Re-enabled later, it enters its contacts again.
-    auto forget = [&](std::set<Impl::Pair>& pairs) {
-        for (auto it = pairs.begin(); it != pairs.end();)
-            it = (it->first == c.order() || it->second == c.order()) ? pairs.erase(it) : ++it;
-    };
-    forget(impl_->touching);
-    forget(impl_->overlapping);
+    impl_->touching.forget(c.order());
+    impl_->overlapping.forget(c.order());
 }
 
 void PhysicsWorld::add_body(Rigidbody& b) {
@@ -404,9 +400,9 @@ void PhysicsWorld::fixed_step(Runtime& rt, float step) {
     w.write_back();
     // Gathered first and delivered after, so callbacks that move or remove objects cannot
     // change what this step found.
-    const std::vector<Impl::Touch> touches = w.contacts_begun();
-    const std::vector<Impl::Enter> enters = w.trigger_enters();
-    deliver(enters, touches);
+    w.contacts_begun();
+    w.trigger_enters();
+    deliver(w.enters_begun, w.touches_begun);
 }
 
 void PhysicsWorld::Impl::apply_drag(float step) {
@@ -444,9 +440,11 @@ void PhysicsWorld::Impl::write_back() {
     synced_epoch = runtime->placement_epoch();
 }
 
-std::vector<PhysicsWorld::Impl::Touch> PhysicsWorld::Impl::contacts_begun() {
-    std::vector<Touch> touches;
-    std::set<Pair> now;
+void PhysicsWorld::Impl::contacts_begun() {
+    std::vector<Touch>& touches = touches_begun;
+    PairSet& now = pairs_now;
+    touches.clear();
+    now.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -466,21 +464,24 @@ std::vector<PhysicsWorld::Impl::Touch> PhysicsWorld::Impl::contacts_begun() {
         if (!c0 || !c1 || c0->object().removal_pending() || c1->object().removal_pending())
             continue;
         Pair key = std::minmax(c0->order(), c1->order());
-        if (!now.insert(key).second) continue;
-        if (!touching.count(key))
+        if (!now.insert(key)) continue;
+        if (!touching.contains(key))
             touches.push_back({c0, c1, to_vec(deepest->getPositionWorldOnB()),
                                to_vec(deepest->m_normalWorldOnB)});
     }
-    touching = std::move(now);
-    return touches;
+    touching.swap(now);
 }
 
-std::vector<PhysicsWorld::Impl::Enter> PhysicsWorld::Impl::trigger_enters() {
+void PhysicsWorld::Impl::trigger_enters() {
     // At least one side must move (a body or a character controller): two placed objects
     // never trigger each other.
-    std::vector<Enter> enters;
-    std::set<Pair> now;
-    for (Collider* t : std::vector<Collider*>(colliders)) {
+    std::vector<Enter>& enters = enters_begun;
+    PairSet& now = pairs_now;
+    enters.clear();
+    now.clear();
+    // Nothing here adds or removes colliders (callbacks come after), so the list is walked
+    // in place.
+    for (Collider* t : colliders) {
         if (!t->is_trigger || !queryable(*t, kAllLayers, TriggerHits::collide)) continue;
         const btCollisionObject* probe = t->impl()->object.get();
         if (!probe && t->impl()->body) probe = t->impl()->body->impl()->body.get();
@@ -489,7 +490,7 @@ std::vector<PhysicsWorld::Impl::Enter> PhysicsWorld::Impl::trigger_enters() {
             const Impl* w;
             const btCollisionObject* probe;
             Collider* trigger;
-            std::vector<Collider*> found;
+            std::vector<Collider*>* found;
             btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int,
                                      int ia, const btCollisionObjectWrapper* b, int,
                                      int ib) override {
@@ -498,15 +499,17 @@ std::vector<PhysicsWorld::Impl::Enter> PhysicsWorld::Impl::trigger_enters() {
                 if (mine != trigger) return 0;  // another child of the trigger's body
                 const btCollisionObject* other =
                     a_is_probe ? b->getCollisionObject() : a->getCollisionObject();
-                if (Collider* c = w->collider_of(other, a_is_probe ? ib : ia)) found.push_back(c);
+                if (Collider* c = w->collider_of(other, a_is_probe ? ib : ia)) found->push_back(c);
                 return 0;
             }
         } cb;
         cb.w = this;
         cb.probe = probe;
         cb.trigger = t;
+        cb.found = &overlaps_found;
+        overlaps_found.clear();
         world.contactTest(const_cast<btCollisionObject*>(probe), cb);
-        for (Collider* other : cb.found) {
+        for (Collider* other : overlaps_found) {
             if (other == t) continue;
             // Parts of one body do not trigger each other.
             if (t->attached_rigidbody() && other->attached_rigidbody() == t->attached_rigidbody())
@@ -514,12 +517,11 @@ std::vector<PhysicsWorld::Impl::Enter> PhysicsWorld::Impl::trigger_enters() {
             if (!queryable(*other, kAllLayers, TriggerHits::collide)) continue;
             if (!is_moving(*t) && !is_moving(*other)) continue;
             Pair key = std::minmax(t->order(), other->order());
-            if (!now.insert(key).second) continue;
-            if (!overlapping.count(key)) enters.emplace_back(t, other);
+            if (!now.insert(key)) continue;
+            if (!overlapping.contains(key)) enters.emplace_back(t, other);
         }
     }
-    overlapping = std::move(now);
-    return enters;
+    overlapping.swap(now);
 }
 
 // ---- what hits belong to -----------------------------------------------------------------
