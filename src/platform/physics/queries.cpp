@@ -347,31 +347,37 @@ std::vector<SolidShape> PhysicsWorld::solid_shapes() {
 
 namespace physics {
 
+namespace {
+
+// The running game's physics, if it has any.
+PhysicsWorld* current_world() {
+    Runtime* rt = Runtime::current();
+    return rt ? PhysicsWorld::of(*rt) : nullptr;
+}
+
+}  // namespace
+
 RayHit raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask layers,
                TriggerHits triggers) {
-    Runtime* rt = Runtime::current();
-    PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
+    PhysicsWorld* w = current_world();
     return w ? w->raycast(origin, direction, max_distance, layers, triggers) : RayHit{};
 }
 
 RayHit raycast_as_placed(Vec3 origin, Vec3 direction, float max_distance, LayerMask layers,
                          TriggerHits triggers) {
-    Runtime* rt = Runtime::current();
-    PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
+    PhysicsWorld* w = current_world();
     return w ? w->raycast_as_placed(origin, direction, max_distance, layers, triggers) : RayHit{};
 }
 
 std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, LayerMask layers,
                                       TriggerHits triggers) {
-    Runtime* rt = Runtime::current();
-    PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
+    PhysicsWorld* w = current_world();
     return w ? w->overlap_sphere(centre, radius, layers, triggers) : std::vector<Collider*>{};
 }
 
 void overlap_sphere(Vec3 centre, float radius, LayerMask layers, TriggerHits triggers,
                     std::vector<Collider*>& out) {
-    Runtime* rt = Runtime::current();
-    PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
+    PhysicsWorld* w = current_world();
     if (w)
         w->overlap_sphere(centre, radius, layers, triggers, out);
     else
@@ -379,8 +385,7 @@ void overlap_sphere(Vec3 centre, float radius, LayerMask layers, TriggerHits tri
 }
 
 Vec3 gravity() {
-    Runtime* rt = Runtime::current();
-    PhysicsWorld* w = rt ? PhysicsWorld::of(*rt) : nullptr;
+    PhysicsWorld* w = current_world();
     return w ? w->gravity() : Vec3(0.f, -9.81f, 0.f);
 }
 

@@ -3,14 +3,11 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <array>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 #include <string>
-#include <unordered_map>
 
 #include "core/game_time.h"
 #include "core/gui.h"
@@ -19,7 +16,6 @@
 #include "platform/camera.h"
 #include "platform/graphics_quality.h"
 #include "platform/input/input.h"
-#include "platform/physics/physics.h"
 #include "platform/render/effect_pass.h"
 #include "platform/render/gl.h"
 #include "platform/render/mesh_pass.h"
@@ -100,7 +96,6 @@ struct Renderer::State {
     ScaledView scaled_view;
     std::unique_ptr<SkyPass> sky_pass;
     SaveNotice notice;
-    DrawCounts last_counts;
     DrawCountTotals count_totals;
 
     explicit State(Runtime& r) : rt(r), textures(r) {}
@@ -419,11 +414,9 @@ void Renderer::draw(Runtime& rt) {
     if (offscreen) s.scaled_view.present(width, height);
     glDisable(GL_DEPTH_TEST);
     s.draw_ui();
-    s.last_counts = gl::frame_counts();
-    s.count_totals.add(s.last_counts);
+    s.count_totals.add(gl::frame_counts());
 }
 
-const DrawCounts& Renderer::last_frame_counts() const { return state_->last_counts; }
 const DrawCountTotals& Renderer::draw_count_totals() const { return state_->count_totals; }
 
 RgbaImage Renderer::read_frame() const {

@@ -31,8 +31,7 @@ public:
 
     void draw(Runtime& rt) override;
 
-    // What drawing asked of GL: in the last frame, and over every frame drawn.
-    const DrawCounts& last_frame_counts() const;
+    // What drawing asked of GL over every frame drawn.
     const DrawCountTotals& draw_count_totals() const;
 
 private:
