@@ -23,9 +23,9 @@ struct NavSettings {
     float agent_max_climb = 0.4f;  // steps an agent walks up
     float agent_max_slope = 45.f;  // degrees
     int max_agents = 512;
-    // Meshes kept for levels shown again; a mode's mission and the one before or after it
-    // replayed come back without a build.
-    int kept_meshes = 4;
+    // Meshes kept for levels shown again: a mode's 15 missions, each 10 to 40 KB of mesh and
+    // as much of triangles, all come back without a build.
+    int kept_meshes = 16;
 };
 
 class NavAgent;
