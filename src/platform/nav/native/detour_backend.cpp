@@ -1,12 +1,34 @@
 // The desktop build's navigation backend: Debian's Detour mesh queries and DetourCrowd.
 
+#include <DetourProximityGrid.h>
+
 #include <algorithm>
+#include <new>
 
 #include "platform/nav/native/recast_mesh.h"
 
 namespace sp::nav {
 
 namespace {
+
+// Items in the crowd's proximity grid; each agent files itself under at most four cells. Detour
+// sizes the grid's hash table by its crowd's size (4 x 512 items in 2048 buckets), so in a
+// dense fight a neighbour query walks past many agents of other cells sharing a bucket. A table
+// of this many buckets costs a 32 KB clear per step and saves most of that walk. Which agents a
+// query finds, and in which order, does not depend on the table's size: within one cell the
+// items keep the order they were filed in.
+constexpr int kProximityItems = 16384;
+static_assert(kProximityItems < 0xffff);  // the grid links its items by 16-bit index
+
+// The crowd's proximity grid made anew, with room for `items` items, and its cell size kept.
+bool widen_proximity_grid(dtCrowd& crowd, int items) {
+    // The crowd lends its grid out read-only; the crowd itself is not const, nor is its grid.
+    auto* grid = const_cast<dtProximityGrid*>(crowd.getGrid());
+    const float cell = grid->getCellSize();
+    grid->~dtProximityGrid();
+    new (grid) dtProximityGrid();
+    return grid->init(items, cell);
+}
 
 const float* ptr(const Vec3& v) { return &v.x; }
 Vec3 vec(const float* v) { return Vec3(v[0], v[1], v[2]); }
@@ -113,7 +135,8 @@ private:
         QueryPtr q(dtAllocNavMeshQuery());
         if (!q || dtStatusFailed(q->init(m->nav.get(), kQueryNodes))) return BuildOutcome::query;
         CrowdPtr c(dtAllocCrowd());
-        if (!c || !c->init(setup.max_agents, setup.max_agent_radius, m->nav.get()))
+        if (!c || !c->init(setup.max_agents, setup.max_agent_radius, m->nav.get()) ||
+            (4 * setup.max_agents < kProximityItems && !widen_proximity_grid(*c, kProximityItems)))
             return BuildOutcome::crowd;
         dtObstacleAvoidanceParams avoid = *c->getObstacleAvoidanceParams(0);
         avoid.velBias = setup.avoidance_velocity_bias;
