@@ -239,7 +239,6 @@ mergeInto(LibraryManager.library, {
     var made = function (o) { owned.push(o); return o; };
     var result = {polygons: 0, ctx: null, stage: 'voxelise', navMesh: null};
     var outcome, trouble = '';
-    RecastNav.clear(w);
     try {
       outcome = RecastNav.buildMesh(HEAPF32.subarray(verts >> 2, (verts >> 2) + 3 * nverts),
                                     HEAP32.subarray(tris >> 2, (tris >> 2) + 3 * ntris),
@@ -271,7 +270,6 @@ mergeInto(LibraryManager.library, {
     var w = RecastNav.worlds[h];
     var plan = JSON.parse(UTF8ToString(planJson));
     var result = {stage: 'query'};
-    RecastNav.clear(w);
     try {
       RecastNav.attach(w, RecastNav.meshes[mesh], plan, result);
     } catch (e) {
