@@ -3,6 +3,8 @@
 // - loading each scene by build index, alone and with its first frame, where a mission shows
 //   its level and the navigation world builds its mesh (aim: under 50 ms each). Missions load
 //   with the mode's last mission selected, the fullest one;
+// - a mission scene loaded again in the same game with its first frame, as on a replay: the
+//   level's mesh is the one kept from the first load;
 // - one fixed step of mode 1's last mission while it fights, with 13 live enemies (the
 //   mission's own and copies of its enemy templates at its spawn points), then 100 and 500
 //   spread over the walkable floor, to show the growth (aim: under 0.5 ms at 13).
@@ -82,6 +84,35 @@ void scene_load(benchmark::State& state, bool first_frame) {
     state.counters["mesh_builds"] = builds;  // a mission's first frame builds one
 }
 
+// The scene loaded once with its first frame before the measured loads, in the same game.
+void scene_reload(benchmark::State& state) {
+    const int scene = static_cast<int>(state.range(0));
+    Game game;
+    select_last_mission(scene);
+    if (!game.rt->load_scene_now(scene)) {
+        state.SkipWithError(game.rt->failure().c_str());
+        return;
+    }
+    game.rt->step_frame(kStep);
+    const NavigationWorld& nav = *NavigationWorld::of(*game.rt);
+    const int recast_builds = nav.builds() - nav.reuses(), reuses = nav.reuses();
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        const bool loaded = game.rt->load_scene_now(scene);
+        if (loaded) game.rt->step_frame(kStep);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        if (!loaded) {
+            state.SkipWithError(game.rt->failure().c_str());
+            break;
+        }
+    }
+    state.SetLabel(app::kSceneFiles[scene]);
+    // Every reload's mesh is the kept one: as many reuses as reloads, no Recast build.
+    state.counters["mesh_builds"] = nav.builds() - nav.reuses() - recast_builds;
+    state.counters["mesh_reuses"] = nav.reuses() - reuses;
+}
+
 void BM_SceneLoad(benchmark::State& state) { scene_load(state, false); }
 void BM_SceneLoadFirstFrame(benchmark::State& state) { scene_load(state, true); }
 BENCHMARK(BM_SceneLoad)
@@ -91,6 +122,13 @@ BENCHMARK(BM_SceneLoad)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneLoadFirstFrame)
     ->DenseRange(0, std::size(app::kSceneFiles) - 1)
+    ->ArgName("scene")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The mission scenes (2 to 5), replayed.
+void BM_SceneReloadFirstFrame(benchmark::State& state) { scene_reload(state); }
+BENCHMARK(BM_SceneReloadFirstFrame)
+    ->DenseRange(2, std::size(app::kSceneFiles) - 1)
     ->ArgName("scene")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

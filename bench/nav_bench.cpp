@@ -1,5 +1,6 @@
 // Navigation costs on a mission-sized level (120 x 120 m, 60 boxes of cover): one fixed step
-// of the crowd for a mission's 13 soldiers and for crowds of 100 and 500, and one mesh build.
+// of the crowd for a mission's 13 soldiers and for crowds of 100 and 500, one mesh build, and
+// the mesh of the same level shown again (kept from its build).
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,7 @@ struct Mission {
     GameObject* player = nullptr;
     std::mt19937 gen{11};
 
-    explicit Mission(int count) {
+    explicit Mission(int count, NavSettings settings = {}) {
         log::set_min_level(LogLevel::warn);  // no line per build in the timings
         register_physics_components();
         register_nav_components();
@@ -32,7 +33,7 @@ struct Mission {
         o.save_dir = dir.path();
         rt = test::make_headless_runtime(o);
         rt->add_service(std::make_unique<PhysicsWorld>());
-        nav = &rt->add_service(std::make_unique<NavigationWorld>());
+        nav = &rt->add_service(std::make_unique<NavigationWorld>(settings));
 
         bench::build_level(*rt, gen);
         player = &rt->create_object("player");
@@ -84,12 +85,24 @@ void BM_CrowdStepWhileThePlayerMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdStepWhileThePlayerMoves)->Arg(13)->Unit(benchmark::kMicrosecond);
 
+// Every rebuild a Recast build: no meshes kept.
 void BM_MeshBuild(benchmark::State& state) {
+    Mission m(0, NavSettings{.kept_meshes = 0});
+    for (auto _ : state) benchmark::DoNotOptimize(m.nav->rebuild(*m.rt));
+    state.counters["builds"] = m.nav->builds();
+    state.counters["reuses"] = m.nav->reuses();
+}
+BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMillisecond);
+
+// A mission restarted: the level's triangles read and matched, its kept mesh given a new query
+// and crowd.
+void BM_MeshOfALevelSeenBefore(benchmark::State& state) {
     Mission m(0);
     for (auto _ : state) benchmark::DoNotOptimize(m.nav->rebuild(*m.rt));
     state.counters["builds"] = m.nav->builds();
+    state.counters["reuses"] = m.nav->reuses();
 }
-BENCHMARK(BM_MeshBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshOfALevelSeenBefore)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sp

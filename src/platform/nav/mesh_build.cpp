@@ -44,6 +44,25 @@ const char* what_failed(BuildOutcome outcome) {
     return "the build failed";
 }
 
+// Logs why `outcome` left no mesh.
+void report(BuildOutcome outcome, int triangles, const CrowdSetup& crowd) {
+    switch (outcome) {
+        case BuildOutcome::built:
+            break;
+        case BuildOutcome::nothing_walkable:
+            log::warn("navigation: nothing in the level is walkable (", triangles,
+                      " triangles); no navigation mesh");
+            break;
+        case BuildOutcome::crowd:
+            log::error("navigation: no memory for a crowd of ", crowd.max_agents,
+                       " agents; no navigation mesh");
+            break;
+        default:
+            log::error("navigation: ", what_failed(outcome), "; no navigation mesh");
+            break;
+    }
+}
+
 }  // namespace
 
 std::optional<BuiltMesh> build_mesh(NavBackend& backend, const LevelGeometry& level,
@@ -63,22 +82,15 @@ std::optional<BuiltMesh> build_mesh(NavBackend& backend, const LevelGeometry& le
     if (!plan) return std::nullopt;
     const std::vector<FillColumn> fill = solid_fill(level, *plan, settings.agent_height);
     const BuildResult result = backend.build({level, *plan, fill}, crowd);
-    switch (result.outcome) {
-        case BuildOutcome::built:
-            return BuiltMesh{result.polygons, plan->cs};
-        case BuildOutcome::nothing_walkable:
-            log::warn("navigation: nothing in the level is walkable (", level.triangle_count(),
-                      " triangles); no navigation mesh");
-            break;
-        case BuildOutcome::crowd:
-            log::error("navigation: no memory for a crowd of ", crowd.max_agents,
-                       " agents; no navigation mesh");
-            break;
-        default:
-            log::error("navigation: ", what_failed(result.outcome), "; no navigation mesh");
-            break;
-    }
+    if (result.outcome == BuildOutcome::built) return BuiltMesh{result.polygons, plan->cs};
+    report(result.outcome, level.triangle_count(), crowd);
     return std::nullopt;
+}
+
+bool reuse_mesh(NavBackend& backend, std::shared_ptr<PackedMesh> mesh, const CrowdSetup& crowd) {
+    const BuildOutcome outcome = backend.reuse(std::move(mesh), crowd);
+    report(outcome, 0, crowd);
+    return outcome == BuildOutcome::built;
 }
 
 }  // namespace sp::nav

@@ -86,6 +86,13 @@ struct AgentState {
     Vec3 velocity{0.f};
 };
 
+// A built mesh as its backend holds it. Queries and crowds only read it, so one mesh can serve
+// the query and crowd of a later build of the same input (a level shown again).
+class PackedMesh {
+public:
+    virtual ~PackedMesh() = default;
+};
+
 class NavBackend {
 public:
     virtual ~NavBackend() = default;
@@ -93,6 +100,11 @@ public:
     // Replaces the mesh, its query and crowd with new ones built from `input`; on any failure
     // none is kept. Recast's own complaints go to the log.
     virtual BuildResult build(const MeshInput& input, const CrowdSetup& crowd) = 0;
+    // Replaces the mesh, its query and crowd with `mesh` (one this backend built) and a new
+    // query and crowd on it, just as build() leaves them; `built`, `query` or `crowd`.
+    virtual BuildOutcome reuse(std::shared_ptr<PackedMesh> mesh, const CrowdSetup& crowd) = 0;
+    // The mesh in use; null when there is none.
+    virtual std::shared_ptr<PackedMesh> mesh() const = 0;
     // Drops the mesh, the query and the crowd with its agents.
     virtual void clear() = 0;
     virtual bool has_mesh() const = 0;
@@ -127,5 +139,8 @@ struct BuiltMesh {
 // reason logged, when there is no mesh.
 std::optional<BuiltMesh> build_mesh(NavBackend& backend, const LevelGeometry& level,
                                     const NavSettings& settings, const CrowdSetup& crowd);
+// Puts a mesh `backend` built before back in use with a new query and crowd; false, with the
+// reason logged, when there is no room for them.
+bool reuse_mesh(NavBackend& backend, std::shared_ptr<PackedMesh> mesh, const CrowdSetup& crowd);
 
 }  // namespace sp::nav

@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "core/runtime.h"
+#include "platform/nav/mesh_cache.h"
 #include "platform/nav/nav_backend.h"
 #include "platform/physics/physics.h"
 
@@ -48,11 +49,14 @@ struct NavAgent::Impl {
 };
 
 struct NavigationWorld::Impl {
+    explicit Impl(const NavSettings& s) : settings(s), kept(s.kept_meshes) {}
+
     NavSettings settings;
+    nav::MeshCache kept;
     std::unique_ptr<nav::NavBackend> backend = nav::make_nav_backend();
     std::vector<NavAgent*> agents;  // enabled agents, in joining order
     nav::AgentObjects agent_objects;
-    int builds = 0;
+    int builds = 0, reuses = 0;
 
     // What the mesh was last built (or tried) from, and the cheap stamps last looked at.
     nav::LevelWatch watch;
@@ -117,17 +121,24 @@ struct NavigationWorld::Impl {
                                     .avoidance_divisions = 5,
                                     .avoidance_rings = 2,
                                     .avoidance_depth = 2};
-        const std::optional<nav::BuiltMesh> built =
-            nav::build_mesh(*backend, level, settings, crowd);
+        const nav::KeptMesh* found = kept.find(level);
+        std::optional<nav::BuiltMesh> built;
+        if (found) {
+            if (nav::reuse_mesh(*backend, found->mesh, crowd)) built = found->built;
+        } else {
+            built = nav::build_mesh(*backend, level, settings, crowd);
+            if (built) kept.keep(level, {backend->mesh(), *built});
+        }
         if (!built) return false;
         ++builds;
+        if (found) ++reuses;
         for (NavAgent* a : agents) place(*a);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
-        log::info("navigation: mesh built from ", level.triangle_count(), " triangles of ",
-                  level.colliders, " colliders: ", built->polygons, " polygons, cell ",
-                  built->cell_size, " m, in ", ms, " ms");
+        log::info("navigation: mesh ", found ? "of a level seen before reused for " : "built from ",
+                  level.triangle_count(), " triangles of ", level.colliders, " colliders: ",
+                  built->polygons, " polygons, cell ", built->cell_size, " m, in ", ms, " ms");
         return true;
     }
 
@@ -209,9 +220,8 @@ struct NavigationWorld::Impl {
 
 // ---- the world ---------------------------------------------------------------------------
 
-NavigationWorld::NavigationWorld(NavSettings settings) : impl_(std::make_unique<Impl>()) {
-    impl_->settings = settings;
-}
+NavigationWorld::NavigationWorld(NavSettings settings)
+    : impl_(std::make_unique<Impl>(settings)) {}
 
 NavigationWorld::~NavigationWorld() {
     for (NavAgent* a : impl_->agents) {
@@ -227,6 +237,8 @@ bool NavigationWorld::rebuild(Runtime& rt) { return impl_->build(rt); }
 bool NavigationWorld::has_mesh() const { return impl_->backend->has_mesh(); }
 
 int NavigationWorld::builds() const { return impl_->builds; }
+
+int NavigationWorld::reuses() const { return impl_->reuses; }
 
 std::optional<Vec3> NavigationWorld::nearest_point(Vec3 p, float reach) const {
     if (!(reach > 0.f) || !(reach <= kMaxCoordinate)) return std::nullopt;

@@ -1,8 +1,8 @@
 #pragma once
 // Navigation for the enemy soldiers: a navigation mesh built with Recast from the scene's
 // placed (static, solid) colliders, and agents moved by DetourCrowd. The mesh is rebuilt when
-// the placed geometry changes (a mission's level is shown); agents write their positions back
-// to their objects every fixed step.
+// the placed geometry changes (a mission's level is shown), or a kept one reused when the level
+// is one seen before; agents write their positions back to their objects every fixed step.
 
 #include <memory>
 #include <optional>
@@ -23,6 +23,9 @@ struct NavSettings {
     float agent_max_climb = 0.4f;  // steps an agent walks up
     float agent_max_slope = 45.f;  // degrees
     int max_agents = 512;
+    // Meshes kept for levels shown again: a mode's 15 missions, each 10 to 40 KB of mesh and
+    // as much of triangles, all come back without a build.
+    int kept_meshes = 16;
 };
 
 class NavAgent;
@@ -42,8 +45,10 @@ public:
     std::optional<Vec3> nearest_point(Vec3 p, float reach = 2.f) const;
     // Corner points of a walkable path (start and end included); empty when none.
     std::vector<Vec3> find_path(Vec3 from, Vec3 to) const;
-    // The number of mesh rebuilds so far (tests and logs).
+    // The number of meshes put in use so far, built or kept ones reused (tests and logs).
     int builds() const;
+    // How many of those were kept meshes, reused for a level seen before.
+    int reuses() const;
 
     void fixed_step(Runtime& rt, float step) override;
     void scene_unloading(Runtime& rt) override;

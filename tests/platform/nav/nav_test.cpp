@@ -28,9 +28,9 @@ struct Footprint {
 
 class NavTest : public test::PhysicsTest {
 protected:
-    NavTest() {
+    explicit NavTest(NavSettings settings = {}) {
         register_nav_components();
-        nav_ = &rt().add_service(std::make_unique<NavigationWorld>());
+        nav_ = &rt().add_service(std::make_unique<NavigationWorld>(settings));
     }
 
     NavigationWorld& nav() { return *nav_; }
@@ -695,6 +695,138 @@ TEST_F(NavRebuildTest, SceneUnloadClearsTheMeshAndTheNextSceneBuildsItsOwn) {
     EXPECT_TRUE(guard->on_mesh());
     step(200);
     EXPECT_TRUE(guard->arrived());
+}
+
+// ---- kept meshes for levels shown again ----------------------------------------------------
+
+// A world that keeps two meshes; its scene 1 is a floor with a crate at `crate` (none when
+// `crate_shown` is off) and a guard walking past it.
+class NavKeptMeshTest : public NavTest {
+protected:
+    NavKeptMeshTest() : NavTest(two_kept()) {
+        rt().register_scene(1, [this](Runtime&) {
+            floor();
+            if (crate_shown) box(Vec3(crate.x, 1, crate.z), Vec3(4, 2, 1), "crate");
+            agent(Vec3(-6, 0, -8), "guard").set_destination(Vec3(6, 0, 8));
+        });
+        rt().register_scene(2, [](Runtime&) {});
+    }
+    static NavSettings two_kept() {
+        NavSettings s;
+        s.kept_meshes = 2;
+        return s;
+    }
+
+    // What the level's mesh gives: paths between fixed points and the guard's first 150 steps.
+    struct Play {
+        std::vector<std::vector<Vec3>> paths;
+        std::vector<Vec3> guard;
+    };
+    // Scene 1 loaded afresh and played.
+    Play show() {
+        EXPECT_TRUE(rt().load_scene_now(1));
+        step();
+        Play p;
+        for (Vec3 from : {Vec3(-5, 0, -5), Vec3(0, 0, -6), Vec3(8, 0, 3)})
+            p.paths.push_back(nav().find_path(from, Vec3(1, 0, 6)));
+        NavAgent* guard = rt().find_by_name("guard")->get_component<NavAgent>();
+        for (int i = 0; i < 150; ++i) {
+            step();
+            p.guard.push_back(guard->object().position());
+        }
+        return p;
+    }
+
+    // Scene 1 loaded afresh; the path from in front of the crate to behind it.
+    std::vector<Vec3> path_past_the_crate() {
+        EXPECT_TRUE(rt().load_scene_now(1));
+        step();
+        return nav().find_path(Vec3(0, 0, -3), Vec3(0, 0, 3));
+    }
+
+    Vec3 crate{0, 0, 0};
+    bool crate_shown = true;
+};
+
+TEST_F(NavKeptMeshTest, ALevelShownAgainReusesItsMeshAndPlaysTheSameAndAChangedOneBuilds) {
+    struct Case {
+        const char* what;
+        Vec3 crate;
+        bool crate_shown;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"the same level loaded afresh", {0, 0, 0}, true, true},
+        {"the crate moved half a metre", {0.5f, 0, 0}, true, false},
+        {"the crate moved back", {0, 0, 0}, true, true},
+        {"no crate", {0, 0, 0}, false, false},
+    };
+    const Play first = show();
+    ASSERT_EQ(nav().builds(), 1);
+    ASSERT_EQ(nav().reuses(), 0);
+    ASSERT_FALSE(first.paths[1].empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        crate = c.crate;
+        crate_shown = c.crate_shown;
+        ASSERT_TRUE(rt().load_scene_now(2));
+        const int builds = nav().builds(), reuses = nav().reuses();
+        const Play again = show();
+        EXPECT_EQ(nav().builds(), builds + 1);
+        EXPECT_EQ(nav().reuses(), reuses + (c.reused ? 1 : 0));
+        // Over a reused mesh the paths and the walk are the very ones of the build.
+        if (c.reused) {
+            EXPECT_EQ(again.paths, first.paths);
+            EXPECT_EQ(again.guard, first.guard);
+        } else {
+            EXPECT_NE(again.paths, first.paths);
+        }
+        EXPECT_EQ(nav().nearest_point(Vec3(c.crate.x, 0, 0), 0.3f).has_value(), !c.crate_shown)
+            << "the crate's footprint is cut out where the crate now stands";
+    }
+}
+
+TEST_F(NavKeptMeshTest, TheLeastRecentlyUsedMeshIsDroppedPastTheBound) {
+    // Three levels, crates at x = -6, 0 and 6, shown in an order that walks the bound of two.
+    struct Showing {
+        float crate_x;
+        bool reused;
+    };
+    const Showing showings[] = {
+        {-6, false}, {0, false}, {6, false},  // the first one dropped for the third
+        {6, true},                            // kept: the last two
+        {-6, false},                          // dropped before: built, and 0 drops out
+        {6, true},  {0, false},
+    };
+    int reuses = 0;
+    for (const Showing& s : showings) {
+        SCOPED_TRACE(s.crate_x);
+        crate = Vec3(s.crate_x, 0, 0);
+        ASSERT_TRUE(rt().load_scene_now(2));
+        show();
+        reuses += s.reused ? 1 : 0;
+        EXPECT_EQ(nav().reuses(), reuses);
+    }
+    EXPECT_EQ(nav().builds(), 7);
+}
+
+TEST_F(NavKeptMeshTest, AReusedMeshLeadsAroundTheCrateAsTheBuildDid) {
+    // On either backend: from straight in front of the crate to straight behind it, the path
+    // turns at two of the crate's corners, grown by the agent's radius (in cells).
+    const std::vector<Vec3> built = path_past_the_crate();
+    ASSERT_TRUE(rt().load_scene_now(2));
+    const std::vector<Vec3> reused = path_past_the_crate();
+    ASSERT_EQ(nav().reuses(), 1);
+    ASSERT_EQ(reused, built);
+    ASSERT_EQ(built.size(), 4u);
+    for (size_t i : {1u, 2u}) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(std::abs(built[i].x), 2.4f, 0.3f);
+        EXPECT_NEAR(std::abs(built[i].z), 1.f, 0.3f);
+    }
+    EXPECT_EQ(built[2].x, built[1].x) << "along the crate's side";
+    EXPECT_LT(built[1].z, 0.f);
+    EXPECT_GT(built[2].z, 0.f);
 }
 
 TEST_F(NavTypeTest, NavAgentIsRegisteredWithItsFields) {

@@ -1,6 +1,9 @@
 // The desktop build's navigation backend: Debian's Detour mesh queries and DetourCrowd.
 
+#include <DetourProximityGrid.h>
+
 #include <algorithm>
+#include <new>
 
 #include "platform/nav/native/recast_mesh.h"
 
@@ -8,8 +11,32 @@ namespace sp::nav {
 
 namespace {
 
+// Items in the crowd's proximity grid; each agent files itself under at most four cells. Detour
+// sizes the grid's hash table by its crowd's size (4 x 512 items in 2048 buckets), so in a
+// dense fight a neighbour query walks past many agents of other cells sharing a bucket. A table
+// of this many buckets costs a 32 KB clear per step and saves most of that walk. Which agents a
+// query finds, and in which order, does not depend on the table's size: within one cell the
+// items keep the order they were filed in.
+constexpr int kProximityItems = 16384;
+static_assert(kProximityItems < 0xffff);  // the grid links its items by 16-bit index
+
+// The crowd's proximity grid made anew, with room for `items` items, and its cell size kept.
+bool widen_proximity_grid(dtCrowd& crowd, int items) {
+    // The crowd lends its grid out read-only; the crowd itself is not const, nor is its grid.
+    auto* grid = const_cast<dtProximityGrid*>(crowd.getGrid());
+    const float cell = grid->getCellSize();
+    grid->~dtProximityGrid();
+    new (grid) dtProximityGrid();
+    return grid->init(items, cell);
+}
+
 const float* ptr(const Vec3& v) { return &v.x; }
 Vec3 vec(const float* v) { return Vec3(v[0], v[1], v[2]); }
+
+struct DetourMesh final : PackedMesh {
+    explicit DetourMesh(NavMeshPtr m) : nav(std::move(m)) {}
+    NavMeshPtr nav;
+};
 
 class DetourBackend final : public NavBackend {
 public:
@@ -18,23 +45,16 @@ public:
         BuildResult result;
         NavMeshPtr m = build_detour_mesh(input, result);
         if (!m) return result;
-        QueryPtr q(dtAllocNavMeshQuery());
-        if (!q || dtStatusFailed(q->init(m.get(), kQueryNodes))) return {BuildOutcome::query, 0};
-        CrowdPtr c(dtAllocCrowd());
-        if (!c || !c->init(setup.max_agents, setup.max_agent_radius, m.get()))
-            return {BuildOutcome::crowd, 0};
-        dtObstacleAvoidanceParams avoid = *c->getObstacleAvoidanceParams(0);
-        avoid.velBias = setup.avoidance_velocity_bias;
-        avoid.adaptiveDivs = static_cast<unsigned char>(setup.avoidance_divisions);
-        avoid.adaptiveRings = static_cast<unsigned char>(setup.avoidance_rings);
-        avoid.adaptiveDepth = static_cast<unsigned char>(setup.avoidance_depth);
-        c->setObstacleAvoidanceParams(0, &avoid);
-        mesh_ = std::move(m);
-        query_ = std::move(q);
-        crowd_ = std::move(c);
-        states_.assign(static_cast<size_t>(setup.max_agents), AgentState{});
+        result.outcome = attach(std::make_shared<DetourMesh>(std::move(m)), setup);
         return result;
     }
+
+    BuildOutcome reuse(std::shared_ptr<PackedMesh> mesh, const CrowdSetup& setup) override {
+        clear();
+        return attach(std::static_pointer_cast<DetourMesh>(std::move(mesh)), setup);
+    }
+
+    std::shared_ptr<PackedMesh> mesh() const override { return mesh_; }
 
     void clear() override {
         crowd_.reset();
@@ -110,6 +130,27 @@ public:
     std::span<const AgentState> agents() const override { return states_; }
 
 private:
+    // A new query and crowd on `m`, which becomes the mesh in use.
+    BuildOutcome attach(std::shared_ptr<DetourMesh> m, const CrowdSetup& setup) {
+        QueryPtr q(dtAllocNavMeshQuery());
+        if (!q || dtStatusFailed(q->init(m->nav.get(), kQueryNodes))) return BuildOutcome::query;
+        CrowdPtr c(dtAllocCrowd());
+        if (!c || !c->init(setup.max_agents, setup.max_agent_radius, m->nav.get()) ||
+            (4 * setup.max_agents < kProximityItems && !widen_proximity_grid(*c, kProximityItems)))
+            return BuildOutcome::crowd;
+        dtObstacleAvoidanceParams avoid = *c->getObstacleAvoidanceParams(0);
+        avoid.velBias = setup.avoidance_velocity_bias;
+        avoid.adaptiveDivs = static_cast<unsigned char>(setup.avoidance_divisions);
+        avoid.adaptiveRings = static_cast<unsigned char>(setup.avoidance_rings);
+        avoid.adaptiveDepth = static_cast<unsigned char>(setup.avoidance_depth);
+        c->setObstacleAvoidanceParams(0, &avoid);
+        mesh_ = std::move(m);
+        query_ = std::move(q);
+        crowd_ = std::move(c);
+        states_.assign(static_cast<size_t>(setup.max_agents), AgentState{});
+        return BuildOutcome::built;
+    }
+
     static dtCrowdAgentParams detour_params(const AgentParams& a) {
         dtCrowdAgentParams p{};
         p.radius = a.radius;
@@ -130,7 +171,7 @@ private:
         states_[static_cast<size_t>(slot)] = {vec(ag->npos), vec(ag->vel)};
     }
 
-    NavMeshPtr mesh_;  // declared first: the query and crowd point into it
+    std::shared_ptr<DetourMesh> mesh_;  // declared first: the query and crowd point into it
     QueryPtr query_;
     CrowdPtr crowd_;
     dtQueryFilter filter_;

@@ -49,6 +49,20 @@ Triangles with_fill(const MeshInput& in) {
     return t;
 }
 
+nlohmann::json crowd_json(const CrowdSetup& c) {
+    return {{"maxAgents", c.max_agents},
+            {"maxAgentRadius", c.max_agent_radius},
+            {"velocityBias", c.avoidance_velocity_bias},
+            {"divisions", c.avoidance_divisions},
+            {"rings", c.avoidance_rings},
+            {"depth", c.avoidance_depth}};
+}
+
+// What a reuse needs of the plan: the query's and the crowd's sizes.
+std::string reuse_json(const CrowdSetup& c) {
+    return nlohmann::json{{"queryNodes", kQueryNodes}, {"crowd", crowd_json(c)}}.dump();
+}
+
 std::string plan_json(const MeshPlan& p, const CrowdSetup& c) {
     const nlohmann::json j = {
         {"bmin", {p.bmin[0], p.bmin[1], p.bmin[2]}},
@@ -73,13 +87,7 @@ std::string plan_json(const MeshPlan& p, const CrowdSetup& c) {
         {"agentMaxClimb", p.agent_max_climb},
         {"walkableFlag", kWalkableFlag},
         {"queryNodes", kQueryNodes},
-        {"crowd",
-         {{"maxAgents", c.max_agents},
-          {"maxAgentRadius", c.max_agent_radius},
-          {"velocityBias", c.avoidance_velocity_bias},
-          {"divisions", c.avoidance_divisions},
-          {"rings", c.avoidance_rings},
-          {"depth", c.avoidance_depth}}},
+        {"crowd", crowd_json(c)},
     };
     return j.dump();
 }
@@ -100,6 +108,19 @@ void forward_log(std::string_view text) {
             log::debug("navigation (Recast): ", msg);
     }
 }
+
+// A mesh the bridge built, by its handle; freed with the last holder.
+class BridgeMesh final : public PackedMesh {
+public:
+    explicit BridgeMesh(int handle) : handle_(handle) {}
+    ~BridgeMesh() override { sp_recast_free_mesh(handle_); }
+    BridgeMesh(const BridgeMesh&) = delete;
+    BridgeMesh& operator=(const BridgeMesh&) = delete;
+    int handle() const { return handle_; }
+
+private:
+    int handle_;
+};
 
 class RecastJsBackend final : public NavBackend {
 public:
@@ -125,28 +146,38 @@ public:
         const Triangles t = with_fill(input);
         const std::string plan = plan_json(input.plan, crowd);
         std::string log(kLogCapacity, '\0');
-        int polygons = 0;
+        int polygons = 0, handle = 0;
         const auto outcome = static_cast<BuildOutcome>(sp_recast_build(
             world_, t.verts.data(), static_cast<int>(t.verts.size() / 3), t.tris.data(),
             static_cast<int>(t.tris.size() / 3), input.level.triangle_count(), plan.c_str(),
-            &polygons, log.data(), kLogCapacity));
+            &polygons, &handle, log.data(), kLogCapacity));
         forward_log(log.c_str());
         if (outcome != BuildOutcome::built) return {outcome, 0};
-        built_ = true;
-        states_.assign(static_cast<size_t>(crowd.max_agents), AgentState{});
+        in_use(std::make_shared<BridgeMesh>(handle), crowd);
         return {outcome, polygons};
     }
 
+    BuildOutcome reuse(std::shared_ptr<PackedMesh> mesh, const CrowdSetup& crowd) override {
+        clear();
+        auto m = std::static_pointer_cast<BridgeMesh>(std::move(mesh));
+        const auto outcome = static_cast<BuildOutcome>(
+            sp_recast_reuse(world_, m->handle(), reuse_json(crowd).c_str()));
+        if (outcome == BuildOutcome::built) in_use(std::move(m), crowd);
+        return outcome;
+    }
+
+    std::shared_ptr<PackedMesh> mesh() const override { return mesh_; }
+
     void clear() override {
-        if (built_) sp_recast_clear(world_);
-        built_ = false;
+        if (mesh_) sp_recast_clear(world_);
+        mesh_.reset();
         states_.clear();
     }
 
-    bool has_mesh() const override { return built_; }
+    bool has_mesh() const override { return mesh_ != nullptr; }
 
     std::optional<MeshPoint> nearest(Vec3 p, Vec3 reach) const override {
-        if (!built_) return std::nullopt;
+        if (!mesh_) return std::nullopt;
         MeshPoint out;
         out.poly = sp_recast_nearest(world_, ptr(p), ptr(reach), &out.at.x);
         if (!out.poly) return std::nullopt;
@@ -154,7 +185,7 @@ public:
     }
 
     std::vector<Vec3> find_path(const MeshPoint& from, const MeshPoint& to) const override {
-        if (!built_) return {};
+        if (!mesh_) return {};
         std::vector<Vec3> corners(kMaxPathCorners);
         const int count = sp_recast_path(world_, from.poly, ptr(from.at), to.poly, ptr(to.at),
                                          kMaxPathPolys, &corners[0].x, kMaxPathCorners);
@@ -188,9 +219,15 @@ public:
     std::span<const AgentState> agents() const override { return states_; }
 
 private:
+    // The bridge put `m` in use with a new query and crowd.
+    void in_use(std::shared_ptr<BridgeMesh> m, const CrowdSetup& crowd) {
+        mesh_ = std::move(m);
+        states_.assign(static_cast<size_t>(crowd.max_agents), AgentState{});
+    }
+
     int world_ = 0;  // the bridge's handle; 0 when Recast did not load, for this reason:
     std::string unavailable_;
-    bool built_ = false;
+    std::shared_ptr<BridgeMesh> mesh_;  // the query and crowd are on it
     std::vector<AgentState> states_;
 };
 

@@ -12,10 +12,16 @@ extern "C" {
 int sp_recast_ready(char* reason, int capacity);
 int sp_recast_open();
 void sp_recast_close(int world);
+// Drops the world's query and crowd; the mesh is freed on its own, by sp_recast_free_mesh.
 void sp_recast_clear(int world);
+// Builds a mesh and puts it in use with a new query and crowd; its handle into `*mesh`.
 int sp_recast_build(int world, const float* verts, int vertex_count, const int* tris,
                     int triangle_count, int walkable_triangles, const char* plan_json,
-                    int* polygons, char* log, int log_capacity);
+                    int* polygons, int* mesh, char* log, int log_capacity);
+// Puts a mesh built before in use with a new query and crowd (the plan's "crowd" and
+// "queryNodes"); a nav::BuildOutcome value.
+int sp_recast_reuse(int world, int mesh, const char* plan_json);
+void sp_recast_free_mesh(int mesh);
 uint32_t sp_recast_nearest(int world, const float* p, const float* reach, float* out);
 int sp_recast_path(int world, uint32_t from_poly, const float* from, uint32_t to_poly,
                    const float* to, int max_polys, float* corners, int max_corners);

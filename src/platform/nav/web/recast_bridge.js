@@ -11,7 +11,8 @@ mergeInto(LibraryManager.library, {
   $RecastNav: {
     core: null,    // the initialised module
     failure: '',   // why it could not be loaded
-    worlds: {},    // handle -> one world's mesh, query and crowd
+    worlds: {},    // handle -> one world's query and crowd
+    meshes: {},    // handle -> a built mesh, shared by the worlds using it and the kept ones
     next: 1,
 
     load: function () {
@@ -32,12 +33,28 @@ mergeInto(LibraryManager.library, {
         });
     },
 
-    // Frees what a world holds; the handle stays usable for the next build.
+    // Frees a world's query and crowd; the handle stays usable for the next build. Its mesh
+    // stays until sp_recast_free_mesh.
     clear: function (w) {
       if (w.crowd) w.crowd.destroy();
       if (w.query) w.query.destroy();
-      if (w.navMesh) w.navMesh.destroy();
-      w.crowd = w.query = w.navMesh = null;
+      w.crowd = w.query = null;
+    },
+
+    // A new query and crowd on `navMesh` for the world; `result.stage` names the one under way.
+    attach: function (w, navMesh, plan, result) {
+      var core = RecastNav.core;
+      result.stage = 'query';
+      w.query = new core.NavMeshQuery(navMesh, {maxNodes: plan.queryNodes});
+      result.stage = 'crowd';
+      w.crowd = new core.Crowd(navMesh, {maxAgents: plan.crowd.maxAgents,
+                                         maxAgentRadius: plan.crowd.maxAgentRadius});
+      var avoid = w.crowd.raw.getObstacleAvoidanceParams(0);
+      avoid.velBias = plan.crowd.velocityBias;
+      avoid.adaptiveDivs = plan.crowd.divisions;
+      avoid.adaptiveRings = plan.crowd.rings;
+      avoid.adaptiveDepth = plan.crowd.depth;
+      w.crowd.raw.setObstacleAvoidanceParams(0, avoid);
     },
 
     // The values of nav::BuildOutcome (nav_backend.h), in its order.
@@ -48,9 +65,10 @@ mergeInto(LibraryManager.library, {
     },
 
     // The Recast steps of the desktop build, one for one, over the planned grid. Returns the
-    // outcome's name; `made` collects what must be freed afterwards, `result.stage` names the
-    // step under way (what failed, should Recast throw).
-    buildMesh: function (w, verts, tris, walkableTris, plan, made, result) {
+    // outcome's name, the mesh in `result.navMesh` when built; `made` collects what must be
+    // freed afterwards, `result.stage` names the step under way (what failed, should Recast
+    // throw).
+    buildMesh: function (verts, tris, walkableTris, plan, made, result) {
       var core = RecastNav.core, Recast = core.Recast;
       var stage = function (name) { result.stage = name; return name; };
       var nv = verts.length / 3, nt = tris.length / 3;
@@ -126,19 +144,8 @@ mergeInto(LibraryManager.library, {
         navMesh.destroy();
         return stage('load');
       }
-      w.navMesh = navMesh;
+      result.navMesh = navMesh;
       result.polygons = count;
-      stage('query');
-      w.query = new core.NavMeshQuery(w.navMesh, {maxNodes: plan.queryNodes});
-      stage('crowd');
-      w.crowd = new core.Crowd(w.navMesh, {maxAgents: plan.crowd.maxAgents,
-                                           maxAgentRadius: plan.crowd.maxAgentRadius});
-      var avoid = w.crowd.raw.getObstacleAvoidanceParams(0);
-      avoid.velBias = plan.crowd.velocityBias;
-      avoid.adaptiveDivs = plan.crowd.divisions;
-      avoid.adaptiveRings = plan.crowd.rings;
-      avoid.adaptiveDepth = plan.crowd.depth;
-      w.crowd.raw.setObstacleAvoidanceParams(0, avoid);
       return 'built';
     },
 
@@ -199,7 +206,7 @@ mergeInto(LibraryManager.library, {
   sp_recast_open__deps: ['$RecastNav'],
   sp_recast_open: function () {
     var h = RecastNav.next++;
-    RecastNav.worlds[h] = {navMesh: null, query: null, crowd: null, slots: new Set(),
+    RecastNav.worlds[h] = {query: null, crowd: null, slots: new Set(),
                            params: new RecastNav.core.Raw.Module.dtCrowdAgentParams()};
     return h;
   },
@@ -219,31 +226,64 @@ mergeInto(LibraryManager.library, {
     w.slots.clear();
   },
 
-  // Builds the mesh, its query and crowd from the triangles (the first `walkableTris` may be
-  // walkable, the rest are solid fill) and the plan (JSON). Recast's log goes to `log` as
-  // lines; returns a nav::BuildOutcome value, the polygon count in `*polygons`.
+  // Builds a mesh from the triangles (the first `walkableTris` may be walkable, the rest are
+  // solid fill) and the plan (JSON) and puts it in use with a new query and crowd. Recast's log
+  // goes to `log` as lines; returns a nav::BuildOutcome value, the polygon count in
+  // `*polygons` and the mesh's handle in `*mesh`.
   sp_recast_build__deps: ['$RecastNav'],
   sp_recast_build: function (h, verts, nverts, tris, ntris, walkableTris, planJson, polygons,
-                             log, logCapacity) {
+                             mesh, log, logCapacity) {
     var w = RecastNav.worlds[h];
     var plan = JSON.parse(UTF8ToString(planJson));
     var owned = [];
     var made = function (o) { owned.push(o); return o; };
-    var result = {polygons: 0, ctx: null, stage: 'voxelise'};
+    var result = {polygons: 0, ctx: null, stage: 'voxelise', navMesh: null};
     var outcome, trouble = '';
     try {
-      outcome = RecastNav.buildMesh(w, HEAPF32.subarray(verts >> 2, (verts >> 2) + 3 * nverts),
+      outcome = RecastNav.buildMesh(HEAPF32.subarray(verts >> 2, (verts >> 2) + 3 * nverts),
                                     HEAP32.subarray(tris >> 2, (tris >> 2) + 3 * ntris),
                                     walkableTris, plan, made, result);
+      if (outcome === 'built') RecastNav.attach(w, result.navMesh, plan, result);
     } catch (e) {
       outcome = result.stage;
       trouble = 'e ' + e + '\n';
     }
     stringToUTF8(trouble + (result.ctx ? RecastNav.logText(result.ctx) : ''), log, logCapacity);
     owned.reverse().forEach(function (o) { o.destroy(); });
-    if (outcome !== 'built') RecastNav.clear(w);
+    var handle = 0;
+    if (outcome !== 'built') {
+      RecastNav.clear(w);
+      if (result.navMesh) result.navMesh.destroy();
+    } else {
+      handle = RecastNav.next++;
+      RecastNav.meshes[handle] = result.navMesh;
+    }
+    HEAP32[mesh >> 2] = handle;
     HEAP32[polygons >> 2] = outcome === 'built' ? result.polygons : 0;
     return RecastNav.outcome[outcome];
+  },
+
+  // Puts the mesh `mesh` in use with a new query and crowd as a build of it would; a
+  // nav::BuildOutcome value.
+  sp_recast_reuse__deps: ['$RecastNav'],
+  sp_recast_reuse: function (h, mesh, planJson) {
+    var w = RecastNav.worlds[h];
+    var plan = JSON.parse(UTF8ToString(planJson));
+    var result = {stage: 'query'};
+    try {
+      RecastNav.attach(w, RecastNav.meshes[mesh], plan, result);
+    } catch (e) {
+      err('navigation: ' + e);
+      RecastNav.clear(w);
+      return RecastNav.outcome[result.stage];
+    }
+    return RecastNav.outcome.built;
+  },
+
+  sp_recast_free_mesh__deps: ['$RecastNav'],
+  sp_recast_free_mesh: function (mesh) {
+    RecastNav.meshes[mesh].destroy();
+    delete RecastNav.meshes[mesh];
   },
 
   // The nearest mesh point within the box of half size `reach` (three floats) around `p`:
