@@ -5,6 +5,7 @@
 #include "ai/soldier_behaviour.h"
 #include "core/game_object.h"
 #include "core/random.h"
+#include "core/runtime.h"
 #include "platform/physics/physics.h"
 
 namespace sp::ai {
@@ -34,6 +35,13 @@ const GameObject& soldier_of(const GameObject& obj);
 
 // Level geometry: a collider that is solid, placed and not part of a moving body or character.
 bool is_placed_solid(const Collider& c);
+
+// The runtime's service T, added on first use (the package's shared tables need no set-up).
+template <class T>
+T& service_of(Runtime& rt) {
+    if (T* t = rt.service<T>()) return *t;
+    return rt.add_service(std::make_unique<T>());
+}
 
 // The first hit along the segment for which `pass(hit)` is false; the ray goes on through the
 // ones it passes. Distances are from `from`.
