@@ -1,0 +1,70 @@
+#pragma once
+// Who the soldiers are and where: the runtime's soldiers by side, and the spots they hold and
+// the places they stand in a grid, so one soldier's questions about the others look at the
+// few near it instead of at every soldier of the level.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "ai/side.h"
+#include "core/math.h"
+#include "core/service.h"
+
+namespace sp {
+
+class Runtime;
+class SoldierBehaviour;
+
+namespace ai {
+
+// The runtime's soldiers (every SoldierBehaviour on an active object, switched off or not),
+// looked at afresh each fixed step and whenever a placement, a soldier's cover or the set of
+// running soldiers changes. A soldier switched off whose object is switched back on within
+// one step is seen from the next.
+class SoldierRoster final : public Service {
+public:
+    // The runtime's roster, made on first use.
+    static SoldierRoster& of(Runtime& rt);
+
+    // Whether a soldier other than `self` holds a cover spot within `radius` of `spot`, or
+    // stands within 0.6 `radius` of it (flat distances).
+    bool spot_taken(Vec3 spot, const SoldierBehaviour* self, float radius);
+    // The soldiers not on `side`, in the order Runtime::active lists them.
+    const std::vector<SoldierBehaviour*>& opponents_of(Side side);
+
+    // A soldier started or stopped running, or took or left a cover spot.
+    void soldiers_changed() { ++changes_; }
+
+    void scene_unloading(Runtime&) override;
+
+private:
+    struct Mark {
+        float x, z;
+        const SoldierBehaviour* soldier;
+        bool body;  // where it stands, else the spot it holds
+    };
+    struct Seen {
+        uint64_t frame = ~uint64_t{0};
+        double time = -1.0;
+        uint64_t changes = ~uint64_t{0};
+        uint64_t placements = ~uint64_t{0};
+    };
+    bool stale(const Seen& seen, bool placements) const;
+    void note(Seen& seen) const;
+    void list_sides();
+    void fill_grid();
+    static size_t bucket(int64_t x, int64_t z);
+
+    Runtime* rt_ = nullptr;
+    uint64_t changes_ = 0;
+    Seen sides_seen_, grid_seen_;
+    std::vector<SoldierBehaviour*> enemies_, allies_;
+    // Marks by bucket of a hashed square grid: bucket b holds marks [starts_[b], starts_[b+1]).
+    static constexpr size_t kBuckets = 1024;
+    std::vector<Mark> marks_, sorted_;
+    std::array<uint32_t, kBuckets + 1> starts_{};
+};
+
+}  // namespace ai
+}  // namespace sp
