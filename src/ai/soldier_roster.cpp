@@ -34,10 +34,9 @@ SoldierRoster& SoldierRoster::of(Runtime& rt) {
 void SoldierRoster::scene_unloading(Runtime&) {
     enemies_.clear();
     allies_.clear();
-    marks_.clear();
-    sorted_.clear();
-    starts_.fill(0);
-    sides_seen_ = grid_seen_ = Seen{};
+    everyone_.clear();
+    spots_ = bodies_ = Grid{};
+    sides_seen_ = spots_seen_ = bodies_seen_ = Seen{};
 }
 
 bool SoldierRoster::stale(const Seen& seen, bool placements) const {
@@ -57,8 +56,11 @@ void SoldierRoster::list_sides() {
     note(sides_seen_);
     enemies_.clear();
     allies_.clear();
-    for (SoldierBehaviour* s : rt_->active<SoldierBehaviour>())
+    everyone_.clear();
+    for (SoldierBehaviour* s : rt_->active<SoldierBehaviour>()) {
         (s->side == Side::enemy ? enemies_ : allies_).push_back(s);
+        everyone_.emplace_back(s, &s->object());
+    }
 }
 
 const std::vector<SoldierBehaviour*>& SoldierRoster::opponents_of(Side side) {
@@ -66,43 +68,26 @@ const std::vector<SoldierBehaviour*>& SoldierRoster::opponents_of(Side side) {
     return side == Side::enemy ? allies_ : enemies_;
 }
 
-size_t SoldierRoster::bucket(int64_t x, int64_t z) {
+uint32_t SoldierRoster::bucket(int64_t x, int64_t z) {
+    static_assert(kBuckets == 1024, "the hash keeps its top ten bits");
     const uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
                        static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<size_t>(h >> 54) & (kBuckets - 1);
+    return static_cast<uint32_t>(h >> 54);
 }
 
-void SoldierRoster::fill_grid() {
-    list_sides();
-    if (!stale(grid_seen_, true)) return;
-    note(grid_seen_);
-    // Marks that are not finite can be near nothing: they are left out.
-    marks_.clear();
-    for (const std::vector<SoldierBehaviour*>* side : {&enemies_, &allies_})
-        for (const SoldierBehaviour* s : *side) {
-            if (const auto& c = s->cover(); c && finite_flat(c->position))
-                marks_.push_back({c->position.x, c->position.z, s, false});
-            if (const Vec3 p = s->object().position(); finite_flat(p))
-                marks_.push_back({p.x, p.z, s, true});
-        }
-    starts_.fill(0);
-    for (const Mark& m : marks_) ++starts_[bucket(square_of(m.x), square_of(m.z)) + 1];
-    for (size_t b = 0; b < kBuckets; ++b) starts_[b + 1] += starts_[b];
-    sorted_.resize(marks_.size());
-    std::array<uint32_t, kBuckets + 1> next = starts_;
-    for (const Mark& m : marks_) sorted_[next[bucket(square_of(m.x), square_of(m.z))]++] = m;
+uint32_t SoldierRoster::bucket_of(Vec3 p) { return bucket(square_of(p.x), square_of(p.z)); }
+
+void SoldierRoster::Grid::sort() {
+    starts.fill(0);
+    for (const Mark& m : marks) ++starts[m.bucket + 1];
+    for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+    sorted.resize(marks.size());
+    std::array<uint32_t, kBuckets + 1> next = starts;
+    for (const Mark& m : marks) sorted[next[m.bucket]++] = m;
 }
 
-bool SoldierRoster::spot_taken(Vec3 spot, const SoldierBehaviour* self, float radius) {
-    // Nothing is nearer than no distance, or than a spot that is not finite.
-    if (!(radius > 0.f) || !finite_flat(spot)) return false;
-    fill_grid();
-    const float body = radius * 0.6f;
-    auto taken = [&](const Mark& m) {
-        if (m.soldier == self || !m.soldier->object().active_in_hierarchy()) return false;
-        const float dx = m.x - spot.x, dz = m.z - spot.z;
-        return std::sqrt(dx * dx + dz * dz) < (m.body ? body : radius);
-    };
+template <class Taken>
+bool SoldierRoster::Grid::any_near(Vec3 spot, float radius, Taken&& taken) const {
     // The squares the radius reaches, with a margin for the rounding of the distances.
     const auto span = [&](float v, int64_t& lo, int64_t& hi) {
         const double reach = radius * 1.001 + 1e-3 + std::abs(static_cast<double>(v)) * 1e-6;
@@ -114,14 +99,53 @@ bool SoldierRoster::spot_taken(Vec3 spot, const SoldierBehaviour* self, float ra
     span(spot.z, z0, z1);
     if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(z1 - z0 + 1) >
         static_cast<double>(kBuckets))
-        return std::any_of(marks_.begin(), marks_.end(), taken);
+        return std::any_of(marks.begin(), marks.end(), taken);
     for (int64_t x = x0; x <= x1; ++x)
         for (int64_t z = z0; z <= z1; ++z) {
-            const size_t b = bucket(x, z);
-            for (uint32_t i = starts_[b]; i < starts_[b + 1]; ++i)
-                if (taken(sorted_[i])) return true;
+            const uint32_t b = bucket(x, z);
+            for (uint32_t i = starts[b]; i < starts[b + 1]; ++i)
+                if (taken(sorted[i])) return true;
         }
     return false;
+}
+
+// Marks that are not finite can be near nothing: they are left out.
+void SoldierRoster::mark_spots() {
+    list_sides();
+    if (!stale(spots_seen_, false)) return;
+    note(spots_seen_);
+    spots_.marks.clear();
+    for (const auto& [s, o] : everyone_)
+        if (const auto& c = s->cover(); c && finite_flat(c->position))
+            spots_.marks.push_back({c->position.x, c->position.z, s, bucket_of(c->position)});
+    spots_.sort();
+}
+
+void SoldierRoster::mark_bodies() {
+    list_sides();
+    if (!stale(bodies_seen_, true)) return;
+    note(bodies_seen_);
+    bodies_.marks.clear();
+    for (const auto& [s, o] : everyone_)
+        if (const Vec3 p = o->position(); finite_flat(p))
+            bodies_.marks.push_back({p.x, p.z, s, bucket_of(p)});
+    bodies_.sort();
+}
+
+bool SoldierRoster::spot_taken(Vec3 spot, const SoldierBehaviour* self, float radius) {
+    // Nothing is nearer than no distance, or than a spot that is not finite.
+    if (!(radius > 0.f) || !finite_flat(spot)) return false;
+    mark_spots();
+    mark_bodies();
+    auto within = [&](float r) {
+        return [&, r](const Mark& m) {
+            if (m.soldier == self || !m.soldier->object().active_in_hierarchy()) return false;
+            const float dx = m.x - spot.x, dz = m.z - spot.z;
+            return std::sqrt(dx * dx + dz * dz) < r;
+        };
+    };
+    return spots_.any_near(spot, radius, within(radius)) ||
+           bodies_.any_near(spot, radius * 0.6f, within(radius * 0.6f));
 }
 
 }  // namespace sp::ai

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ai/side.h"
@@ -13,6 +14,7 @@
 
 namespace sp {
 
+class GameObject;
 class Runtime;
 class SoldierBehaviour;
 
@@ -42,7 +44,16 @@ private:
     struct Mark {
         float x, z;
         const SoldierBehaviour* soldier;
-        bool body;  // where it stands, else the spot it holds
+        uint32_t bucket;
+    };
+    // Marks by bucket of a hashed square grid: bucket b holds [starts[b], starts[b + 1]).
+    static constexpr size_t kBuckets = 1024;
+    struct Grid {
+        std::vector<Mark> marks, sorted;
+        std::array<uint32_t, kBuckets + 1> starts{};
+        void sort();
+        template <class Taken>
+        bool any_near(Vec3 spot, float radius, Taken&& taken) const;
     };
     struct Seen {
         uint64_t frame = ~uint64_t{0};
@@ -53,17 +64,18 @@ private:
     bool stale(const Seen& seen, bool placements) const;
     void note(Seen& seen) const;
     void list_sides();
-    void fill_grid();
-    static size_t bucket(int64_t x, int64_t z);
+    void mark_spots();
+    void mark_bodies();
+    static uint32_t bucket(int64_t x, int64_t z);
+    static uint32_t bucket_of(Vec3 p);
 
     Runtime* rt_ = nullptr;
     uint64_t changes_ = 0;
-    Seen sides_seen_, grid_seen_;
+    Seen sides_seen_, spots_seen_, bodies_seen_;
     std::vector<SoldierBehaviour*> enemies_, allies_;
-    // Marks by bucket of a hashed square grid: bucket b holds marks [starts_[b], starts_[b+1]).
-    static constexpr size_t kBuckets = 1024;
-    std::vector<Mark> marks_, sorted_;
-    std::array<uint32_t, kBuckets + 1> starts_{};
+    // Every soldier with its object, so the places they stand are read from the objects alone.
+    std::vector<std::pair<const SoldierBehaviour*, const GameObject*>> everyone_;
+    Grid spots_, bodies_;
 };
 
 }  // namespace ai
