@@ -29,6 +29,12 @@ T* find_up(GameObject* obj) {
     return nullptr;
 }
 
+// `c` seen as a T, or nullptr: its kind answers from the second question on, without RTTI.
+template <class T>
+const T* seen_as(const Component& c) {
+    return component_as<const T>(const_cast<Component*>(&c));
+}
+
 // The soldier an object belongs to: the nearest object up the chain with a SoldierBehaviour,
 // else the object itself.
 const GameObject& soldier_of(const GameObject& obj);

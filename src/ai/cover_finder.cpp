@@ -68,7 +68,7 @@ void CoverFinder::rebuild(Vec3 around) {
     const float reach = search_radius + std::max(spacing, 1.f);
     physics::overlap_sphere(around, reach, kDefaultRaycastLayers, TriggerHits::ignore, nearby_);
     for (Collider* c : nearby_) {
-        auto* box = dynamic_cast<BoxCollider*>(c);
+        const auto* box = ai::seen_as<BoxCollider>(*c);
         if (box && ai::is_placed_solid(*box)) table.append_beside(*box, layout, *nav, candidates_);
     }
 }

@@ -352,8 +352,7 @@ void SoldierBehaviour::share_with_squad() {
     if (auto* f = get_component<SquadFollower>(); f && f->leader)
         if (adopt(f->leader->object())) return;
     if (auto* l = get_component<SquadLeader>())
-        for (SquadFollower* f : l->members())
-            if (adopt(f->object())) return;
+        l->any_member([&](const SquadFollower* f) { return adopt(f->object()); });
 }
 
 void SoldierBehaviour::alert_to(const GameObject& source) {
