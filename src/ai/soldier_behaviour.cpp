@@ -137,7 +137,7 @@ Vec3 SoldierBehaviour::threat_eye() const {
 void SoldierBehaviour::set_cover(const std::optional<CoverSpot>& spot) {
     // The others' questions about taken spots are answered from where the spots were.
     if (spot.has_value() != cover_.has_value() || (spot && spot->position != cover_->position))
-        ai::SoldierRoster::of(runtime()).soldiers_changed();
+        ai::SoldierRoster::soldiers_changed(runtime());
     cover_ = spot;
 }
 
@@ -149,12 +149,12 @@ bool SoldierBehaviour::close_to(Vec3 p, float d) const {
 // ---- life cycle --------------------------------------------------------------------------
 
 void SoldierBehaviour::on_enable() {
-    ai::SoldierRoster::of(runtime()).soldiers_changed();
+    ai::SoldierRoster::soldiers_changed(runtime());
     if (NavAgent* a = agent()) a->speed = move_speed;
 }
 
 void SoldierBehaviour::on_disable() {
-    ai::SoldierRoster::of(runtime()).soldiers_changed();
+    ai::SoldierRoster::soldiers_changed(runtime());
     // Switched off (frozen): the soldier stops where it stands.
     if (NavAgent* a = agent(); a && a->active_and_enabled()) a->stop();
     walking_ = false;

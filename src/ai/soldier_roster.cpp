@@ -31,6 +31,10 @@ SoldierRoster& SoldierRoster::of(Runtime& rt) {
     return r;
 }
 
+void SoldierRoster::soldiers_changed(Runtime& rt) {
+    if (SoldierRoster* r = rt.service<SoldierRoster>()) ++r->changes_;
+}
+
 void SoldierRoster::scene_unloading(Runtime&) {
     enemies_.clear();
     allies_.clear();

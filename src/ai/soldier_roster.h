@@ -35,8 +35,10 @@ public:
     // The soldiers not on `side`, in the order Runtime::active lists them.
     const std::vector<SoldierBehaviour*>& opponents_of(Side side);
 
-    // A soldier started or stopped running, or took or left a cover spot.
-    void soldiers_changed() { ++changes_; }
+    // A soldier started or stopped running, or took or left a cover spot. A runtime without a
+    // roster yet has nothing to forget; none is made here, as this is told from callbacks
+    // that may run while the runtime walks its services.
+    static void soldiers_changed(Runtime& rt);
 
     void scene_unloading(Runtime&) override;
 
