@@ -2,6 +2,8 @@
 // Shared pieces of the soldier package: looking (ray casts past one's own colliders), where a
 // target's eye and chest are, and which cover spots are taken.
 
+#include <cmath>
+
 #include "ai/soldier_behaviour.h"
 #include "core/game_object.h"
 #include "core/random.h"
@@ -13,6 +15,13 @@ namespace sp::ai {
 // Height of a soldier's chest as a share of its eye height, standing and crouched.
 inline constexpr float kChestShare = 0.78f;
 inline constexpr float kCrouchedChestShare = 0.5f;
+
+// Distance over the ground, heights left out; and a vector laid flat.
+inline float flat_distance(Vec3 a, Vec3 b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+inline Vec3 flat(Vec3 v) { return Vec3(v.x, 0.f, v.z); }
 
 // `obj` is `root` or below it.
 inline bool in_hierarchy(const GameObject* obj, const GameObject* root) {

@@ -11,14 +11,10 @@
 
 namespace sp {
 
+using ai::flat_distance;
+using ai::flat;
+
 namespace {
-
-float flat_distance(Vec3 a, Vec3 b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-Vec3 flat(Vec3 v) { return Vec3(v.x, 0.f, v.z); }
 
 // The candidates are rebuilt once the soldier has moved this share of the search radius.
 constexpr float kRebuildShare = 0.35f;

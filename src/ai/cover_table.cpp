@@ -12,14 +12,10 @@
 
 namespace sp {
 
+using ai::flat_distance;
+using ai::flat;
+
 namespace {
-
-float flat_distance(Vec3 a, Vec3 b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-Vec3 flat(Vec3 v) { return Vec3(v.x, 0.f, v.z); }
 
 // A spot counts as on the mesh where the nearest mesh point is no farther than this sideways.
 constexpr float kOnMesh = 0.35f;

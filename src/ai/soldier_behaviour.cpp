@@ -14,12 +14,9 @@
 
 namespace sp {
 
-namespace {
+using ai::flat_distance;
 
-float flat_distance(Vec3 a, Vec3 b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
+namespace {
 
 // Looking around costs rays, so it happens ten times a second, not every step.
 constexpr double kPerceptionInterval = 0.1;

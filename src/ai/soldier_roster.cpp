@@ -144,8 +144,7 @@ bool SoldierRoster::spot_taken(Vec3 spot, const SoldierBehaviour* self, float ra
     auto within = [&](float r) {
         return [&, r](const Mark& m) {
             if (m.soldier == self || !m.soldier->object().active_in_hierarchy()) return false;
-            const float dx = m.x - spot.x, dz = m.z - spot.z;
-            return std::sqrt(dx * dx + dz * dz) < r;
+            return flat_distance(Vec3(m.x, 0.f, m.z), spot) < r;
         };
     };
     return spots_.any_near(spot, radius, within(radius)) ||
