@@ -11,8 +11,8 @@
 
 namespace sp {
 
-// Finds cover points around the soldier: candidates beside the faces of placed solid boxes.
-// A spot qualifies when the box hides a crouching head from the threat and a peek (standing
+// Finds cover points around the soldier: candidates beside the faces of placed solid boxes
+// (laid out once per box in the level's CoverTable, shared by every soldier). A spot qualifies when the box hides a crouching head from the threat and a peek (standing
 // up over low cover, or a side-step past an edge) sees it; the nearest walk wins, with a
 // little weight on a good fighting distance.
 class CoverFinder final : public Component {
