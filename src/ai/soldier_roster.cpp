@@ -82,6 +82,8 @@ uint32_t SoldierRoster::bucket(int64_t x, int64_t z) {
 uint32_t SoldierRoster::bucket_of(Vec3 p) { return bucket(square_of(p.x), square_of(p.z)); }
 
 void SoldierRoster::Grid::sort() {
+    bucketed = marks.size() >= kFewMarks;
+    if (!bucketed) return;
     starts.fill(0);
     for (const Mark& m : marks) ++starts[m.bucket + 1];
     for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
@@ -92,6 +94,7 @@ void SoldierRoster::Grid::sort() {
 
 template <class Taken>
 bool SoldierRoster::Grid::any_near(Vec3 spot, float radius, Taken&& taken) const {
+    if (!bucketed) return std::any_of(marks.begin(), marks.end(), taken);
     // The squares the radius reaches, with a margin for the rounding of the distances.
     const auto span = [&](float v, int64_t& lo, int64_t& hi) {
         const double reach = radius * 1.001 + 1e-3 + std::abs(static_cast<double>(v)) * 1e-6;

@@ -50,9 +50,12 @@ private:
     };
     // Marks by bucket of a hashed square grid: bucket b holds [starts[b], starts[b + 1]).
     static constexpr size_t kBuckets = 1024;
+    // A few marks are looked at one by one: sorting them would cost more than it saves.
+    static constexpr size_t kFewMarks = 16;
     struct Grid {
         std::vector<Mark> marks, sorted;
         std::array<uint32_t, kBuckets + 1> starts{};
+        bool bucketed = false;
         void sort();
         template <class Taken>
         bool any_near(Vec3 spot, float radius, Taken&& taken) const;

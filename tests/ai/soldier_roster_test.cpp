@@ -22,7 +22,7 @@ protected:
         std::mt19937 gen(7);
         std::uniform_real_distribution<float> at(-30.f, 30.f);
         for (int i = 0; i < 20; ++i) block(at(gen), at(gen), Vec3(2.5f, 1.5f, 1.f));
-        for (int i = 0; i < 24; ++i) {
+        for (int i = 0; i < 40; ++i) {
             const Vec3 feet(at(gen), 0, at(gen));
             soldiers_.push_back(&soldier(feet, i % 6 == 0 ? Side::ally : Side::enemy));
         }
@@ -83,7 +83,8 @@ TEST_F(SoldierRosterTest, TakenSpotsAreThoseAnySoldierHoldsOrStandsOn) {
     fight();
     int in_cover = 0;
     for (GameObject* g : soldiers_) in_cover += g->get_component<SoldierBehaviour>()->cover() ? 1 : 0;
-    ASSERT_GT(in_cover, 0) << "the fight puts some in cover";
+    // Enough of them for the roster to sort both kinds of mark into its grid.
+    ASSERT_GE(in_cover, 16) << "the fight puts many in cover";
     EXPECT_GT(compare_taken("fighting"), 0);
 
     // Changes within one step, between two questions: the answers follow at once.
