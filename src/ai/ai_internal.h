@@ -2,9 +2,12 @@
 // Shared pieces of the soldier package: looking (ray casts past one's own colliders), where a
 // target's eye and chest are, and which cover spots are taken.
 
+#include <cmath>
+
 #include "ai/soldier_behaviour.h"
 #include "core/game_object.h"
 #include "core/random.h"
+#include "core/runtime.h"
 #include "platform/physics/physics.h"
 
 namespace sp::ai {
@@ -12,6 +15,13 @@ namespace sp::ai {
 // Height of a soldier's chest as a share of its eye height, standing and crouched.
 inline constexpr float kChestShare = 0.78f;
 inline constexpr float kCrouchedChestShare = 0.5f;
+
+// Distance over the ground, heights left out; and a vector laid flat.
+inline float flat_distance(Vec3 a, Vec3 b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+inline Vec3 flat(Vec3 v) { return Vec3(v.x, 0.f, v.z); }
 
 // `obj` is `root` or below it.
 inline bool in_hierarchy(const GameObject* obj, const GameObject* root) {
@@ -28,12 +38,25 @@ T* find_up(GameObject* obj) {
     return nullptr;
 }
 
+// `c` seen as a T, or nullptr: its kind answers from the second question on, without RTTI.
+template <class T>
+const T* seen_as(const Component& c) {
+    return component_as<const T>(const_cast<Component*>(&c));
+}
+
 // The soldier an object belongs to: the nearest object up the chain with a SoldierBehaviour,
 // else the object itself.
 const GameObject& soldier_of(const GameObject& obj);
 
 // Level geometry: a collider that is solid, placed and not part of a moving body or character.
 bool is_placed_solid(const Collider& c);
+
+// The runtime's service T, added on first use (the package's shared tables need no set-up).
+template <class T>
+T& service_of(Runtime& rt) {
+    if (T* t = rt.service<T>()) return *t;
+    return rt.add_service(std::make_unique<T>());
+}
 
 // The first hit along the segment for which `pass(hit)` is false; the ray goes on through the
 // ones it passes. Distances are from `from`.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "ai/ai_internal.h"
 #include "ai/cover_finder.h"
@@ -12,17 +11,11 @@
 
 namespace sp {
 
+using ai::flat_distance;
+using ai::flat;
+
 namespace {
 
-float flat_distance(Vec3 a, Vec3 b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-Vec3 flat(Vec3 v) { return Vec3(v.x, 0.f, v.z); }
-
-// A spot counts as on the mesh where the nearest mesh point is no farther than this sideways.
-constexpr float kOnMesh = 0.35f;
 // The candidates are rebuilt once the soldier has moved this share of the search radius.
 constexpr float kRebuildShare = 0.35f;
 // Spots that hide and show the threat weighed in one search (nearest first), and the most
@@ -44,7 +37,7 @@ std::vector<CoverSpot> CoverFinder::candidate_spots() {
     refresh_candidates();
     std::vector<CoverSpot> out;
     out.reserve(candidates_.size());
-    for (const Candidate& c : candidates_) out.push_back(c.spot);
+    for (const CoverCandidate& c : candidates_) out.push_back(c.spot);
     return out;
 }
 
@@ -65,54 +58,14 @@ void CoverFinder::rebuild(Vec3 around) {
     built_for_mesh_ = nav ? nav->builds() : -1;
     if (!nav || !nav->has_mesh()) return;
     const SoldierBehaviour* self = object().get_component<SoldierBehaviour>();
-    const float stand = self ? self->eye_height : 1.6f;
-
-    auto on_mesh = [&](Vec3 p) -> std::optional<Vec3> {
-        auto q = nav->nearest_point(p, 1.f);
-        if (!q || flat_distance(*q, p) > kOnMesh) return std::nullopt;
-        return q;
-    };
-
+    const CoverLayout layout{offset, spacing, cover_height, peek_step,
+                             self ? self->eye_height : 1.6f};
+    CoverTable& table = CoverTable::of(runtime());
     const float reach = search_radius + std::max(spacing, 1.f);
     physics::overlap_sphere(around, reach, kDefaultRaycastLayers, TriggerHits::ignore, nearby_);
     for (Collider* c : nearby_) {
-        auto* box = dynamic_cast<BoxCollider*>(c);
-        if (!box || !ai::is_placed_solid(*box)) continue;
-        const GameObject& o = box->object();
-        Vec3 lo, hi;
-        box->world_bounds(lo, hi);
-        const Vec3 centre = o.transform_point(box->center);
-        const Vec3 ax =
-            flat(o.transform_point(box->center + Vec3(box->size.x * 0.5f, 0, 0)) - centre);
-        const Vec3 az =
-            flat(o.transform_point(box->center + Vec3(0, 0, box->size.z * 0.5f)) - centre);
-        const struct { Vec3 out, along; } faces[] = {{ax, az}, {-ax, az}, {az, ax}, {-az, ax}};
-        for (const auto& f : faces) {
-            const float depth = glm::length(f.out), half = glm::length(f.along);
-            if (depth < 1e-3f || half < 1e-3f) continue;
-            const Vec3 n = f.out / depth, t = f.along / half;
-            const int count = std::max(1, static_cast<int>(2.f * half / spacing + 0.5f));
-            const float step = 2.f * half / static_cast<float>(count);
-            for (int i = 0; i < count; ++i) {
-                Vec3 p = centre + f.out + t * (-half + (static_cast<float>(i) + 0.5f) * step) +
-                         n * offset;
-                p.y = lo.y;
-                auto ground = on_mesh(p);
-                if (!ground) continue;
-                // Too low to hide a crouching head, or not standing at the box's foot.
-                if (hi.y - ground->y < cover_height + 0.1f || ground->y > lo.y + 1.f) continue;
-                Candidate cand;
-                cand.spot.position = *ground;
-                cand.spot.normal = n;
-                cand.spot.peek = *ground;
-                // Standing up over low cover, then side-steps past the edges.
-                if (hi.y - ground->y < stand - 0.1f) cand.steps[cand.step_count++] = *ground;
-                for (float sgn : {-1.f, 1.f})
-                    if (auto s = on_mesh(*ground + t * (sgn * peek_step)))
-                        cand.steps[cand.step_count++] = *s;
-                candidates_.push_back(cand);
-            }
-        }
+        const auto* box = ai::seen_as<BoxCollider>(*c);
+        if (box && ai::is_placed_solid(*box)) table.append_beside(*box, layout, *nav, candidates_);
     }
 }
 
@@ -153,21 +106,21 @@ std::optional<CoverSpot> CoverFinder::find(const GameObject& threat, Vec3 threat
     const SquadFollower* follower = me.get_component<SquadFollower>();
     const GameObject* leader = follower && follower->leader ? &follower->leader->object() : nullptr;
 
-    std::vector<size_t> order(candidates_.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return glm::length(candidates_[a].spot.position - here) <
-               glm::length(candidates_[b].spot.position - here);
-    });
+    std::vector<Walk>& order = order_;
+    order.clear();
+    for (size_t i = 0; i < candidates_.size(); ++i)
+        order.push_back({glm::length(candidates_[i].spot.position - here), i});
+    std::sort(order.begin(), order.end(),
+              [](const Walk& a, const Walk& b) { return a.distance < b.distance; });
 
     std::optional<CoverSpot> best;
     int weighed = 0, rays = 0;
-    for (size_t i : order) {
+    for (const Walk& w : order) {
         if (weighed >= kWeighed || rays >= kMaxRays) break;
-        const Candidate& c = candidates_[i];
+        const CoverCandidate& c = candidates_[w.index];
         const Vec3 p = c.spot.position;
         // Sorted by distance: nothing farther can be walked to either.
-        if (glm::length(p - here) > max_walk) break;
+        if (w.distance > max_walk) break;
         const float to_threat = flat_distance(p, threat_eye);
         if (to_threat < min_threat_distance || to_threat > range * 0.95f) continue;
         if (avoid && flat_distance(p, *avoid) < 1.5f) continue;
@@ -189,7 +142,7 @@ std::optional<CoverSpot> CoverFinder::find(const GameObject& threat, Vec3 threat
         // Cover to fight from: a spot that never shows the threat only pins the soldier down.
         if (!spot.can_peek) continue;
         ++weighed;
-        spot.score = glm::length(p - here) + kRangeWeight * std::abs(to_threat - preferred);
+        spot.score = w.distance + kRangeWeight * std::abs(to_threat - preferred);
         if (leader && follower)
             spot.score += std::max(
                 0.f, flat_distance(p, leader->position()) - 2.f * follower->follow_distance);

@@ -4,23 +4,15 @@
 #include <optional>
 #include <vector>
 
+#include "ai/cover_table.h"
 #include "core/component.h"
 #include "core/fields.h"
 #include "core/math.h"
 
 namespace sp {
 
-// A place to hide, just outside a face of a placed box, on the navigation mesh.
-struct CoverSpot {
-    Vec3 position{0.f};  // where to crouch
-    Vec3 peek{0.f};      // where to stand to shoot (a side-step, or the spot over low cover)
-    Vec3 normal{0.f};    // out of the box face
-    float score = 0.f;   // lower is better
-    bool can_peek = false;
-};
-
-// Finds cover points around the soldier: candidates beside the faces of placed solid boxes.
-// A spot qualifies when the box hides a crouching head from the threat and a peek (standing
+// Finds cover points around the soldier: candidates beside the faces of placed solid boxes
+// (laid out once per box in the level's CoverTable, shared by every soldier). A spot qualifies when the box hides a crouching head from the threat and a peek (standing
 // up over low cover, or a side-step past an edge) sees it; the nearest walk wins, with a
 // little weight on a good fighting distance.
 class CoverFinder final : public Component {
@@ -49,14 +41,15 @@ public:
     static void describe(TypeBuilder<CoverFinder>& t);
 
 private:
-    struct Candidate {
-        CoverSpot spot;
-        Vec3 steps[3];  // where to stand to peek, best first
-        int step_count = 0;
-    };
     void refresh_candidates();
     void rebuild(Vec3 around);
-    std::vector<Candidate> candidates_;
+    std::vector<CoverCandidate> candidates_;
+    // A search's candidates by walk, nearest first; kept so a search allocates nothing.
+    struct Walk {
+        float distance;
+        size_t index;
+    };
+    std::vector<Walk> order_;
     std::vector<Collider*> nearby_;  // room for rebuild's sphere query, kept between them
     Vec3 built_at_{0.f};
     int built_for_mesh_ = -1;

@@ -14,7 +14,7 @@ const GameObject& soldier_of(const GameObject& obj) {
 
 bool is_placed_solid(const Collider& c) {
     if (c.is_trigger || !c.enabled() || !c.object().active_in_hierarchy()) return false;
-    if (dynamic_cast<const CharacterController*>(&c)) return false;
+    if (seen_as<CharacterController>(c)) return false;
     return c.attached_rigidbody() == nullptr;
 }
 
@@ -47,13 +47,13 @@ TargetPoints points_of(const GameObject& target) {
     const GameObject& o = body->object();
     const Vec3 centre = o.transform_point(body->center);
     float h = 0.f;
-    if (auto* cc = dynamic_cast<const CharacterController*>(body)) {
+    if (auto* cc = seen_as<CharacterController>(*body)) {
         h = cc->height * o.lossy_scale().y;
-    } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(body)) {
+    } else if (auto* cap = seen_as<CapsuleCollider>(*body)) {
         h = cap->height * o.lossy_scale().y;
-    } else if (auto* box = dynamic_cast<const BoxCollider*>(body)) {
+    } else if (auto* box = seen_as<BoxCollider>(*body)) {
         h = box->size.y * o.lossy_scale().y;
-    } else if (auto* sph = dynamic_cast<const SphereCollider*>(body)) {
+    } else if (auto* sph = seen_as<SphereCollider>(*body)) {
         h = 2.f * sph->radius * o.lossy_scale().y;
     } else {
         Vec3 lo, hi;

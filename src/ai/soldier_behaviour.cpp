@@ -7,18 +7,16 @@
 #include "ai/cover_finder.h"
 #include "ai/soldier_behaviour.h"
 #include "ai/soldier_gun.h"
+#include "ai/soldier_roster.h"
 #include "ai/squad.h"
 #include "core/runtime.h"
 #include "platform/nav/navigation.h"
 
 namespace sp {
 
-namespace {
+using ai::flat_distance;
 
-float flat_distance(Vec3 a, Vec3 b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
+namespace {
 
 // Looking around costs rays, so it happens ten times a second, not every step.
 constexpr double kPerceptionInterval = 0.1;
@@ -88,12 +86,7 @@ namespace ai {
 
 bool spot_taken(Vec3 spot, const SoldierBehaviour* self, float radius) {
     // Frozen soldiers still hold their spots: disabled ones count too.
-    for (const SoldierBehaviour* s : Runtime::current()->active<SoldierBehaviour>()) {
-        if (s == self) continue;
-        if (s->cover() && flat_distance(s->cover()->position, spot) < radius) return true;
-        if (flat_distance(s->object().position(), spot) < radius * 0.6f) return true;
-    }
-    return false;
+    return SoldierRoster::of(*Runtime::current()).spot_taken(spot, self, radius);
 }
 
 }  // namespace ai
@@ -138,6 +131,13 @@ Vec3 SoldierBehaviour::threat_eye() const {
     return p.eye;
 }
 
+void SoldierBehaviour::set_cover(const std::optional<CoverSpot>& spot) {
+    // The others' questions about taken spots are answered from where the spots were.
+    if (spot.has_value() != cover_.has_value() || (spot && spot->position != cover_->position))
+        ai::SoldierRoster::soldiers_changed(runtime());
+    cover_ = spot;
+}
+
 bool SoldierBehaviour::close_to(Vec3 p, float d) const {
     const Vec3 here = object().position();
     return flat_distance(here, p) <= d && std::abs(here.y - p.y) < 1.5f;
@@ -146,10 +146,12 @@ bool SoldierBehaviour::close_to(Vec3 p, float d) const {
 // ---- life cycle --------------------------------------------------------------------------
 
 void SoldierBehaviour::on_enable() {
+    ai::SoldierRoster::soldiers_changed(runtime());
     if (NavAgent* a = agent()) a->speed = move_speed;
 }
 
 void SoldierBehaviour::on_disable() {
+    ai::SoldierRoster::soldiers_changed(runtime());
     // Switched off (frozen): the soldier stops where it stands.
     if (NavAgent* a = agent(); a && a->active_and_enabled()) a->stop();
     walking_ = false;
@@ -176,7 +178,7 @@ void SoldierBehaviour::enter(SoldierState s) {
     phase_ = CoverPhase::hide;
     switch (s) {
         case SoldierState::idle:
-            cover_.reset();
+            set_cover(std::nullopt);
             hold();
             break;
         case SoldierState::alert:
@@ -198,14 +200,14 @@ void SoldierBehaviour::enter(SoldierState s) {
             blind_peeks_ = 0;
             break;
         case SoldierState::open_fight:
-            cover_.reset();
+            set_cover(std::nullopt);
             shots_left_ = burst_length;
             next_shot_ = now + 0.2;
             next_cover_try_ = now + kCoverRetry;
             timer_ = now;
             break;
         case SoldierState::search:
-            cover_.reset();
+            set_cover(std::nullopt);
             walk_to(last_known_);
             timer_ = 0;
             break;
@@ -294,7 +296,7 @@ bool SoldierBehaviour::choose_target() {
         if (GameObject* player = rt.find_with_tag("Player"); in_play(player))
             options.push_back({glm::length(player->position() - here), player});
     }
-    for (SoldierBehaviour* s : rt.active<SoldierBehaviour>()) {
+    for (SoldierBehaviour* s : ai::SoldierRoster::of(rt).opponents_of(side)) {
         if (s == this || s->side == side) continue;
         GameObject& g = s->object();
         if (!in_play(&g)) continue;
@@ -347,8 +349,7 @@ void SoldierBehaviour::share_with_squad() {
     if (auto* f = get_component<SquadFollower>(); f && f->leader)
         if (adopt(f->leader->object())) return;
     if (auto* l = get_component<SquadLeader>())
-        for (SquadFollower* f : l->members())
-            if (adopt(f->object())) return;
+        l->any_member([&](const SquadFollower* f) { return adopt(f->object()); });
 }
 
 void SoldierBehaviour::alert_to(const GameObject& source) {
@@ -439,7 +440,7 @@ void SoldierBehaviour::seek_cover_or_fight(double now, std::optional<Vec3> avoid
         spot = cf->find(*t, threat_eye(), p.chest, avoid, max_walk);
     }
     if (spot) {
-        cover_ = spot;
+        set_cover(spot);
         enter(SoldierState::take_cover);
     } else if (state_ != SoldierState::open_fight) {
         enter(SoldierState::open_fight);
@@ -494,7 +495,7 @@ void SoldierBehaviour::tick_in_cover(double now) {
                     next =
                         cf->find(*target_, threat_eye(), p.chest, kept->position, kRepositionReach);
                 if (next) {
-                    cover_ = next;
+                    set_cover(next);
                     enter(SoldierState::take_cover);
                     return;
                 }

@@ -117,6 +117,7 @@ private:
     void walk_to(Vec3 p);
     void hold();
     Vec3 threat_eye() const;
+    void set_cover(const std::optional<CoverSpot>& spot);
     bool close_to(Vec3 p, float d) const;
 
     NavAgent* agent() const;

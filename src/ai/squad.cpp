@@ -21,8 +21,10 @@ std::vector<SquadFollower*> SquadLeader::members() const {
 
 void SquadLeader::fixed_update() {
     // Followers learn who leads them; the list may be handed over or changed at any time.
-    for (SquadFollower* f : members())
+    any_member([this](SquadFollower* f) {
         if (f->leader.get() != this) f->leader = this;
+        return false;
+    });
 }
 
 void SquadLeader::describe(TypeBuilder<SquadLeader>& t) {
@@ -45,9 +47,13 @@ Vec3 file_post(const GameObject& lead, int index, float row, float side, float m
 std::optional<Vec3> SquadFollower::post() const {
     const SquadLeader* l = leader.get();
     if (!l || !l->object().active_in_hierarchy()) return std::nullopt;
-    const std::vector<SquadFollower*> mates = l->members();
-    const auto it = std::find(mates.begin(), mates.end(), this);
-    const int index = it == mates.end() ? 0 : static_cast<int>(it - mates.begin());
+    int before = 0;  // existing followers listed ahead of this one
+    const bool listed = l->any_member([&](const SquadFollower* f) {
+        if (f == this) return true;
+        ++before;
+        return false;
+    });
+    const int index = listed ? before : 0;
     // A step apart, never beyond the follow distance.
     return file_post(l->object(), index, 1.5f, 1.2f, std::max(1.f, follow_distance * 0.8f));
 }

@@ -22,6 +22,15 @@ public:
 
     // The followers that still exist.
     std::vector<SquadFollower*> members() const;
+    // Calls `visit(follower)` for each of them in turn until it returns true; whether one did.
+    // Builds nothing, for the questions asked every step.
+    template <class Visit>
+    bool any_member(Visit&& visit) const {
+        if (squad_members)
+            for (const Ref<SquadFollower>& r : *squad_members)
+                if (SquadFollower* f = r.get(); f && visit(f)) return true;
+        return false;
+    }
 
     static void describe(TypeBuilder<SquadLeader>& t);
 

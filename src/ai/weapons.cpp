@@ -22,7 +22,7 @@ SoldierBehaviour* behaviour_of(const Component& c) {
 Damageable* damageable_on(GameObject* obj) {
     if (!obj) return nullptr;
     for (const auto& c : obj->components())
-        if (auto* d = dynamic_cast<Damageable*>(c.get()); d && c->active_and_enabled()) return d;
+        if (auto* d = component_as<Damageable>(c.get()); d && c->active_and_enabled()) return d;
     return nullptr;
 }
 
