@@ -116,7 +116,12 @@ public:
         if (!parent) created_roots_.push_back(nullptr);  // room first: no untracked object
         GameObject& g = SceneBuilder::create(rt_, std::move(name), parent, is_template);
         if (!parent) created_roots_.back() = &g;
+        made_.push_back({&g, parent});
         return g;
+    }
+
+    void file_read(const fs::path& path, const AssetVersion& version) {
+        files_.push_back({path, version});
     }
 
     void add_error(std::string e) { errors_.push_back(std::move(e)); }
@@ -195,6 +200,8 @@ public:
     fs::path asset_dir_;
     std::vector<std::string> errors_;
     std::vector<GameObject*> template_roots_;
+    std::vector<StagedObject> made_;
+    std::vector<ReadFile> files_;
 
 private:
     struct TemplateEntry {
@@ -236,8 +243,10 @@ ObjRef FileLoad::object(std::string_view id, std::string& error) {
 
 void FileLoad::run(const fs::path& path) {
     std::string text, problem;
-    switch (read_asset_file(path, text, problem)) {
+    AssetVersion version;
+    switch (read_asset_file(path, text, problem, &version)) {
         case AssetRead::read:
+            loader_.file_read(path, version);
             run_text(text);
             return;
         case AssetRead::missing:
@@ -639,6 +648,8 @@ SceneLoadResult stage_scene(Runtime& rt, Read read) {
             result.roots = std::move(roots);
             result.roots.insert(result.roots.end(), loader.template_roots_.begin(),
                                 loader.template_roots_.end());
+            result.made = std::move(loader.made_);
+            result.files = std::move(loader.files_);
         }
     } catch (const std::bad_alloc&) {
         stopped = true;
@@ -653,6 +664,8 @@ SceneLoadResult stage_scene(Runtime& rt, Read read) {
     }
     if (stopped || !loader.errors_.empty()) {
         result.roots.clear();
+        result.made.clear();
+        result.files.clear();
         loader.discard_all();
         try {
             if (stopped)
