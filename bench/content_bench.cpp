@@ -3,6 +3,8 @@
 // - loading each scene by build index, alone and with its first frame, where a mission shows
 //   its level and the navigation world builds its mesh (aim: under 50 ms each). Missions load
 //   with the mode's last mission selected, the fullest one;
+// - loading a mission scene again in the same runtime, as a replay or the next mission does,
+//   alone and with its first frame;
 // - one fixed step of mode 1's last mission while it fights, with 13 live enemies (the
 //   mission's own and copies of its enemy templates at its spawn points), then 100 and 500
 //   spread over the walkable floor, to show the growth (aim: under 0.5 ms at 13).
@@ -91,6 +93,47 @@ BENCHMARK(BM_SceneLoad)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneLoadFirstFrame)
     ->DenseRange(0, std::size(app::kSceneFiles) - 1)
+    ->ArgName("scene")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A mission started again (a replay, the next mission): its mode's scene was loaded before in
+// the same runtime, and each run loads it once more, alone and with its first frame.
+void scene_reload(benchmark::State& state, bool first_frame) {
+    const int scene = static_cast<int>(state.range(0));
+    Game game;
+    select_last_mission(scene);
+    if (!game.rt->load_scene_now(scene)) {
+        state.SkipWithError(game.rt->failure().c_str());
+        return;
+    }
+    game.rt->step_frame(kStep);
+    for (auto _ : state) {
+        select_last_mission(scene);
+        const auto started = std::chrono::steady_clock::now();
+        const bool loaded = game.rt->load_scene_now(scene);
+        if (loaded && first_frame) game.rt->step_frame(kStep);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        if (!loaded) {
+            state.SkipWithError(game.rt->failure().c_str());
+            break;
+        }
+    }
+    state.SetLabel(app::kSceneFiles[scene]);
+    state.counters["objects"] = static_cast<double>(game.rt->object_count());
+    state.counters["mesh_builds"] = NavigationWorld::of(*game.rt)->builds();
+}
+
+void BM_SceneReload(benchmark::State& state) { scene_reload(state, false); }
+void BM_MissionRestart(benchmark::State& state) { scene_reload(state, true); }
+BENCHMARK(BM_SceneReload)
+    ->DenseRange(2, std::size(app::kSceneFiles) - 1)
+    ->ArgName("scene")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MissionRestart)
+    ->DenseRange(2, std::size(app::kSceneFiles) - 1)
     ->ArgName("scene")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
