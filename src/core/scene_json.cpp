@@ -1,6 +1,7 @@
 #include "core/scene_json.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/quote.h"
@@ -43,10 +44,20 @@ JsonTextError error_at(std::string_view text, size_t offset, std::string problem
 // What the JSON parser cannot be trusted with: NUL bytes end its input silently, and nesting is
 // unbounded. Returns the offset of the first such byte with what is wrong, or npos.
 size_t scan_text(std::string_view text, std::string& problem) {
+    // The bytes that matter here; most of a file is passed over with one look at each byte.
+    static constexpr auto kMarks = [] {
+        std::array<bool, 256> marks{};
+        for (unsigned char c : {'\0', '"', '\\', '[', ']', '{', '}'}) marks[c] = true;
+        return marks;
+    }();
     size_t depth = 0;
     bool in_string = false, escaped = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+        const char c = text[i];
+        if (!kMarks[static_cast<unsigned char>(c)]) {
+            escaped = false;
+            continue;
+        }
         if (c == '\0') {
             problem = "the file holds a NUL byte: it is not a JSON text";
             return i;
@@ -105,8 +116,11 @@ public:
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
     bool key(string_t& k) override {
-        if (stack_.back()->contains(k)) duplicates_.push_back(json_pointer::join(pointer(), k));
-        key_ = std::move(k);
+        // The member's place is made now, found once; a key given again keeps its place and
+        // takes the later value, as nlohmann's own parser does.
+        auto [it, added] = stack_.back()->get_ref<json::object_t&>().try_emplace(std::move(k));
+        if (!added) duplicates_.push_back(json_pointer::join(pointer(), it->first));
+        member_ = &*it;
         return true;
     }
     bool parse_error(std::size_t position, const std::string&,
@@ -124,50 +138,58 @@ public:
     std::vector<std::string>& duplicates() { return duplicates_; }
 
 private:
-    // `token`, when asked for, gets the value's step in the JSON pointer; only lists and
-    // objects need one, so plain values skip building it.
-    json* place(json v, std::string* token) {
+    // A list or object's step in the JSON pointer: its key, or (no key) its index in a list.
+    // Only a key given twice needs the pointer, so it is spelled out only then.
+    struct Step {
+        const std::string* key;
+        size_t index;
+    };
+
+    json* place(json v, Step& step) {
         if (stack_.empty()) {
             root_ = std::move(v);
+            step = {nullptr, 0};
             return &root_;
         }
         json& top = *stack_.back();
         if (top.is_array()) {
-            if (token) *token = std::to_string(top.size());
+            step = {nullptr, top.size()};
             top.push_back(std::move(v));
             return &top.back();
         }
-        if (token) *token = pointer_token(key_);
-        json& slot = top[key_];
-        slot = std::move(v);
-        return &slot;
+        step = {&member_->first, 0};
+        member_->second = std::move(v);
+        return &member_->second;
     }
     bool add(json v) {
-        place(std::move(v), nullptr);
+        Step unused;
+        place(std::move(v), unused);
         return true;
     }
     bool open(json v) {
-        std::string token;
-        json* p = place(std::move(v), &token);
+        Step step;
+        json* p = place(std::move(v), step);
         stack_.push_back(p);
-        tokens_.push_back(std::move(token));
+        steps_.push_back(step);
         return true;
     }
     bool close() {
         stack_.pop_back();
-        tokens_.pop_back();
+        steps_.pop_back();
         return true;
     }
     std::string pointer() const {
         std::string p;
-        for (size_t i = 1; i < tokens_.size(); ++i) p += "/" + tokens_[i];
+        for (size_t i = 1; i < steps_.size(); ++i)
+            p += "/" + (steps_[i].key ? pointer_token(*steps_[i].key)
+                                      : std::to_string(steps_[i].index));
         return p;
     }
 
     json& root_;
     std::vector<json*> stack_;
-    std::vector<std::string> tokens_;
-    std::string key_;
+    std::vector<Step> steps_;
+    json::object_t::value_type* member_ = nullptr;  // the member the next value goes to
     bool failed_ = false;
     size_t position_ = 0;
     std::string message_;

@@ -57,13 +57,21 @@ struct ObjectRec {
     const json* parent_value = nullptr;  // "parent" of a top-level object
 };
 
+// Where a component is and what messages call it are built only for a message: a good file
+// needs neither.
 struct ComponentRec {
     Component* comp = nullptr;
     const TypeInfo* info = nullptr;
     const json* j = nullptr;
-    std::string ptr;
-    std::string label;
+    const ObjectRec* owner = nullptr;
+    size_t index = 0;                      // in the owner's "components"
     std::vector<const FieldInfo*> failed;  // already reported; not checked again
+
+    std::string ptr() const { return join(join(owner->ptr, "components"), index); }
+    std::string label() const { return owner->label + " > component " + q(info->name); }
+    std::string field_label(std::string_view key) const {
+        return label() + " > field " + q(key);
+    }
 };
 
 // One scene or template file: its objects, and the references inside it.
@@ -382,9 +390,11 @@ void FileLoad::read_object_keys(size_t index, int depth) {
     for (const auto& item : j.items()) {
         const std::string& key = item.key();
         const json& v = item.value();
-        const std::string kptr = join(ptr, key);
+        auto kptr = [&] { return join(ptr, key); };
         std::string err;
-        auto bad = [&](const std::string& problem) { error(label, q(key) + ": " + problem, kptr); };
+        auto bad = [&](const std::string& problem) {
+            error(label, q(key) + ": " + problem, kptr());
+        };
         if (key == "name" || key == "id") {
             continue;  // read above
         } else if (key == "tag") {
@@ -435,11 +445,12 @@ void FileLoad::read_object_keys(size_t index, int depth) {
             } else if (!v.empty() && depth >= kMaxObjectDepth) {
                 bad("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
             } else {
+                const std::string children = kptr();
                 for (size_t i = 0; i < v.size(); ++i)
-                    create_tree(v[i], join(kptr, i), &obj, depth + 1);
+                    create_tree(v[i], join(children, i), &obj, depth + 1);
             }
         } else {
-            error(label, "unknown key " + q(key), kptr);
+            error(label, "unknown key " + q(key), kptr());
         }
     }
 }
@@ -448,53 +459,52 @@ void FileLoad::add_components() {
     for (const ObjectRec& rec : objects_) {
         auto list = rec.j->find("components");
         if (list == rec.j->end() || !list->is_array()) continue;
-        const std::string lptr = join(rec.ptr, "components");
         for (size_t i = 0; i < list->size(); ++i) {
             const json& cj = (*list)[i];
-            const std::string cptr = join(lptr, i);
+            ComponentRec cr;
+            cr.j = &cj;
+            cr.owner = &rec;
+            cr.index = i;
+            auto cptr = [&] { return cr.ptr(); };
             if (!cj.is_object()) {
                 error(rec.label, "expected a component {\"type\": ...}, got " + describe_json(cj),
-                      cptr);
+                      cptr());
                 continue;
             }
             auto type = cj.find("type");
             if (type == cj.end()) {
-                error(rec.label, "the component needs a \"type\"", cptr);
+                error(rec.label, "the component needs a \"type\"", cptr());
                 continue;
             }
             if (!type->is_string()) {
                 error(rec.label, "\"type\": expected a text, got " + describe_json(*type),
-                      join(cptr, "type"));
+                      join(cptr(), "type"));
                 continue;
             }
             const std::string& type_name = type->get_ref<const std::string&>();
             const TypeInfo* info = TypeRegistry::global().find(type_name);
             if (!info) {
-                error(rec.label, "unknown component type " + q(type_name), join(cptr, "type"));
+                error(rec.label, "unknown component type " + q(type_name), join(cptr(), "type"));
                 continue;
             }
-            ComponentRec cr;
             cr.info = info;
-            cr.j = &cj;
-            cr.ptr = cptr;
-            cr.label = rec.label + " > component " + q(type_name);
             std::unique_ptr<Component> made;
             try {
                 if (info->create) made = info->create();
             } catch (const std::exception& e) {
-                error(cr.label, "could not be made: " + one_line(e.what()), cptr);
+                error(cr.label(), "could not be made: " + one_line(e.what()), cptr());
                 continue;
             }
             if (!made) {
-                error(cr.label, "the type cannot be made from scene data", cptr);
+                error(cr.label(), "the type cannot be made from scene data", cptr());
                 continue;
             }
             cr.comp = &SceneBuilder::attach(*rec.obj, std::move(made));
             if (auto en = cj.find("enabled"); en != cj.end()) {
                 if (!en->is_boolean())
-                    error(cr.label,
+                    error(cr.label(),
                           "\"enabled\": expected true or false, got " + describe_json(*en),
-                          join(cptr, "enabled"));
+                          join(cptr(), "enabled"));
                 else
                     cr.comp->set_enabled(en->get<bool>());
             }
@@ -508,15 +518,14 @@ void FileLoad::load_fields() {
         for (const auto& item : cr.j->items()) {
             const std::string& key = item.key();
             if (key == "type" || key == "enabled") continue;
-            const std::string fptr = join(cr.ptr, key);
+            auto fptr = [&] { return join(cr.ptr(), key); };
             const FieldInfo* f = cr.info->field(key);
             if (!f) {
-                error(cr.label, "unknown field " + q(key), fptr);
+                error(cr.label(), "unknown field " + q(key), fptr());
                 continue;
             }
-            const std::string flabel = cr.label + " > field " + q(key);
             if (f->code_only) {
-                error(flabel, "is set by the game, not by scene data", fptr);
+                error(cr.field_label(key), "is set by the game, not by scene data", fptr());
                 cr.failed.push_back(f);
                 continue;
             }
@@ -528,7 +537,8 @@ void FileLoad::load_fields() {
                 err = std::string("could not be read: ") + e.what();
             }
             if (!ok) {
-                error(flabel, err.empty() ? std::string("could not be read") : one_line(err), fptr);
+                error(cr.field_label(key),
+                      err.empty() ? std::string("could not be read") : one_line(err), fptr());
                 cr.failed.push_back(f);
             }
         }
@@ -620,8 +630,8 @@ void FileLoad::check_fields() {
             std::string problem = f.check(*cr.comp);
             if (problem.empty()) continue;
             bool given = cr.j->contains(f.name);
-            error(cr.label + " > field " + q(f.name), one_line(problem),
-                  given ? join(cr.ptr, f.name) : cr.ptr);
+            error(cr.field_label(f.name), one_line(problem),
+                  given ? join(cr.ptr(), f.name) : cr.ptr());
         }
     }
 }
