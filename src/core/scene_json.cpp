@@ -1,7 +1,6 @@
 #include "core/scene_json.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "core/quote.h"
@@ -41,35 +40,48 @@ JsonTextError error_at(std::string_view text, size_t offset, std::string problem
     return {line, offset - line_start + 1, std::move(problem)};
 }
 
+bool json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// A byte that always ends a token: two tokens around it never run together.
+bool json_mark(char c) {
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
+}
+
 // What the JSON parser cannot be trusted with: NUL bytes end its input silently, and nesting is
-// unbounded. Returns the offset of the first such byte with what is wrong, or npos.
-size_t scan_text(std::string_view text, std::string& problem) {
-    // The bytes that matter here; most of a file is passed over with one look at each byte.
-    static constexpr auto kMarks = [] {
-        std::array<bool, 256> marks{};
-        for (unsigned char c : {'\0', '"', '\\', '[', ']', '{', '}'}) marks[c] = true;
-        return marks;
-    }();
+// unbounded. Returns the offset of the first such byte with what is wrong, or npos. On the way
+// `compact` gets the text without the space between tokens, which the parser would otherwise
+// read byte by byte (most of a pretty-printed scene): a space stays only where two tokens
+// would run together ("1 2" is no "12"), so the compact text is good JSON exactly when the text
+// is, and the same document.
+size_t scan_text(std::string_view text, std::string& problem, std::string& compact) {
+    compact.clear();
+    compact.reserve(text.size());
     size_t depth = 0;
-    bool in_string = false, escaped = false;
+    bool in_string = false, escaped = false, gap = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (!kMarks[static_cast<unsigned char>(c)]) {
-            escaped = false;
-            continue;
-        }
         if (c == '\0') {
             problem = "the file holds a NUL byte: it is not a JSON text";
             return i;
         }
         if (in_string) {
+            compact.push_back(c);
             if (escaped)
                 escaped = false;
             else if (c == '\\')
                 escaped = true;
             else if (c == '"')
                 in_string = false;
-        } else if (c == '"') {
+            continue;
+        }
+        if (json_space(c)) {
+            gap = true;
+            continue;
+        }
+        if (gap && !compact.empty() && !json_mark(compact.back()) && !json_mark(c))
+            compact.push_back(' ');
+        gap = false;
+        compact.push_back(c);
+        if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth) {
@@ -211,11 +223,20 @@ JsonText parse_json_text(std::string_view text) {
         out.error = JsonTextError{0, 0, "the file is empty"};
         return out;
     }
-    std::string problem;
-    if (size_t at = scan_text(text, problem); at != std::string::npos) {
+    std::string problem, compact;
+    if (size_t at = scan_text(text, problem, compact); at != std::string::npos) {
         out.error = error_at(text, at, std::move(problem));
         return out;
     }
+    {
+        DomBuilder builder(out.doc);
+        if (json::sax_parse(compact, &builder) && !builder.failed()) {
+            out.duplicates = std::move(builder.duplicates());
+            return out;
+        }
+    }
+    // Not JSON: the text itself is read again for where the problem is in it.
+    out.doc = json();
     DomBuilder builder(out.doc);
     bool ok = json::sax_parse(text, &builder);
     if (!ok || builder.failed()) {
