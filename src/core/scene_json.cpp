@@ -53,18 +53,22 @@ bool json_mark(char c) {
 // would run together ("1 2" is no "12"), so the compact text is good JSON exactly when the text
 // is, and the same document.
 size_t scan_text(std::string_view text, std::string& problem, std::string& compact) {
-    compact.clear();
-    compact.reserve(text.size());
+    compact.resize(text.size());
+    char* out = compact.data();
+    auto done = [&](size_t at) {
+        compact.resize(static_cast<size_t>(out - compact.data()));
+        return at;
+    };
     size_t depth = 0;
     bool in_string = false, escaped = false, gap = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\0') {
             problem = "the file holds a NUL byte: it is not a JSON text";
-            return i;
+            return done(i);
         }
         if (in_string) {
-            compact.push_back(c);
+            *out++ = c;
             if (escaped)
                 escaped = false;
             else if (c == '\\')
@@ -77,23 +81,22 @@ size_t scan_text(std::string_view text, std::string& problem, std::string& compa
             gap = true;
             continue;
         }
-        if (gap && !compact.empty() && !json_mark(compact.back()) && !json_mark(c))
-            compact.push_back(' ');
+        if (gap && out != compact.data() && !json_mark(out[-1]) && !json_mark(c)) *out++ = ' ';
         gap = false;
-        compact.push_back(c);
+        *out++ = c;
         if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth) {
                 problem = "malformed JSON: lists and objects nest deeper than " +
                           std::to_string(kMaxJsonDepth) + " levels";
-                return i;
+                return done(i);
             }
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
     }
-    return std::string_view::npos;
+    return done(std::string_view::npos);
 }
 
 // The parser's message without its "[json.exception...] parse error at line..." preamble.
