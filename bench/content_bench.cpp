@@ -60,45 +60,44 @@ struct Game {
     }
 };
 
-void scene_load(benchmark::State& state, bool first_frame) {
-    const int scene = static_cast<int>(state.range(0));
-    size_t objects = 0;
-    int builds = 0;
-    for (auto _ : state) {
-        Game game;
-        select_last_mission(scene);
-        const auto started = std::chrono::steady_clock::now();
-        const bool loaded = game.rt->load_scene_now(scene);
-        if (loaded && first_frame) game.rt->step_frame(kStep);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        if (!loaded) {
-            state.SkipWithError(game.rt->failure().c_str());
-            break;
-        }
-        objects = game.rt->object_count();
-        builds = NavigationWorld::of(*game.rt)->builds();
-    }
-    state.SetLabel(app::kSceneFiles[scene]);
-    state.counters["objects"] = static_cast<double>(objects);
-    state.counters["mesh_builds"] = builds;  // a mission's first frame builds one
+// Loads the scene, with its first frame when asked, and records the time it took; false, with
+// the run skipped, when the scene did not load.
+bool timed_load(benchmark::State& state, Runtime& rt, int scene, bool first_frame) {
+    select_last_mission(scene);
+    const auto started = std::chrono::steady_clock::now();
+    const bool loaded = rt.load_scene_now(scene);
+    if (loaded && first_frame) rt.step_frame(kStep);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (!loaded) state.SkipWithError(rt.failure().c_str());
+    return loaded;
 }
 
-void BM_SceneLoad(benchmark::State& state) { scene_load(state, false); }
-void BM_SceneLoadFirstFrame(benchmark::State& state) { scene_load(state, true); }
-BENCHMARK(BM_SceneLoad)
-    ->DenseRange(0, std::size(app::kSceneFiles) - 1)
-    ->ArgName("scene")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SceneLoadFirstFrame)
-    ->DenseRange(0, std::size(app::kSceneFiles) - 1)
-    ->ArgName("scene")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void report_scene(benchmark::State& state, int scene, Runtime& rt) {
+    state.SetLabel(app::kSceneFiles[scene]);
+    state.counters["objects"] = static_cast<double>(rt.object_count());
+    state.counters["mesh_builds"] = NavigationWorld::of(rt)->builds();  // a mission frame's
+}
+
+// Scenes by build index from `first` on.
+void scenes_from(benchmark::internal::Benchmark* b, int first) {
+    b->DenseRange(first, std::size(app::kSceneFiles) - 1)
+        ->ArgName("scene")
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+void scene_load(benchmark::State& state, bool first_frame) {
+    const int scene = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Game game;
+        if (!timed_load(state, *game.rt, scene, first_frame)) break;
+        report_scene(state, scene, *game.rt);  // what the last run loaded
+    }
+}
 
 // A mission started again (a replay, the next mission): its mode's scene was loaded before in
-// the same runtime, and each run loads it once more, alone and with its first frame.
+// the same runtime, and each run loads it once more.
 void scene_reload(benchmark::State& state, bool first_frame) {
     const int scene = static_cast<int>(state.range(0));
     Game game;
@@ -108,35 +107,19 @@ void scene_reload(benchmark::State& state, bool first_frame) {
         return;
     }
     game.rt->step_frame(kStep);
-    for (auto _ : state) {
-        select_last_mission(scene);
-        const auto started = std::chrono::steady_clock::now();
-        const bool loaded = game.rt->load_scene_now(scene);
-        if (loaded && first_frame) game.rt->step_frame(kStep);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        if (!loaded) {
-            state.SkipWithError(game.rt->failure().c_str());
-            break;
-        }
-    }
-    state.SetLabel(app::kSceneFiles[scene]);
-    state.counters["objects"] = static_cast<double>(game.rt->object_count());
-    state.counters["mesh_builds"] = NavigationWorld::of(*game.rt)->builds();
+    for (auto _ : state)
+        if (!timed_load(state, *game.rt, scene, first_frame)) break;
+    report_scene(state, scene, *game.rt);
 }
 
+void BM_SceneLoad(benchmark::State& state) { scene_load(state, false); }
+void BM_SceneLoadFirstFrame(benchmark::State& state) { scene_load(state, true); }
 void BM_SceneReload(benchmark::State& state) { scene_reload(state, false); }
 void BM_MissionRestart(benchmark::State& state) { scene_reload(state, true); }
-BENCHMARK(BM_SceneReload)
-    ->DenseRange(2, std::size(app::kSceneFiles) - 1)
-    ->ArgName("scene")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MissionRestart)
-    ->DenseRange(2, std::size(app::kSceneFiles) - 1)
-    ->ArgName("scene")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad)->Apply([](auto* b) { scenes_from(b, 0); });
+BENCHMARK(BM_SceneLoadFirstFrame)->Apply([](auto* b) { scenes_from(b, 0); });
+BENCHMARK(BM_SceneReload)->Apply([](auto* b) { scenes_from(b, 2); });
+BENCHMARK(BM_MissionRestart)->Apply([](auto* b) { scenes_from(b, 2); });
 
 // Mode 1's last mission, set up and fighting, with `enemies` live enemies.
 struct Mission {

@@ -587,7 +587,7 @@ SceneLoadResult Runtime::stage_scene_file(const std::filesystem::path& file) {
             SceneLoadResult copy;
             copy.roots = kept->stage_copy(*this);
             return copy;
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
             // The copy left nothing behind; reading the file reports what is wrong, if anything.
         }
     }
@@ -595,7 +595,7 @@ SceneLoadResult Runtime::stage_scene_file(const std::filesystem::path& file) {
     SceneLoadResult result = load_scene_file(*this, file);
     try {
         if (result.ok()) kept = std::make_unique<StagedScene>(result);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         // Not kept: the next load reads the file again.
     }
     return result;

@@ -196,8 +196,8 @@ private:
     std::string pointer() const {
         std::string p;
         for (size_t i = 1; i < steps_.size(); ++i)
-            p += "/" + (steps_[i].key ? pointer_token(*steps_[i].key)
-                                      : std::to_string(steps_[i].index));
+            p += "/" +
+                 (steps_[i].key ? pointer_token(*steps_[i].key) : std::to_string(steps_[i].index));
         return p;
     }
 

@@ -69,9 +69,7 @@ struct ComponentRec {
 
     std::string ptr() const { return join(join(owner->ptr, "components"), index); }
     std::string label() const { return owner->label + " > component " + q(info->name); }
-    std::string field_label(std::string_view key) const {
-        return label() + " > field " + q(key);
-    }
+    std::string field_label(std::string_view key) const { return label() + " > field " + q(key); }
 };
 
 // One scene or template file: its objects, and the references inside it.

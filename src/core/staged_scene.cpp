@@ -51,7 +51,8 @@ StagedScene::StagedScene(const SceneLoadResult& loaded) : files_(loaded.files) {
     const size_t n = loaded.made.size();
     objects_.resize(n);
     keys_.reserve(n);
-    for (size_t i = 0; i < n; ++i) keys_.emplace_back(key_of(loaded.made[i].obj->ref()), i);
+    for (size_t i = 0; i < n; ++i)
+        keys_.emplace_back(key_of(loaded.made[i].obj->ref()), static_cast<uint32_t>(i));
     std::sort(keys_.begin(), keys_.end());
     auto index_of = [&](const GameObject* g) -> int32_t {
         if (!g) return -1;
@@ -105,11 +106,13 @@ bool StagedScene::files_unchanged() const {
 
 std::vector<GameObject*> StagedScene::stage_copy(Runtime& rt) const {
     const size_t n = objects_.size();
-    std::vector<GameObject*> made;
+    std::vector<GameObject*> made, tops;
     made.reserve(n);
+    tops.reserve(n);
     try {
         for (const Kept& k : objects_) {
-            GameObject* under = k.made_under >= 0 ? made[static_cast<size_t>(k.made_under)] : nullptr;
+            GameObject* under =
+                k.made_under >= 0 ? made[static_cast<size_t>(k.made_under)] : nullptr;
             GameObject& g = rt.new_object(k.name, under, true);
             made.push_back(&g);
             g.template_ = k.is_template;
@@ -126,16 +129,16 @@ std::vector<GameObject*> StagedScene::stage_copy(Runtime& rt) const {
         for (uint32_t i : tag_order_) made[i]->set_tag(objects_[i].tag);
         for (size_t i = 0; i < n; ++i) {
             const Kept& k = objects_[i];
-            if (k.parent != k.made_under) rt.reparent(*made[i], made[static_cast<size_t>(k.parent)]);
+            if (k.parent != k.made_under)
+                rt.reparent(*made[i], made[static_cast<size_t>(k.parent)]);
         }
         rt.placement_changed();
     } catch (...) {
         // Nothing of a copy that could not be finished stays behind (children go with their
         // parent, so only the current tops are discarded, found while all are there).
-        std::vector<ObjRef> tops;
         for (GameObject* g : made)
-            if (!g->parent_) tops.push_back(g->ref());
-        for (ObjRef r : tops) rt.discard_staged(*r.get());
+            if (!g->parent_) tops.push_back(g);
+        for (GameObject* g : tops) rt.discard_staged(*g);
         throw;
     }
     std::vector<GameObject*> roots;

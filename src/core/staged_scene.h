@@ -48,7 +48,8 @@ private:
         bool active = true, is_template = false;
         Vec3 position{0.f}, scale{1.f};
         Quat rotation = identity_rotation();
-        int32_t made_under = -1, parent = -1;  // indices of the parent it was made under, and of its parent
+        // Indices of the parent it was made under and of its parent in the end; -1: none.
+        int32_t made_under = -1, parent = -1;
         std::vector<Part> components;
     };
 

@@ -67,7 +67,8 @@ TEST(JsonText, KeysGivenTwiceAreNamedByEscapedPointersAndTheLaterValueIsKept) {
 }
 
 TEST(JsonText, SpaceBetweenTokensIsNothingAndSpaceInTextsStays) {
-    JsonText parsed = parse_json_text("{\n \"a b\" :\t[ 1 ,\r\n -2.5e1 , true , null ,\" x \"] }\n");
+    JsonText parsed =
+        parse_json_text("{\n \"a b\" :\t[ 1 ,\r\n -2.5e1 , true , null ,\" x \"] }\n");
     ASSERT_FALSE(parsed.error.has_value()) << parsed.error->problem;
     EXPECT_EQ(parsed.doc, nlohmann::json::parse(R"({"a b": [1, -25.0, true, null, " x "]})"));
 }

@@ -100,8 +100,8 @@ std::string path_of(const GameObject* g) {
 std::string describe(const KeptProbe& p) {
     std::ostringstream out;
     out << " count " << p.count << " label " << p.label << " offset " << p.offset.x << ","
-        << p.offset.y << "," << p.offset.z << " target " << path_of(p.target.get())
-        << " prefab " << path_of(p.prefab.get()) << " mark "
+        << p.offset.y << "," << p.offset.z << " target " << path_of(p.target.get()) << " prefab "
+        << path_of(p.prefab.get()) << " mark "
         << (p.mark ? path_of(&p.mark->object()) + "#" + std::to_string(p.mark->slot()) : "none")
         << " path";
     for (const ObjRef& r : p.path) out << " " << path_of(r.get());
@@ -287,16 +287,15 @@ TEST_P(StagedSceneEditTest, AnEditedFileIsReadAgainAndABrokenOneKeepsNoCopy) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, StagedSceneEditTest,
     ::testing::Values(
-        Edit{"SceneValue", "scenes/kept.json", kScene, "\"count\": 3", "\"count\": 8",
-             "count 8"},
+        Edit{"SceneValue", "scenes/kept.json", kScene, "\"count\": 3", "\"count\": 8", "count 8"},
         Edit{"TemplateValue", "templates/kept_enemy.json", kEnemy, "\"tag\": \"Enemy\"",
              "\"tag\": \"Foe\"", "template Enemy tag Foe"},
         Edit{"NestedTemplateValue", "templates/kept_shot.json", kShot, "\"layer\": 2",
              "\"layer\": 3", "template Shot tag Untagged layer 3"},
         Edit{"BrokenScene", "scenes/kept.json", kScene, "KeptMark\", \"value\": 4",
              "NoSuchMark\", \"value\": 4", "unknown component type \"NoSuchMark\""},
-        Edit{"BrokenTemplate", "templates/kept_shot.json", kShot, "\"layer\": 2",
-             "\"layer\": 99", "templates/kept_shot.json: object \"Shot\": \"layer\""}),
+        Edit{"BrokenTemplate", "templates/kept_shot.json", kShot, "\"layer\": 2", "\"layer\": 99",
+             "templates/kept_shot.json: object \"Shot\": \"layer\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
