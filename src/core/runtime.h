@@ -137,7 +137,8 @@ public:
     // Replaces the scene before the next frame.
     void load_scene(int build_index);
     // Replaces the scene now (launch, tests). When the new scene's data has errors they are
-    // logged, the old scene stays and failure() tells what went wrong.
+    // logged, the old scene stays and failure() tells what went wrong. A scene file loaded
+    // before comes from a copy of what it staged then, as long as its files are unchanged.
     bool load_scene_now(int build_index);
     int scene_index() const { return scene_index_; }
     bool has_failed() const { return !failure_.empty(); }
