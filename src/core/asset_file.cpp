@@ -28,7 +28,8 @@ std::string too_large() {
 
 AssetVersion version_of(const struct stat& st) {
     return {static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
-            static_cast<uintmax_t>(st.st_size), static_cast<uintmax_t>(st.st_ino)};
+            static_cast<int64_t>(st.st_ctim.tv_sec), static_cast<int64_t>(st.st_ctim.tv_nsec),
+            static_cast<uintmax_t>(st.st_size),      static_cast<uintmax_t>(st.st_ino)};
 }
 
 class OpenFile {

@@ -15,9 +15,11 @@ inline constexpr uintmax_t kMaxAssetFileBytes = uintmax_t(64) << 20;
 enum class AssetRead { read, missing, unusable };
 
 // What tells one content of a file from another without reading it: what a save or copy
-// over it changes.
+// over it changes (the status change time also moves when a tool puts the old modification
+// time back).
 struct AssetVersion {
     int64_t modified_s = 0, modified_ns = 0;
+    int64_t changed_s = 0, changed_ns = 0;
     uintmax_t size = 0;
     uintmax_t inode = 0;
     friend bool operator==(const AssetVersion&, const AssetVersion&) = default;

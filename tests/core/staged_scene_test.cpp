@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,12 +20,31 @@
 namespace sp {
 namespace {
 
+std::string g_calls;  // callbacks in the order they ran
+int g_reads = 0;      // values read from scene data
+
+// A number whose every read from scene data is counted.
+struct Counted {
+    int32_t value = 0;
+};
+
+}  // namespace
+
+template <>
+struct FieldCodec<Counted> {
+    static std::string name() { return "a counted number"; }
+    static bool load(Counted& v, const nlohmann::json& j, RefResolver& r, std::string& err) {
+        ++g_reads;
+        return FieldCodec<int32_t>::load(v.value, j, r, err);
+    }
+};
+
+namespace {
+
 namespace fs = std::filesystem;
 
-std::string g_calls;  // callbacks in the order they ran
-
 struct KeptMark : Component {
-    int32_t value = 0;
+    Counted value;
     void on_create() override { g_calls += "create mark of " + object().name() + "\n"; }
     void start() override { g_calls += "start mark of " + object().name() + "\n"; }
     static void describe(TypeBuilder<KeptMark>& t) { t.field("value", &KeptMark::value); }
@@ -134,7 +152,8 @@ std::string describe(Runtime& rt, bool slots) {
         for (const auto& c : g->components()) {
             out << "  " << c->type_info()->name << " enabled " << c->enabled() << " started "
                 << c->started();
-            if (auto* m = dynamic_cast<const KeptMark*>(c.get())) out << " value " << m->value;
+            if (auto* m = dynamic_cast<const KeptMark*>(c.get()))
+                out << " value " << m->value.value;
             if (auto* k = dynamic_cast<const KeptProbe*>(c.get())) out << describe(*k);
             out << "\n";
         }
@@ -176,8 +195,6 @@ protected:
         fs::path p = assets_.path() / rel;
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-        // A new time even where the clock is coarse: the rewrite is one the next load sees.
-        fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(++writes_));
     }
 
     // Loads the scene and runs its first frame; returns what it shows and the callbacks run.
@@ -190,27 +207,25 @@ protected:
 
     test::TempDir save_{"strikepoint-save"};
     test::TempDir assets_{"strikepoint-assets"};
-    int writes_ = 0;
     std::unique_ptr<Runtime> runtime_;
 };
 
 TEST_F(StagedSceneTest, ACopiedLoadIsTheSceneAFreshReadMakes) {
-    // One runtime loads the scene and then copies it: the file's bytes are replaced by ones of
-    // the same size that are no scene at all, and its time put back, so a read would fail.
+    // One runtime loads the scene and then copies it, reading no value of it again.
     const std::string first = load_and_describe(rt(), true);
-    const fs::path file = assets_.path() / "scenes/kept.json";
-    const auto time = fs::last_write_time(file);
-    std::ofstream(file, std::ios::binary | std::ios::in) << std::string(10, '#');
-    fs::last_write_time(file, time);
+    const int reads = g_reads;
+    EXPECT_EQ(reads, 4) << "the values the marks are given, the templates' included";
     const std::string copied = load_and_describe(rt(), true);
+    EXPECT_EQ(g_reads, reads);
 
-    // Another, with the same past, reads the file both times.
-    write("scenes/kept.json", kScene);
+    // Another, with the same past, reads the file both times: a space after the text makes
+    // it a file changed on disk.
     test::TempDir other_save("strikepoint-save");
     std::unique_ptr<Runtime> other = launch(other_save.path());
     EXPECT_EQ(load_and_describe(*other, true), first);
-    write("scenes/kept.json", kScene);
+    write("scenes/kept.json", std::string(kScene) + " ");
     const std::string read = load_and_describe(*other, true);
+    EXPECT_EQ(g_reads, 3 * reads);
 
     EXPECT_EQ(copied, read) << "objects, slots, fields, references, tags, callbacks";
     EXPECT_NE(read.find("Squad @"), std::string::npos) << read;
@@ -236,7 +251,7 @@ TEST_F(StagedSceneTest, ASceneChangedWhileItRanComesBackAsTheFileHasIt) {
     squad->set_tag("Loot");
     squad->set_local_position(Vec3(9, 9, 9));
     squad->children().front()->set_layer(1);
-    squad->children().front()->get_component<KeptMark>()->value = -1;
+    squad->children().front()->get_component<KeptMark>()->value.value = -1;
     enemy->get_component<KeptProbe>()->squad->clear();
     enemy->get_component<KeptProbe>()->count = 5;
     rt().spawn(*enemy);
@@ -252,6 +267,7 @@ TEST_F(StagedSceneTest, ASceneChangedWhileItRanComesBackAsTheFileHasIt) {
     EXPECT_EQ(load_and_describe(rt(), false), pristine);
 }
 
+// Each edit gives the file another length: file times can be as coarse as a second.
 struct Edit {
     const char* name;
     const char* file;
@@ -287,11 +303,11 @@ TEST_P(StagedSceneEditTest, AnEditedFileIsReadAgainAndABrokenOneKeepsNoCopy) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, StagedSceneEditTest,
     ::testing::Values(
-        Edit{"SceneValue", "scenes/kept.json", kScene, "\"count\": 3", "\"count\": 8", "count 8"},
+        Edit{"SceneValue", "scenes/kept.json", kScene, "\"count\": 3", "\"count\": 81", "count 81"},
         Edit{"TemplateValue", "templates/kept_enemy.json", kEnemy, "\"tag\": \"Enemy\"",
              "\"tag\": \"Foe\"", "template Enemy tag Foe"},
         Edit{"NestedTemplateValue", "templates/kept_shot.json", kShot, "\"layer\": 2",
-             "\"layer\": 3", "template Shot tag Untagged layer 3"},
+             "\"layer\": 13", "template Shot tag Untagged layer 13"},
         Edit{"BrokenScene", "scenes/kept.json", kScene, "KeptMark\", \"value\": 4",
              "NoSuchMark\", \"value\": 4", "unknown component type \"NoSuchMark\""},
         Edit{"BrokenTemplate", "templates/kept_shot.json", kShot, "\"layer\": 2", "\"layer\": 99",
