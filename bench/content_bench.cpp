@@ -3,8 +3,8 @@
 // - loading each scene by build index, alone and with its first frame, where a mission shows
 //   its level and the navigation world builds its mesh (aim: under 50 ms each). Missions load
 //   with the mode's last mission selected, the fullest one;
-// - a mission scene loaded again in the same game with its first frame, as on a replay: the
-//   level's mesh is the one kept from the first load;
+// - loading a mission scene again in the same runtime, as a replay or the next mission does,
+//   alone and with its first frame, where the level's mesh is the one kept from the first load;
 // - one fixed step of mode 1's last mission while it fights, with 13 live enemies (the
 //   mission's own and copies of its enemy templates at its spawn points), then 100 and 500
 //   spread over the walkable floor, to show the growth (aim: under 0.5 ms at 13).
@@ -60,32 +60,49 @@ struct Game {
     }
 };
 
-void scene_load(benchmark::State& state, bool first_frame) {
-    const int scene = static_cast<int>(state.range(0));
-    size_t objects = 0;
-    int builds = 0;
-    for (auto _ : state) {
-        Game game;
-        select_last_mission(scene);
-        const auto started = std::chrono::steady_clock::now();
-        const bool loaded = game.rt->load_scene_now(scene);
-        if (loaded && first_frame) game.rt->step_frame(kStep);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        if (!loaded) {
-            state.SkipWithError(game.rt->failure().c_str());
-            break;
-        }
-        objects = game.rt->object_count();
-        builds = NavigationWorld::of(*game.rt)->builds();
-    }
-    state.SetLabel(app::kSceneFiles[scene]);
-    state.counters["objects"] = static_cast<double>(objects);
-    state.counters["mesh_builds"] = builds;  // a mission's first frame builds one
+// Loads the scene, with its first frame when asked, and records the time it took; false, with
+// the run skipped, when the scene did not load.
+bool timed_load(benchmark::State& state, Runtime& rt, int scene, bool first_frame) {
+    select_last_mission(scene);
+    const auto started = std::chrono::steady_clock::now();
+    const bool loaded = rt.load_scene_now(scene);
+    if (loaded && first_frame) rt.step_frame(kStep);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (!loaded) state.SkipWithError(rt.failure().c_str());
+    return loaded;
 }
 
-// The scene loaded once with its first frame before the measured loads, in the same game.
-void scene_reload(benchmark::State& state) {
+void report_scene(benchmark::State& state, int scene, Runtime& rt) {
+    state.SetLabel(app::kSceneFiles[scene]);
+    state.counters["objects"] = static_cast<double>(rt.object_count());
+    // Over the runtime's life: a mission's first frame builds its level's mesh with Recast,
+    // a replay's gets the kept one back.
+    const NavigationWorld& nav = *NavigationWorld::of(rt);
+    state.counters["mesh_builds"] = nav.builds() - nav.reuses();
+    state.counters["mesh_reuses"] = nav.reuses();
+}
+
+// Scenes by build index from `first` on.
+void scenes_from(benchmark::internal::Benchmark* b, int first) {
+    b->DenseRange(first, std::size(app::kSceneFiles) - 1)
+        ->ArgName("scene")
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+void scene_load(benchmark::State& state, bool first_frame) {
+    const int scene = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Game game;
+        if (!timed_load(state, *game.rt, scene, first_frame)) break;
+        report_scene(state, scene, *game.rt);  // what the last run loaded
+    }
+}
+
+// A mission started again (a replay, the next mission): its mode's scene was loaded before in
+// the same runtime, and each run loads it once more.
+void scene_reload(benchmark::State& state, bool first_frame) {
     const int scene = static_cast<int>(state.range(0));
     Game game;
     select_last_mission(scene);
@@ -94,44 +111,19 @@ void scene_reload(benchmark::State& state) {
         return;
     }
     game.rt->step_frame(kStep);
-    const NavigationWorld& nav = *NavigationWorld::of(*game.rt);
-    const int recast_builds = nav.builds() - nav.reuses(), reuses = nav.reuses();
-    for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
-        const bool loaded = game.rt->load_scene_now(scene);
-        if (loaded) game.rt->step_frame(kStep);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        if (!loaded) {
-            state.SkipWithError(game.rt->failure().c_str());
-            break;
-        }
-    }
-    state.SetLabel(app::kSceneFiles[scene]);
-    // Every reload's mesh is the kept one: as many reuses as reloads, no Recast build.
-    state.counters["mesh_builds"] = nav.builds() - nav.reuses() - recast_builds;
-    state.counters["mesh_reuses"] = nav.reuses() - reuses;
+    for (auto _ : state)
+        if (!timed_load(state, *game.rt, scene, first_frame)) break;
+    report_scene(state, scene, *game.rt);
 }
 
 void BM_SceneLoad(benchmark::State& state) { scene_load(state, false); }
 void BM_SceneLoadFirstFrame(benchmark::State& state) { scene_load(state, true); }
-BENCHMARK(BM_SceneLoad)
-    ->DenseRange(0, std::size(app::kSceneFiles) - 1)
-    ->ArgName("scene")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SceneLoadFirstFrame)
-    ->DenseRange(0, std::size(app::kSceneFiles) - 1)
-    ->ArgName("scene")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-// The mission scenes (2 to 5), replayed.
-void BM_SceneReloadFirstFrame(benchmark::State& state) { scene_reload(state); }
-BENCHMARK(BM_SceneReloadFirstFrame)
-    ->DenseRange(2, std::size(app::kSceneFiles) - 1)
-    ->ArgName("scene")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void BM_SceneReload(benchmark::State& state) { scene_reload(state, false); }
+void BM_MissionRestart(benchmark::State& state) { scene_reload(state, true); }
+BENCHMARK(BM_SceneLoad)->Apply([](auto* b) { scenes_from(b, 0); });
+BENCHMARK(BM_SceneLoadFirstFrame)->Apply([](auto* b) { scenes_from(b, 0); });
+BENCHMARK(BM_SceneReload)->Apply([](auto* b) { scenes_from(b, 2); });
+BENCHMARK(BM_MissionRestart)->Apply([](auto* b) { scenes_from(b, 2); });
 
 // Mode 1's last mission, set up and fighting, with `enemies` live enemies.
 struct Mission {

@@ -26,6 +26,12 @@ std::string too_large() {
            " MiB, more than an asset file may hold";
 }
 
+AssetVersion version_of(const struct stat& st) {
+    return {static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
+            static_cast<int64_t>(st.st_ctim.tv_sec), static_cast<int64_t>(st.st_ctim.tv_nsec),
+            static_cast<uintmax_t>(st.st_size),      static_cast<uintmax_t>(st.st_ino)};
+}
+
 class OpenFile {
 public:
     explicit OpenFile(int fd) : fd_(fd) {}
@@ -40,7 +46,8 @@ private:
 
 }  // namespace
 
-AssetRead read_asset_file(const std::filesystem::path& file, std::string& bytes, std::string& why) {
+AssetRead read_asset_file(const std::filesystem::path& file, std::string& bytes, std::string& why,
+                          AssetVersion* version) {
     // Non-blocking, so opening a FIFO returns at once; regular files ignore the flag.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -84,7 +91,15 @@ AssetRead read_asset_file(const std::filesystem::path& file, std::string& bytes,
         }
     }
     bytes = std::move(data);
+    if (version) *version = version_of(st);
     return AssetRead::read;
+}
+
+bool asset_version(const std::filesystem::path& file, AssetVersion& version) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    version = version_of(st);
+    return true;
 }
 
 }  // namespace sp

@@ -14,9 +14,24 @@ inline constexpr uintmax_t kMaxAssetFileBytes = uintmax_t(64) << 20;
 
 enum class AssetRead { read, missing, unusable };
 
-// The whole of `file` in `bytes`. Otherwise `why` says what is wrong, worded to follow the
-// file's name ("does not exist", "is a FIFO, not a regular file", ...), and `bytes` is left
-// as it was.
-AssetRead read_asset_file(const std::filesystem::path& file, std::string& bytes, std::string& why);
+// What tells one content of a file from another without reading it: what a save or copy
+// over it changes (the status change time also moves when a tool puts the old modification
+// time back).
+struct AssetVersion {
+    int64_t modified_s = 0, modified_ns = 0;
+    int64_t changed_s = 0, changed_ns = 0;
+    uintmax_t size = 0;
+    uintmax_t inode = 0;
+    friend bool operator==(const AssetVersion&, const AssetVersion&) = default;
+};
+
+// The whole of `file` in `bytes`, and in `version` (when given) the version read. Otherwise
+// `why` says what is wrong, worded to follow the file's name ("does not exist", "is a FIFO,
+// not a regular file", ...), and `bytes` is left as it was.
+AssetRead read_asset_file(const std::filesystem::path& file, std::string& bytes, std::string& why,
+                          AssetVersion* version = nullptr);
+
+// The version of `file` now; false when it cannot be told (no such file, say).
+bool asset_version(const std::filesystem::path& file, AssetVersion& version);
 
 }  // namespace sp

@@ -51,6 +51,12 @@ class RefRemap {
 public:
     virtual ~RefRemap() = default;
     virtual ObjRef map(ObjRef r) const = 0;
+    // A copy of a template keeps naming the templates it names; a copy of a whole loaded scene
+    // names the copies of the scene's templates.
+    virtual ObjRef map_template(ObjRef r) const { return r; }
+    // A copy of a whole loaded scene shares no list with its original, which is kept to be
+    // copied again and must stay as loaded.
+    virtual bool shares_lists() const { return true; }
 };
 
 // A reference to a template, as distinct from a reference to a scene object.
@@ -124,6 +130,7 @@ template <>
 struct FieldCodec<TemplateRef> {
     static std::string name() { return "a template reference \"template:NAME\""; }
     static bool load(TemplateRef& v, const nlohmann::json& j, RefResolver& r, std::string& err);
+    static void remap(TemplateRef& v, const RefRemap& m) { v.root = m.map_template(v.root); }
     static bool missing(const TemplateRef& v) { return v.unset(); }
 };
 
@@ -220,15 +227,22 @@ struct FieldCodec<std::shared_ptr<std::vector<T>>> {
         v = std::move(list);
         return true;
     }
-    static void remap(std::shared_ptr<std::vector<T>>& v,
-                      const RefRemap& m) requires RemapsRefs<List, std::vector<T>> {
+    static void remap(std::shared_ptr<std::vector<T>>& v, const RefRemap& m) {
         if (!v) return;
-        std::vector<T> mapped = *v;
-        List::remap(mapped, m);
-        for (size_t i = 0; i < mapped.size(); ++i) {
-            if (!(mapped[i] == (*v)[i])) {
-                v = std::make_shared<std::vector<T>>(std::move(mapped));
-                return;
+        constexpr bool refs = RemapsRefs<List, std::vector<T>>;
+        if (!m.shares_lists()) {
+            v = std::make_shared<std::vector<T>>(*v);
+            if constexpr (refs) List::remap(*v, m);
+            return;
+        }
+        if constexpr (refs) {
+            std::vector<T> mapped = *v;
+            List::remap(mapped, m);
+            for (size_t i = 0; i < mapped.size(); ++i) {
+                if (!(mapped[i] == (*v)[i])) {
+                    v = std::make_shared<std::vector<T>>(std::move(mapped));
+                    return;
+                }
             }
         }
     }

@@ -105,6 +105,7 @@ public:
 private:
     friend class Runtime;
     friend class SceneBuilder;
+    friend class StagedScene;
     GameObject(Runtime& rt, std::string name);
 
     Component& attach(std::unique_ptr<Component> c);

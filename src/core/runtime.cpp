@@ -8,6 +8,7 @@
 #include "core/gui.h"
 #include "core/log.h"
 #include "core/scene_loader.h"
+#include "core/staged_scene.h"
 
 #ifndef STRIKEPOINT_ASSET_DIR
 #define STRIKEPOINT_ASSET_DIR "assets"
@@ -55,6 +56,7 @@ Runtime::Runtime(RuntimeOptions options)
 
 Runtime::~Runtime() {
     unload_all();
+    kept_scenes_.clear();
     routines_.clear();
     services_.clear();
     store_.reset();  // writes what was not flushed yet
@@ -550,7 +552,7 @@ bool Runtime::load_scene_now(int build_index) {
         it->second.build(*this);
         return true;
     }
-    SceneLoadResult result = load_scene_file(*this, it->second.file);
+    SceneLoadResult result = stage_scene_file(it->second.file);
     if (!result.ok()) {
         for (const std::string& e : result.errors) log::error(e);
         failure_ = "scene " + std::to_string(build_index) + " (" + it->second.file.string() +
@@ -576,6 +578,27 @@ bool Runtime::load_scene_now(int build_index) {
     for (GameObject* g : keep) unstage(*g);
     for (GameObject* g : keep) g->refresh_active();
     return true;
+}
+
+SceneLoadResult Runtime::stage_scene_file(const std::filesystem::path& file) {
+    std::unique_ptr<StagedScene>& kept = kept_scenes_[file.generic_string()];
+    if (kept && kept->files_unchanged()) {
+        try {
+            SceneLoadResult copy;
+            copy.roots = kept->stage_copy(*this);
+            return copy;
+        } catch (const std::exception&) {
+            // The copy left nothing behind; reading the file reports what is wrong, if anything.
+        }
+    }
+    kept.reset();
+    SceneLoadResult result = load_scene_file(*this, file);
+    try {
+        if (result.ok()) kept = std::make_unique<StagedScene>(result);
+    } catch (const std::exception&) {
+        // Not kept: the next load reads the file again.
+    }
+    return result;
 }
 
 // ---- loader access ---------------------------------------------------------------------

@@ -25,6 +25,9 @@
 
 namespace sp {
 
+class StagedScene;
+struct SceneLoadResult;
+
 struct RuntimeOptions {
     uint64_t seed = 0;
     std::filesystem::path save_dir;   // empty: the user's data folder
@@ -134,7 +137,8 @@ public:
     // Replaces the scene before the next frame.
     void load_scene(int build_index);
     // Replaces the scene now (launch, tests). When the new scene's data has errors they are
-    // logged, the old scene stays and failure() tells what went wrong.
+    // logged, the old scene stays and failure() tells what went wrong. A scene file loaded
+    // before comes from a copy of what it staged then, as long as its files are unchanged.
     bool load_scene_now(int build_index);
     int scene_index() const { return scene_index_; }
     bool has_failed() const { return !failure_.empty(); }
@@ -165,6 +169,7 @@ public:
 
 private:
     friend class SceneBuilder;
+    friend class StagedScene;
     struct Slot {
         GameObject* object = nullptr;
         uint32_t serial = 0;
@@ -200,6 +205,9 @@ private:
     void flush_removals();
     void compact_live();
     void unload_all();
+    // The scene file's objects, staged: a copy of the ones kept from its last load while its
+    // files are as they were, else read from the file (and kept when good).
+    SceneLoadResult stage_scene_file(const std::filesystem::path& file);
 
     template <class F>
     void for_each_live(F&& f);
@@ -248,6 +256,9 @@ private:
     std::vector<ObjRef> pending_removals_;
     std::vector<DelayedRemoval> delayed_removals_;
     std::unordered_map<int, SceneSource> scenes_;
+    // By scene file, as registered: what its last good load staged, kept for the runtime's life
+    // (one per file; a file changed on disk is read again).
+    std::unordered_map<std::string, std::unique_ptr<StagedScene>> kept_scenes_;
     int pending_scene_ = -1;
     int scene_index_ = -1;
     std::string failure_;

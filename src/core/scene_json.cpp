@@ -40,37 +40,63 @@ JsonTextError error_at(std::string_view text, size_t offset, std::string problem
     return {line, offset - line_start + 1, std::move(problem)};
 }
 
+bool json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// A byte that always ends a token: two tokens around it never run together.
+bool json_mark(char c) {
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
+}
+
 // What the JSON parser cannot be trusted with: NUL bytes end its input silently, and nesting is
-// unbounded. Returns the offset of the first such byte with what is wrong, or npos.
-size_t scan_text(std::string_view text, std::string& problem) {
+// unbounded. Returns the offset of the first such byte with what is wrong, or npos. On the way
+// `compact` gets the text without the space between tokens, which the parser would otherwise
+// read byte by byte (most of a pretty-printed scene): a space stays only where two tokens
+// would run together ("1 2" is no "12"), so the compact text is good JSON exactly when the text
+// is, and the same document.
+size_t scan_text(std::string_view text, std::string& problem, std::string& compact) {
+    compact.resize(text.size());
+    char* out = compact.data();
+    auto done = [&](size_t at) {
+        compact.resize(static_cast<size_t>(out - compact.data()));
+        return at;
+    };
     size_t depth = 0;
-    bool in_string = false, escaped = false;
+    bool in_string = false, escaped = false, gap = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+        const char c = text[i];
         if (c == '\0') {
             problem = "the file holds a NUL byte: it is not a JSON text";
-            return i;
+            return done(i);
         }
         if (in_string) {
+            *out++ = c;
             if (escaped)
                 escaped = false;
             else if (c == '\\')
                 escaped = true;
             else if (c == '"')
                 in_string = false;
-        } else if (c == '"') {
+            continue;
+        }
+        if (json_space(c)) {
+            gap = true;
+            continue;
+        }
+        if (gap && out != compact.data() && !json_mark(out[-1]) && !json_mark(c)) *out++ = ' ';
+        gap = false;
+        *out++ = c;
+        if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth) {
                 problem = "malformed JSON: lists and objects nest deeper than " +
                           std::to_string(kMaxJsonDepth) + " levels";
-                return i;
+                return done(i);
             }
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
     }
-    return std::string_view::npos;
+    return done(std::string_view::npos);
 }
 
 // The parser's message without its "[json.exception...] parse error at line..." preamble.
@@ -105,8 +131,11 @@ public:
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
     bool key(string_t& k) override {
-        if (stack_.back()->contains(k)) duplicates_.push_back(json_pointer::join(pointer(), k));
-        key_ = std::move(k);
+        // The member's place is made now, found once; a key given again keeps its place and
+        // takes the later value, as nlohmann's own parser does.
+        auto [it, added] = stack_.back()->get_ref<json::object_t&>().try_emplace(std::move(k));
+        if (!added) duplicates_.push_back(json_pointer::join(pointer(), it->first));
+        member_ = &*it;
         return true;
     }
     bool parse_error(std::size_t position, const std::string&,
@@ -124,50 +153,58 @@ public:
     std::vector<std::string>& duplicates() { return duplicates_; }
 
 private:
-    // `token`, when asked for, gets the value's step in the JSON pointer; only lists and
-    // objects need one, so plain values skip building it.
-    json* place(json v, std::string* token) {
+    // A list or object's step in the JSON pointer: its key, or (no key) its index in a list.
+    // Only a key given twice needs the pointer, so it is spelled out only then.
+    struct Step {
+        const std::string* key;
+        size_t index;
+    };
+
+    json* place(json v, Step& step) {
         if (stack_.empty()) {
             root_ = std::move(v);
+            step = {nullptr, 0};
             return &root_;
         }
         json& top = *stack_.back();
         if (top.is_array()) {
-            if (token) *token = std::to_string(top.size());
+            step = {nullptr, top.size()};
             top.push_back(std::move(v));
             return &top.back();
         }
-        if (token) *token = pointer_token(key_);
-        json& slot = top[key_];
-        slot = std::move(v);
-        return &slot;
+        step = {&member_->first, 0};
+        member_->second = std::move(v);
+        return &member_->second;
     }
     bool add(json v) {
-        place(std::move(v), nullptr);
+        Step unused;
+        place(std::move(v), unused);
         return true;
     }
     bool open(json v) {
-        std::string token;
-        json* p = place(std::move(v), &token);
+        Step step;
+        json* p = place(std::move(v), step);
         stack_.push_back(p);
-        tokens_.push_back(std::move(token));
+        steps_.push_back(step);
         return true;
     }
     bool close() {
         stack_.pop_back();
-        tokens_.pop_back();
+        steps_.pop_back();
         return true;
     }
     std::string pointer() const {
         std::string p;
-        for (size_t i = 1; i < tokens_.size(); ++i) p += "/" + tokens_[i];
+        for (size_t i = 1; i < steps_.size(); ++i)
+            p += "/" +
+                 (steps_[i].key ? pointer_token(*steps_[i].key) : std::to_string(steps_[i].index));
         return p;
     }
 
     json& root_;
     std::vector<json*> stack_;
-    std::vector<std::string> tokens_;
-    std::string key_;
+    std::vector<Step> steps_;
+    json::object_t::value_type* member_ = nullptr;  // the member the next value goes to
     bool failed_ = false;
     size_t position_ = 0;
     std::string message_;
@@ -189,11 +226,20 @@ JsonText parse_json_text(std::string_view text) {
         out.error = JsonTextError{0, 0, "the file is empty"};
         return out;
     }
-    std::string problem;
-    if (size_t at = scan_text(text, problem); at != std::string::npos) {
+    std::string problem, compact;
+    if (size_t at = scan_text(text, problem, compact); at != std::string::npos) {
         out.error = error_at(text, at, std::move(problem));
         return out;
     }
+    {
+        DomBuilder builder(out.doc);
+        if (json::sax_parse(compact, &builder) && !builder.failed()) {
+            out.duplicates = std::move(builder.duplicates());
+            return out;
+        }
+    }
+    // Not JSON: the text itself is read again for where the problem is in it.
+    out.doc = json();
     DomBuilder builder(out.doc);
     bool ok = json::sax_parse(text, &builder);
     if (!ok || builder.failed()) {

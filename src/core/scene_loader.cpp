@@ -57,13 +57,19 @@ struct ObjectRec {
     const json* parent_value = nullptr;  // "parent" of a top-level object
 };
 
+// Where a component is and what messages call it are built only for a message: a good file
+// needs neither.
 struct ComponentRec {
     Component* comp = nullptr;
     const TypeInfo* info = nullptr;
     const json* j = nullptr;
-    std::string ptr;
-    std::string label;
+    const ObjectRec* owner = nullptr;
+    size_t index = 0;                      // in the owner's "components"
     std::vector<const FieldInfo*> failed;  // already reported; not checked again
+
+    std::string ptr() const { return join(join(owner->ptr, "components"), index); }
+    std::string label() const { return owner->label + " > component " + q(info->name); }
+    std::string field_label(std::string_view key) const { return label() + " > field " + q(key); }
 };
 
 // One scene or template file: its objects, and the references inside it.
@@ -116,7 +122,12 @@ public:
         if (!parent) created_roots_.push_back(nullptr);  // room first: no untracked object
         GameObject& g = SceneBuilder::create(rt_, std::move(name), parent, is_template);
         if (!parent) created_roots_.back() = &g;
+        made_.push_back({&g, parent});
         return g;
+    }
+
+    void file_read(const fs::path& path, const AssetVersion& version) {
+        files_.push_back({path, version});
     }
 
     void add_error(std::string e) { errors_.push_back(std::move(e)); }
@@ -195,6 +206,8 @@ public:
     fs::path asset_dir_;
     std::vector<std::string> errors_;
     std::vector<GameObject*> template_roots_;
+    std::vector<StagedObject> made_;
+    std::vector<ReadFile> files_;
 
 private:
     struct TemplateEntry {
@@ -236,8 +249,10 @@ ObjRef FileLoad::object(std::string_view id, std::string& error) {
 
 void FileLoad::run(const fs::path& path) {
     std::string text, problem;
-    switch (read_asset_file(path, text, problem)) {
+    AssetVersion version;
+    switch (read_asset_file(path, text, problem, &version)) {
         case AssetRead::read:
+            loader_.file_read(path, version);
             run_text(text);
             return;
         case AssetRead::missing:
@@ -373,9 +388,11 @@ void FileLoad::read_object_keys(size_t index, int depth) {
     for (const auto& item : j.items()) {
         const std::string& key = item.key();
         const json& v = item.value();
-        const std::string kptr = join(ptr, key);
+        auto kptr = [&] { return join(ptr, key); };
         std::string err;
-        auto bad = [&](const std::string& problem) { error(label, q(key) + ": " + problem, kptr); };
+        auto bad = [&](const std::string& problem) {
+            error(label, q(key) + ": " + problem, kptr());
+        };
         if (key == "name" || key == "id") {
             continue;  // read above
         } else if (key == "tag") {
@@ -426,11 +443,12 @@ void FileLoad::read_object_keys(size_t index, int depth) {
             } else if (!v.empty() && depth >= kMaxObjectDepth) {
                 bad("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
             } else {
+                const std::string children = kptr();
                 for (size_t i = 0; i < v.size(); ++i)
-                    create_tree(v[i], join(kptr, i), &obj, depth + 1);
+                    create_tree(v[i], join(children, i), &obj, depth + 1);
             }
         } else {
-            error(label, "unknown key " + q(key), kptr);
+            error(label, "unknown key " + q(key), kptr());
         }
     }
 }
@@ -439,53 +457,52 @@ void FileLoad::add_components() {
     for (const ObjectRec& rec : objects_) {
         auto list = rec.j->find("components");
         if (list == rec.j->end() || !list->is_array()) continue;
-        const std::string lptr = join(rec.ptr, "components");
         for (size_t i = 0; i < list->size(); ++i) {
             const json& cj = (*list)[i];
-            const std::string cptr = join(lptr, i);
+            ComponentRec cr;
+            cr.j = &cj;
+            cr.owner = &rec;
+            cr.index = i;
+            auto cptr = [&] { return cr.ptr(); };
             if (!cj.is_object()) {
                 error(rec.label, "expected a component {\"type\": ...}, got " + describe_json(cj),
-                      cptr);
+                      cptr());
                 continue;
             }
             auto type = cj.find("type");
             if (type == cj.end()) {
-                error(rec.label, "the component needs a \"type\"", cptr);
+                error(rec.label, "the component needs a \"type\"", cptr());
                 continue;
             }
             if (!type->is_string()) {
                 error(rec.label, "\"type\": expected a text, got " + describe_json(*type),
-                      join(cptr, "type"));
+                      join(cptr(), "type"));
                 continue;
             }
             const std::string& type_name = type->get_ref<const std::string&>();
             const TypeInfo* info = TypeRegistry::global().find(type_name);
             if (!info) {
-                error(rec.label, "unknown component type " + q(type_name), join(cptr, "type"));
+                error(rec.label, "unknown component type " + q(type_name), join(cptr(), "type"));
                 continue;
             }
-            ComponentRec cr;
             cr.info = info;
-            cr.j = &cj;
-            cr.ptr = cptr;
-            cr.label = rec.label + " > component " + q(type_name);
             std::unique_ptr<Component> made;
             try {
                 if (info->create) made = info->create();
             } catch (const std::exception& e) {
-                error(cr.label, "could not be made: " + one_line(e.what()), cptr);
+                error(cr.label(), "could not be made: " + one_line(e.what()), cptr());
                 continue;
             }
             if (!made) {
-                error(cr.label, "the type cannot be made from scene data", cptr);
+                error(cr.label(), "the type cannot be made from scene data", cptr());
                 continue;
             }
             cr.comp = &SceneBuilder::attach(*rec.obj, std::move(made));
             if (auto en = cj.find("enabled"); en != cj.end()) {
                 if (!en->is_boolean())
-                    error(cr.label,
+                    error(cr.label(),
                           "\"enabled\": expected true or false, got " + describe_json(*en),
-                          join(cptr, "enabled"));
+                          join(cptr(), "enabled"));
                 else
                     cr.comp->set_enabled(en->get<bool>());
             }
@@ -499,15 +516,14 @@ void FileLoad::load_fields() {
         for (const auto& item : cr.j->items()) {
             const std::string& key = item.key();
             if (key == "type" || key == "enabled") continue;
-            const std::string fptr = join(cr.ptr, key);
+            auto fptr = [&] { return join(cr.ptr(), key); };
             const FieldInfo* f = cr.info->field(key);
             if (!f) {
-                error(cr.label, "unknown field " + q(key), fptr);
+                error(cr.label(), "unknown field " + q(key), fptr());
                 continue;
             }
-            const std::string flabel = cr.label + " > field " + q(key);
             if (f->code_only) {
-                error(flabel, "is set by the game, not by scene data", fptr);
+                error(cr.field_label(key), "is set by the game, not by scene data", fptr());
                 cr.failed.push_back(f);
                 continue;
             }
@@ -519,7 +535,8 @@ void FileLoad::load_fields() {
                 err = std::string("could not be read: ") + e.what();
             }
             if (!ok) {
-                error(flabel, err.empty() ? std::string("could not be read") : one_line(err), fptr);
+                error(cr.field_label(key),
+                      err.empty() ? std::string("could not be read") : one_line(err), fptr());
                 cr.failed.push_back(f);
             }
         }
@@ -611,8 +628,8 @@ void FileLoad::check_fields() {
             std::string problem = f.check(*cr.comp);
             if (problem.empty()) continue;
             bool given = cr.j->contains(f.name);
-            error(cr.label + " > field " + q(f.name), one_line(problem),
-                  given ? join(cr.ptr, f.name) : cr.ptr);
+            error(cr.field_label(f.name), one_line(problem),
+                  given ? join(cr.ptr(), f.name) : cr.ptr());
         }
     }
 }
@@ -639,6 +656,8 @@ SceneLoadResult stage_scene(Runtime& rt, Read read) {
             result.roots = std::move(roots);
             result.roots.insert(result.roots.end(), loader.template_roots_.begin(),
                                 loader.template_roots_.end());
+            result.made = std::move(loader.made_);
+            result.files = std::move(loader.files_);
         }
     } catch (const std::bad_alloc&) {
         stopped = true;
@@ -653,6 +672,8 @@ SceneLoadResult stage_scene(Runtime& rt, Read read) {
     }
     if (stopped || !loader.errors_.empty()) {
         result.roots.clear();
+        result.made.clear();
+        result.files.clear();
         loader.discard_all();
         try {
             if (stopped)

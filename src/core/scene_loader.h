@@ -21,15 +21,33 @@
 #include <string_view>
 #include <vector>
 
+#include "core/asset_file.h"
+
 namespace sp {
 
 class Component;
 class GameObject;
 class Runtime;
 
+// A staged object and the parent it was made under: a top-level object that names a "parent"
+// moves under it once the whole file is read.
+struct StagedObject {
+    GameObject* obj;
+    GameObject* made_under;
+};
+
+struct ReadFile {
+    std::filesystem::path path;
+    AssetVersion version;  // as read
+};
+
 struct SceneLoadResult {
     std::vector<GameObject*> roots;   // staged top-level objects of the file and its templates
     std::vector<std::string> errors;  // one message per problem; empty when the file is good
+    // When the load is good: every staged object in the order made, and every file read (the
+    // scene's first, unless it came as text, then its templates').
+    std::vector<StagedObject> made;
+    std::vector<ReadFile> files;
     bool ok() const { return errors.empty(); }
 };
 

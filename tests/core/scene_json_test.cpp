@@ -48,7 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
                    608, "malformed JSON: "},
         BrokenText{"NestsTooDeep", std::string(513, '[') + std::string(513, ']'), 1, 513,
                    "malformed JSON: lists and objects nest deeper than 512 levels"},
-        BrokenText{"NumberOverflow", "[0,\n1e400]", 2, 5, "malformed JSON: number overflow"}),
+        BrokenText{"NumberOverflow", "[0,\n1e400]", 2, 5, "malformed JSON: number overflow"},
+        // Space between tokens is read past, but never joins two of them into one.
+        BrokenText{"SpacedNumbers", "[1 2]", 1, 4, "malformed JSON: "},
+        BrokenText{"SpacedMinus", "[-\n1]", 1, 3, "malformed JSON: "},
+        BrokenText{"SpacedExponent", "[1 e5]", 1, 4, "malformed JSON: "},
+        BrokenText{"SpacedWord", "[tr\tue]", 1, 4, "malformed JSON: "},
+        BrokenText{"NewlineInAText", "[\"a\nb\"]", 1, 4, "malformed JSON: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonText, KeysGivenTwiceAreNamedByEscapedPointersAndTheLaterValueIsKept) {
@@ -58,6 +64,13 @@ TEST(JsonText, KeysGivenTwiceAreNamedByEscapedPointersAndTheLaterValueIsKept) {
     EXPECT_EQ(parsed.duplicates, (std::vector<std::string>{"/a~1b/1/x~0", "/n"}));
     EXPECT_EQ(parsed.doc["a/b"][1]["x~"], 3);
     EXPECT_EQ(parsed.doc["n"]["n"], 4);
+}
+
+TEST(JsonText, SpaceBetweenTokensIsNothingAndSpaceInTextsStays) {
+    JsonText parsed =
+        parse_json_text("{\n \"a b\" :\t[ 1 ,\r\n -2.5e1 , true , null ,\" x \"] }\n");
+    ASSERT_FALSE(parsed.error.has_value()) << parsed.error->problem;
+    EXPECT_EQ(parsed.doc, nlohmann::json::parse(R"({"a b": [1, -25.0, true, null, " x "]})"));
 }
 
 TEST(JsonText, DeepButAllowedNestingParses) {
