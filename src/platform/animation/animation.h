@@ -42,12 +42,23 @@ struct QuatKey {
     Quat value = identity_rotation();
 };
 
+// The turn from one rotation key to the next, worked out once as the clip is read: sampling
+// a soldier's every bone every frame then costs two sines, not an arc cosine and three sines.
+struct RotationArc {
+    Quat to;              // the next key, on the near side of this one (the shortest arc)
+    float angle = 0.f;    // between the two, radians
+    float inv_sin = 0.f;  // 1 / sin(angle); 0 where the keys are so close a straight mix serves
+};
+RotationArc rotation_arc(Quat from, Quat to);
+
 struct AnimationTrack {
     std::string path;  // child names from the animated object, "Arm/Hand"; "" for the object
     // Each channel's keys, in rising time.
     std::vector<Vec3Key> position;
     std::vector<QuatKey> rotation;
     std::vector<Vec3Key> scale;
+    // rotation_arcs[i] turns rotation[i] into rotation[i + 1]; filled as the track is read.
+    std::vector<RotationArc> rotation_arcs;
 };
 
 struct AnimationClipData {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "core/game_object.h"
@@ -14,15 +15,41 @@ namespace {
 
 using json = nlohmann::json;
 
-template <class K, class Mix>
-auto sample_keys(const std::vector<K>& keys, float t, Mix mix) {
-    if (t <= keys.front().t) return keys.front().value;
-    if (t >= keys.back().t) return keys.back().value;
+// Where `t` falls among the keys: between keys `index` and `index + 1`, `f` of the way; on a
+// key itself (f = 0) before the first and after the last.
+struct KeySpan {
+    size_t index;
+    float f;
+};
+
+template <class K>
+KeySpan find_span(const std::vector<K>& keys, float t) {
+    if (t <= keys.front().t) return {0, 0.f};
+    if (t >= keys.back().t) return {keys.size() - 1, 0.f};
     auto next = std::upper_bound(keys.begin(), keys.end(), t,
                                  [](float time, const K& k) { return time < k.t; });
     const K& b = *next;
     const K& a = *(next - 1);
-    return mix(a.value, b.value, (t - a.t) / (b.t - a.t));  // keys rise strictly
+    return {static_cast<size_t>(next - 1 - keys.begin()), (t - a.t) / (b.t - a.t)};  // keys rise
+}
+
+Vec3 sample_vec3(const std::vector<Vec3Key>& keys, float t) {
+    const KeySpan s = find_span(keys, t);
+    if (s.f == 0.f) return keys[s.index].value;
+    return glm::mix(keys[s.index].value, keys[s.index + 1].value, s.f);
+}
+
+Quat sample_rotation(const AnimationTrack& track, float t) {
+    const std::vector<QuatKey>& keys = track.rotation;
+    const KeySpan s = find_span(keys, t);
+    if (s.f == 0.f) return keys[s.index].value;
+    if (track.rotation_arcs.size() + 1 != keys.size())  // a track not made by the reader
+        return slerp_clamped(keys[s.index].value, keys[s.index + 1].value, s.f);
+    const Quat from = keys[s.index].value;
+    const RotationArc& arc = track.rotation_arcs[s.index];
+    if (arc.inv_sin == 0.f) return glm::normalize(from * (1.f - s.f) + arc.to * s.f);
+    return (from * std::sin((1.f - s.f) * arc.angle) + arc.to * std::sin(s.f * arc.angle)) *
+           arc.inv_sin;
 }
 
 bool only_keys(const json& j, std::initializer_list<const char*> allowed, const char* what,
@@ -141,18 +168,30 @@ bool load_track(AnimationTrack& track, const json& j, float& last_time, RefResol
             return false;
         }
     }
+    for (size_t i = 0; i + 1 < track.rotation.size(); ++i)
+        track.rotation_arcs.push_back(rotation_arc(track.rotation[i].value, track.rotation[i + 1].value));
     last_time = last;
     return true;
 }
 
 }  // namespace
 
+RotationArc rotation_arc(Quat from, Quat to) {
+    float cos_angle = glm::dot(from, to);
+    if (cos_angle < 0.f) {  // the other way round is shorter
+        to = -to;
+        cos_angle = -cos_angle;
+    }
+    if (cos_angle > 1.f - std::numeric_limits<float>::epsilon()) return {to, 0.f, 0.f};
+    const float angle = std::acos(cos_angle);
+    return {to, angle, 1.f / std::sin(angle)};
+}
+
 TrackPose sample(const AnimationTrack& track, float t) {
     TrackPose p;
-    auto lerp = [](Vec3 a, Vec3 b, float f) { return glm::mix(a, b, f); };
-    if (!track.position.empty()) p.position = sample_keys(track.position, t, lerp);
-    if (!track.rotation.empty()) p.rotation = sample_keys(track.rotation, t, slerp_clamped);
-    if (!track.scale.empty()) p.scale = sample_keys(track.scale, t, lerp);
+    if (!track.position.empty()) p.position = sample_vec3(track.position, t);
+    if (!track.rotation.empty()) p.rotation = sample_rotation(track, t);
+    if (!track.scale.empty()) p.scale = sample_vec3(track.scale, t);
     return p;
 }
 

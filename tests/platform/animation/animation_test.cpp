@@ -123,6 +123,39 @@ TEST_F(AnimationTest, KeysInterpolateAtTheirTimesOnAChildPath) {
     EXPECT_EQ(child(g, "Slide").local_position(), Vec3(0.f));
 }
 
+// A read track's rotations follow the shortest arc at an even pace, whatever way round the
+// keys are written: the same turn as a slerp of the keys, from a hair to nearly a half round.
+TEST(ClipSampling, RotationsBetweenKeysMatchTheShortestArcSlerp) {
+    struct Case {
+        const char* name;
+        Vec3 from, to;  // Euler degrees
+    };
+    const Case cases[] = {{"a quarter turn", {0, 0, 0}, {0, 90, 0}},
+                          {"three quarters one way: a quarter the other", {0, 0, 0}, {0, 270, 0}},
+                          {"a tilted swing", {10, -20, 5}, {-35, 40, 15}},
+                          {"nearly a half round", {0, 0, 0}, {0, 179, 0}},
+                          {"a hair's breadth", {0, 30, 0}, {0, 30.001f, 0}},
+                          {"no turn at all", {5, 5, 5}, {5, 5, 5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json clip = {{{"name", "Turn"},
+                            {"tracks",
+                             {{{"path", ""},
+                               {"keys",
+                                {{{"t", 0}, {"rotation", {c.from.x, c.from.y, c.from.z}}},
+                                 {{"t", 1}, {"rotation", {c.to.x, c.to.y, c.to.z}}}}}}}}}};
+        const AnimationTrack track = clips_from(clip.dump().c_str())[0].tracks[0];
+        ASSERT_EQ(track.rotation_arcs.size(), 1u) << "the reader works out the turn once";
+        const Quat a = euler(c.from.x, c.from.y, c.from.z), b = euler(c.to.x, c.to.y, c.to.z);
+        for (float t : {0.f, 0.1f, 0.25f, 0.5f, 0.8f, 1.f}) {
+            SCOPED_TRACE(t);
+            const Quat got = *sample(track, t).rotation;
+            EXPECT_NEAR(glm::length(got), 1.f, 1e-4f);
+            EXPECT_LT(degrees_between(got, slerp_clamped(a, b, t)), 0.05f);  // the measure's own floor: 0.04
+        }
+    }
+}
+
 TEST_F(AnimationTest, LoopingClipWrapsAround) {
     GameObject& g = gun();
     auto& anim = g.add_component<Animation>();
