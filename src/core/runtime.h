@@ -108,6 +108,10 @@ public:
     template <class P>
     GameObject* find_with_tag_if(std::string_view tag, P&& pred) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    // Calls f(GameObject&) for each active object with the tag, in the order they took it,
+    // building nothing; `f` must not change any object's tag.
+    template <class F>
+    void for_each_with_tag(std::string_view tag, F&& f) const;
     int count_with_tag(std::string_view tag) const;
     GameObject* find_by_name(std::string_view name, bool include_inactive = false) const;
     // Top-level objects in creation order (templates included).
@@ -260,6 +264,15 @@ GameObject* Runtime::find_with_tag_if(std::string_view tag, P&& pred) const {
     if (it == by_tag_.end()) return nullptr;
     return it->second.find_if(
         [&](const GameObject& g) { return g.active_in_hierarchy() && pred(g); });
+}
+
+template <class F>
+void Runtime::for_each_with_tag(std::string_view tag, F&& f) const {
+    auto it = by_tag_.find(std::string(tag));
+    if (it == by_tag_.end()) return;
+    it->second.for_each([&](GameObject& g) {
+        if (g.active_in_hierarchy()) f(g);
+    });
 }
 
 template <class T>
