@@ -18,6 +18,7 @@
 
 #include "core/component_kind.h"
 #include "core/handle.h"
+#include "core/recycled_blocks.h"
 #include "core/routine.h"
 
 namespace sp {
@@ -34,6 +35,10 @@ public:
     virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+    // Components come and go with the objects of play (bullets, effects): their storage is
+    // recycled.
+    static void* operator new(std::size_t size) { return recycled::take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { recycled::give(p, size); }
 
     GameObject& object() const { return *object_; }
     Runtime& runtime() const;
@@ -96,6 +101,7 @@ private:
 template <class C, class... Args>
 std::unique_ptr<C> make_component(Args&&... args) {
     static_assert(std::is_base_of_v<Component, C>);
+    static_assert(alignof(C) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "recycled storage is not aligned further");
     auto c = std::make_unique<C>(std::forward<Args>(args)...);
     c->kind_ = &kind_of<C>();
     return c;

@@ -84,6 +84,10 @@ GameObject& Runtime::new_object(std::string name, GameObject* parent, bool stage
         slots_.emplace_back();
     }
     auto* obj = new GameObject(*this, std::move(name));
+    if (!spare_component_lists_.empty()) {
+        obj->components_ = std::move(spare_component_lists_.back());
+        spare_component_lists_.pop_back();
+    }
     obj->index_ = index;
     obj->serial_ = next_serial();
     obj->staged_ = staged;
@@ -232,8 +236,11 @@ void Runtime::destroy_now(GameObject& obj) {
         if (!obj.staged_)
             for (auto& s : services_) s->removal_requested(obj);
     }
-    // Deactivate the whole tree first (disable callbacks, routines end), then free it.
-    std::vector<GameObject*> tree{&obj};
+    // Deactivate the whole tree first (disable callbacks, routines end), then free it. The
+    // list is the runtime's room, taken and given back, so a removal from a callback works in
+    // room of its own.
+    std::vector<GameObject*> tree = std::move(removal_room_);
+    tree.assign(1, &obj);
     for (size_t i = 0; i < tree.size(); ++i)
         for (GameObject* c : tree[i]->children_) tree.push_back(c);
     obj.removal_done_ = true;
@@ -257,8 +264,14 @@ void Runtime::destroy_now(GameObject& obj) {
         --object_count_;
         g->children_.clear();
         g->parent_ = nullptr;
+        // Its components go first, as they would with it; their list's room is kept for the
+        // next object.
+        g->components_.clear();
+        if (spare_component_lists_.size() < kSpareComponentLists)
+            spare_component_lists_.push_back(std::move(g->components_));
         delete g;
     }
+    removal_room_ = std::move(tree);
 }
 
 void Runtime::discard_staged(GameObject& obj) { destroy_now(obj); }

@@ -248,6 +248,12 @@ private:
         std::vector<std::pair<uint64_t, ObjRef>> remap;  // original's key, copy; sorted by key
     };
     SpawnRoom spawn_room_;
+    // The same for a removal: the tree it takes down. And the emptied component lists of
+    // removed objects, which new objects take over with their room (a few: a scene's teardown
+    // keeps no more).
+    std::vector<GameObject*> removal_room_;
+    static constexpr size_t kSpareComponentLists = 64;
+    std::vector<std::vector<std::unique_ptr<Component>>> spare_component_lists_;
 
     std::vector<ObjRef> pending_removals_;
     std::vector<DelayedRemoval> delayed_removals_;
