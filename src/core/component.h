@@ -68,10 +68,11 @@ protected:
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void late_update() {}
-    virtual void fixed_update() {}
-    virtual void on_gui() {}
+    // The frame callbacks' defaults do nothing, and say so, so they are not called again.
+    virtual void update() { kind_->mark_idle(ComponentKind::update_call); }
+    virtual void late_update() { kind_->mark_idle(ComponentKind::late_update_call); }
+    virtual void fixed_update() { kind_->mark_idle(ComponentKind::fixed_update_call); }
+    virtual void on_gui() { kind_->mark_idle(ComponentKind::gui_call); }
     virtual void on_trigger_enter(Collider& /*other*/) {}
     virtual void on_collision_enter(const Collision& /*contact*/) {}
 
@@ -91,7 +92,9 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool live_ = false;               // currently counted as active and enabled
-    int32_t live_index_ = -1;         // position in the runtime's live list
+    // Positions in the runtime's lists of live components to call, by callback.
+    int32_t fixed_update_index_ = -1, update_index_ = -1, late_update_index_ = -1,
+            gui_index_ = -1;
     int32_t kind_index_ = -1;         // position in the runtime's list of its kind's active ones
     int32_t start_index_ = -1;        // position in the runtime's start queue
     std::vector<uint32_t> routines_;  // scheduler slots of routines it owns

@@ -205,8 +205,9 @@ private:
     void compact_live();
     void unload_all();
 
+    // Calls f(Component&) for each started live component whose kind may have callback `k`.
     template <class F>
-    void for_each_live(F&& f);
+    void for_each_to_call(ComponentKind::Call k, F&& f);
 
     RuntimeOptions options_;
     std::filesystem::path asset_dir_;
@@ -229,8 +230,14 @@ private:
     ObjectList roots_{&GameObject::root_position_};       // top-level objects, creation order
     std::unordered_map<std::string, ObjectList> by_tag_;  // in the order they took the tag
 
-    std::vector<Component*> live_;  // active and enabled components, in enabling order
-    size_t live_holes_ = 0;
+    // Active and enabled components in enabling order, one list per frame callback, each
+    // without the kinds known to leave that callback empty.
+    std::vector<Component*> to_call_[ComponentKind::kCalls];
+    size_t call_holes_ = 0;
+    // Where a component keeps its position in each of those lists.
+    static constexpr int32_t Component::* kCallIndex[ComponentKind::kCalls] = {
+        &Component::fixed_update_index_, &Component::update_index_,
+        &Component::late_update_index_, &Component::gui_index_};
     std::vector<KindList> active_by_kind_;  // by kind number
     size_t kind_holes_ = 0;
     std::vector<Component*> start_queue_;
