@@ -165,15 +165,47 @@ std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) 
     auto bonus_of = [head_bonus](const GameObject& g) {
         return g.get_component<HeadShot>() ? head_bonus : 0.f;
     };
-    lines_.clear();
-    for_each_enemy_zone(rt_, [&](GameObject& zone) {
-        const float bonus = bonus_of(zone);
-        for_each_zone_collider(zone, zone, [&](const Collider& c) {
-            const Vec3 centre = c.object().transform_point(c.center);
-            const float d = glm::length(centre - eye);
-            if (d >= 1e-3f) lines_.push_back(SightLine{centre, d, lines_.size(), d - bonus});
-        });
+    // The zone colliders in the zones' own order, each zone's depth first: found among the
+    // live colliders (a walk down every zone would visit whole skeletons), in that order by
+    // the zones' places in their tags' lists.
+    zone_places_.clear();
+    for_each_enemy_zone(rt_, [&](const GameObject& zone) {
+        zone_places_.emplace_back(&zone, zone_places_.size());
     });
+    std::sort(zone_places_.begin(), zone_places_.end());
+    enemy_colliders_.clear();
+    zone_colliders_.clear();
+    for (const Collider* c : rt_.live<Collider>()) {
+        const GameObject& hit = c->hit_object();
+        if (!is_enemy_zone(hit)) continue;
+        enemy_colliders_.push_back(c);
+        const auto at = std::lower_bound(zone_places_.begin(), zone_places_.end(),
+                                         std::pair<const GameObject*, size_t>(&hit, 0));
+        if (at != zone_places_.end() && at->first == &hit) zone_colliders_.emplace_back(at->second, c);
+    }
+    std::stable_sort(zone_colliders_.begin(), zone_colliders_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A zone of several colliders has them in the order of a walk down it.
+    for (size_t i = 0; i < zone_colliders_.size();) {
+        size_t end = i + 1;
+        while (end < zone_colliders_.size() && zone_colliders_[end].first == zone_colliders_[i].first)
+            ++end;
+        if (end - i > 1) {
+            const GameObject& zone = zone_colliders_[i].second->hit_object();
+            size_t k = i;
+            for_each_zone_collider(zone, zone, [&](const Collider& c) {
+                if (k < end) zone_colliders_[k++].second = &c;
+            });
+        }
+        i = end;
+    }
+    lines_.clear();
+    for (const auto& [place, c] : zone_colliders_) {
+        const Vec3 centre = c->object().transform_point(c->center);
+        const float d = glm::length(centre - eye);
+        if (d >= 1e-3f)
+            lines_.push_back(SightLine{centre, d, lines_.size(), d - bonus_of(c->hit_object())});
+    }
     if (lines_.empty()) return std::nullopt;
 
     std::optional<Sighting> best;
@@ -200,12 +232,10 @@ std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) 
     lines_.pop_back();
 
     bounds_.clear();
-    for (const Collider* c : rt_.live<Collider>()) {
-        const GameObject& hit = c->hit_object();
-        if (!is_enemy_zone(hit)) continue;
+    for (const Collider* c : enemy_colliders_) {
         EnemyBounds b;
         c->world_bounds(b.min, b.max);
-        b.bonus = bonus_of(hit);
+        b.bonus = bonus_of(c->hit_object());
         bounds_.push_back(b);
     }
     // The least score along each line: where it enters the nearest enemy's bounds, less what

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/math.h"
@@ -16,6 +17,7 @@
 
 namespace sp {
 class Camera;
+class Collider;
 class GameObject;
 }  // namespace sp
 
@@ -87,7 +89,12 @@ private:
     // The last kill seen, and when: a fight without one for long is taken closer.
     int32_t kills_seen_ = 0;
     double progress_at_ = -1;
-    // Room kept between frames for the sight lines and the enemies' bounds.
+    // Room kept between frames: the zones by address with their places in order, the
+    // colliders that report an enemy, those of the zones (with their zone's place), the sight
+    // lines and the enemies' bounds.
+    std::vector<std::pair<const GameObject*, size_t>> zone_places_;
+    std::vector<const Collider*> enemy_colliders_;
+    std::vector<std::pair<size_t, const Collider*>> zone_colliders_;
     std::vector<SightLine> lines_;
     std::vector<EnemyBounds> bounds_;
     mutable std::optional<Aim> aim_;
