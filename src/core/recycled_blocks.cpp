@@ -7,8 +7,8 @@ namespace sp::recycled {
 namespace {
 
 constexpr std::size_t kStep = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-constexpr std::size_t kLargest = 1024;         // bigger objects are rare: the heap takes them
-constexpr std::size_t kKeptPerSize = 256;      // a scene's teardown keeps no more than this
+constexpr std::size_t kLargest = 1024;     // bigger objects are rare: the heap takes them
+constexpr std::size_t kKeptPerSize = 256;  // a scene's teardown keeps no more than this
 constexpr std::size_t kSizes = kLargest / kStep;
 
 struct Block {
@@ -39,11 +39,21 @@ thread_local Closer t_closer;
 
 // The shelf for blocks of `size` bytes, rounded up to the alignment; kSizes for none.
 std::size_t shelf_of(std::size_t size) {
-    if (size == 0 || size > kLargest) return kSizes;
+    if (!keeps_blocks() || size == 0 || size > kLargest) return kSizes;
     return (size - 1) / kStep;
 }
 
 }  // namespace
+
+bool keeps_blocks() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+    return !__has_feature(address_sanitizer);
+#else
+    return true;
+#endif
+}
 
 void* take(std::size_t size) {
     const std::size_t s = shelf_of(size);

@@ -9,6 +9,10 @@
 
 namespace sp::recycled {
 
+// False where blocks go straight back to the heap: under the address sanitizer, which sees a
+// use after free only in storage the heap got back.
+bool keeps_blocks();
+
 // At least `size` bytes, aligned as operator new aligns them.
 void* take(std::size_t size);
 // Gives back what take(size) returned.

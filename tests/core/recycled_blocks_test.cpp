@@ -12,6 +12,7 @@ namespace sp {
 namespace {
 
 TEST(RecycledBlocks, AGivenBlockServesTheNextOfItsSizeOnly) {
+    if (!recycled::keeps_blocks()) GTEST_SKIP() << "blocks go straight back to the heap here";
     struct Case {
         size_t given, asked;
         bool same_block;
