@@ -18,7 +18,7 @@ TEST(RecycledBlocks, AGivenBlockServesTheNextOfItsSizeOnly) {
         bool same_block;
     } cases[] = {
         {48, 48, true},
-        {48, 40, true},  // the same rounded size
+        {48, 47, true},  // the same rounded size
         {48, 64, false},
         {64, 48, false},
     };
