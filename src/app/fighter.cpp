@@ -89,8 +89,8 @@ float wrap_degrees(float a) { return std::remainder(a, 360.f); }
 }  // namespace
 
 GameObject* find_player(const Runtime& rt) {
-    return rt.find_with_tag_if("Player",
-                               [](const GameObject& g) { return g.get_component<FpsC>() != nullptr; });
+    return rt.find_with_tag_if(
+        "Player", [](const GameObject& g) { return g.get_component<FpsC>() != nullptr; });
 }
 
 void Fighter::release(ScriptedInput& in) {
@@ -150,24 +150,11 @@ void Fighter::act(ScriptedInput& in) {
     fire(in, *player);
 }
 
-// Every enemy zone collider is a line of sight. A ray is cast along one only while its
-// sighting could still beat the best so far (a hit on an enemy lies inside that enemy's
-// bounds), which finds the sighting that casting along all of them in turn would: the least
-// score, the earliest line among equals.
-std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) {
-    const Vec3 eye = camera.object().position();
-    // Heads kill at once, but the final shot goes for the body: the gun freezes the zone it
-    // aims at, and a head frozen on its own moves on with its soldier.
-    const float head_bonus = match::enemies_left() > 0 ? kHeadPreference : -kHeadPreference;
-    auto score = [head_bonus](const Sighting& s) {
-        return s.distance - (s.head ? head_bonus : 0.f);
-    };
-    auto bonus_of = [head_bonus](const GameObject& g) {
-        return g.get_component<HeadShot>() ? head_bonus : 0.f;
-    };
-    // The zone colliders in the zones' own order, each zone's depth first: found among the
-    // live colliders (a walk down every zone would visit whole skeletons), in that order by
-    // the zones' places in their tags' lists.
+// The zone colliders in the zones' own order (their tags' lists), each zone's depth first,
+// as lines of sight from `eye`; the colliders whose hits report an enemy go to
+// enemy_colliders_. Found among the live colliders: a walk down every zone would visit whole
+// skeletons.
+void Fighter::gather_sight_lines(Vec3 eye, float head_bonus) {
     zone_places_.clear();
     for_each_enemy_zone(rt_, [&](const GameObject& zone) {
         zone_places_.emplace_back(&zone, zone_places_.size());
@@ -181,14 +168,16 @@ std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) 
         enemy_colliders_.push_back(c);
         const auto at = std::lower_bound(zone_places_.begin(), zone_places_.end(),
                                          std::pair<const GameObject*, size_t>(&hit, 0));
-        if (at != zone_places_.end() && at->first == &hit) zone_colliders_.emplace_back(at->second, c);
+        if (at != zone_places_.end() && at->first == &hit)
+            zone_colliders_.emplace_back(at->second, c);
     }
     std::stable_sort(zone_colliders_.begin(), zone_colliders_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     // A zone of several colliders has them in the order of a walk down it.
     for (size_t i = 0; i < zone_colliders_.size();) {
         size_t end = i + 1;
-        while (end < zone_colliders_.size() && zone_colliders_[end].first == zone_colliders_[i].first)
+        while (end < zone_colliders_.size() &&
+               zone_colliders_[end].first == zone_colliders_[i].first)
             ++end;
         if (end - i > 1) {
             const GameObject& zone = zone_colliders_[i].second->hit_object();
@@ -203,9 +192,24 @@ std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) 
     for (const auto& [place, c] : zone_colliders_) {
         const Vec3 centre = c->object().transform_point(c->center);
         const float d = glm::length(centre - eye);
-        if (d >= 1e-3f)
-            lines_.push_back(SightLine{centre, d, lines_.size(), d - bonus_of(c->hit_object())});
+        const float bonus = c->hit_object().get_component<HeadShot>() ? head_bonus : 0.f;
+        if (d >= 1e-3f) lines_.push_back(SightLine{centre, d, lines_.size(), d - bonus});
     }
+}
+
+// Every enemy zone collider is a line of sight. A ray is cast along one only while its
+// sighting could still beat the best so far (a hit on an enemy lies inside that enemy's
+// bounds), which finds the sighting that casting along all of them in turn would: the least
+// score, the earliest line among equals.
+std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) {
+    const Vec3 eye = camera.object().position();
+    // Heads kill at once, but the final shot goes for the body: the gun freezes the zone it
+    // aims at, and a head frozen on its own moves on with its soldier.
+    const float head_bonus = match::enemies_left() > 0 ? kHeadPreference : -kHeadPreference;
+    auto score = [head_bonus](const Sighting& s) {
+        return s.distance - (s.head ? head_bonus : 0.f);
+    };
+    gather_sight_lines(eye, head_bonus);
     if (lines_.empty()) return std::nullopt;
 
     std::optional<Sighting> best;
@@ -224,9 +228,9 @@ std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) 
     // The likeliest line first. Its ray also brings the physics world's placements up to
     // date, as the first ray of a frame always did, so the bounds read below are where the
     // other rays find the colliders.
-    const auto first = std::min_element(lines_.begin(), lines_.end(), [](const auto& a, const auto& b) {
-        return a.least_score < b.least_score;
-    });
+    const auto first = std::min_element(
+        lines_.begin(), lines_.end(),
+        [](const auto& a, const auto& b) { return a.least_score < b.least_score; });
     look(*first);
     std::swap(*first, lines_.back());
     lines_.pop_back();
@@ -235,7 +239,7 @@ std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) 
     for (const Collider* c : enemy_colliders_) {
         EnemyBounds b;
         c->world_bounds(b.min, b.max);
-        b.bonus = bonus_of(c->hit_object());
+        b.bonus = c->hit_object().get_component<HeadShot>() ? head_bonus : 0.f;
         bounds_.push_back(b);
     }
     // The least score along each line: where it enters the nearest enemy's bounds, less what
@@ -256,9 +260,8 @@ std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) 
         lines_[kept++] = line;
     }
     lines_.resize(kept);
-    std::sort(lines_.begin(), lines_.end(), [](const SightLine& a, const SightLine& b) {
-        return a.least_score < b.least_score;
-    });
+    std::sort(lines_.begin(), lines_.end(),
+              [](const SightLine& a, const SightLine& b) { return a.least_score < b.least_score; });
     for (const SightLine& line : lines_) {
         if (best && line.least_score > score(*best)) break;
         look(line);

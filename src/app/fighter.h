@@ -62,6 +62,7 @@ private:
         Vec3 min{0.f}, max{0.f};
         float bonus = 0.f;
     };
+    void gather_sight_lines(Vec3 eye, float head_bonus);
     std::optional<Sighting> nearest_visible(const Camera& camera);
     std::optional<Vec3> nearest_enemy(Vec3 from) const;
     void turn(ScriptedInput& in, const GameObject& player, const Camera& camera, Vec3 direction,

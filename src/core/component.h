@@ -91,10 +91,9 @@ private:
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
-    bool live_ = false;               // currently counted as active and enabled
+    bool live_ = false;  // currently counted as active and enabled
     // Positions in the runtime's lists of live components to call, by callback.
-    int32_t fixed_update_index_ = -1, update_index_ = -1, late_update_index_ = -1,
-            gui_index_ = -1;
+    int32_t fixed_update_index_ = -1, update_index_ = -1, late_update_index_ = -1, gui_index_ = -1;
     int32_t kind_index_ = -1;         // position in the runtime's list of its kind's active ones
     int32_t start_index_ = -1;        // position in the runtime's start queue
     std::vector<uint32_t> routines_;  // scheduler slots of routines it owns
@@ -104,7 +103,8 @@ private:
 template <class C, class... Args>
 std::unique_ptr<C> make_component(Args&&... args) {
     static_assert(std::is_base_of_v<Component, C>);
-    static_assert(alignof(C) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "recycled storage is not aligned further");
+    static_assert(alignof(C) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                  "recycled storage is not aligned further");
     auto c = std::make_unique<C>(std::forward<Args>(args)...);
     c->kind_ = &kind_of<C>();
     return c;

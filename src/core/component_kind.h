@@ -42,7 +42,7 @@ private:
 
     uint32_t number_;
     mutable std::vector<ptrdiff_t> adjustments_;  // by type number
-    mutable uint8_t idle_ = 0;                     // bits of the calls found empty
+    mutable uint8_t idle_ = 0;                    // bits of the calls found empty
 };
 
 // `c` seen as a T, or nullptr when it is none (defined beside Component).

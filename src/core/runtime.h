@@ -235,9 +235,9 @@ private:
     std::vector<Component*> to_call_[ComponentKind::kCalls];
     size_t call_holes_ = 0;
     // Where a component keeps its position in each of those lists.
-    static constexpr int32_t Component::* kCallIndex[ComponentKind::kCalls] = {
-        &Component::fixed_update_index_, &Component::update_index_,
-        &Component::late_update_index_, &Component::gui_index_};
+    static constexpr int32_t Component::*kCallIndex[ComponentKind::kCalls] = {
+        &Component::fixed_update_index_, &Component::update_index_, &Component::late_update_index_,
+        &Component::gui_index_};
     std::vector<KindList> active_by_kind_;  // by kind number
     size_t kind_holes_ = 0;
     std::vector<Component*> start_queue_;

@@ -224,7 +224,7 @@ TEST_F(LifecycleTest, EachCallbackKeepsEnablingOrderAcrossKindsThatLackIt) {
     for (int frame = 0; frame < 2; ++frame) {
         rt().step_frame(0.02);
         EXPECT_EQ(g_events, (std::vector<std::string>{"a.fixed", "c.fixed", "a.update", "b.update",
-                                                     "c.update", "a.late", "c.late"}))
+                                                      "c.update", "a.late", "c.late"}))
             << "frame " << frame;
         g_events.clear();
     }
@@ -238,7 +238,7 @@ TEST_F(LifecycleTest, EachCallbackKeepsEnablingOrderAcrossKindsThatLackIt) {
     g_events.clear();
     rt().step_frame(0.02);
     EXPECT_EQ(g_events, (std::vector<std::string>{"c.fixed", "a.fixed", "b.update", "c.update",
-                                                 "a.update", "d.update", "c.late", "a.late"}));
+                                                  "a.update", "d.update", "c.late", "a.late"}));
 }
 
 }  // namespace
