@@ -36,22 +36,43 @@ bool is_enemy_zone(const GameObject& g) {
     return g.compare_tag("Finish") || g.compare_tag("HitBox");
 }
 
-std::vector<GameObject*> enemy_zones(const Runtime& rt) {
-    std::vector<GameObject*> zones = rt.find_all_with_tag("HitBox");
-    for (GameObject* g : rt.find_all_with_tag("Finish")) zones.push_back(g);
-    zones.erase(std::remove_if(zones.begin(), zones.end(),
-                               [](const GameObject* g) { return g->removal_pending(); }),
-                zones.end());
-    return zones;
+// Calls f(GameObject&) for each enemy hit zone, in the tags' own order; zones on their way
+// out are left out.
+template <class F>
+void for_each_enemy_zone(const Runtime& rt, F&& f) {
+    for (const char* tag : {"HitBox", "Finish"})
+        rt.for_each_with_tag(tag, [&](GameObject& g) {
+            if (!g.removal_pending()) f(g);
+        });
 }
 
-// The colliders whose hits report `zone` (its own, and its children's when they move with
-// its body): what the weapon's aim ray can find it by.
-void zone_colliders(const GameObject& zone, const GameObject& obj, std::vector<Collider*>& out) {
+// Calls f(Collider&) for each collider whose hits report `zone` (its own, and its children's
+// when they move with its body): what the weapon's aim ray can find it by. Depth first, each
+// object's own colliders before its children's.
+template <class F>
+void for_each_zone_collider(const GameObject& zone, const GameObject& obj, F&& f) {
     if (!obj.active_in_hierarchy()) return;
-    for (Collider* c : obj.get_components<Collider>())
-        if (c->enabled() && &c->hit_object() == &zone) out.push_back(c);
-    for (const GameObject* child : obj.children()) zone_colliders(zone, *child, out);
+    for (const auto& component : obj.components())
+        if (Collider* c = component_as<Collider>(component.get());
+            c && c->enabled() && &c->hit_object() == &zone)
+            f(*c);
+    for (const GameObject* child : obj.children()) for_each_zone_collider(zone, *child, f);
+}
+
+// Where a ray from `from` along the unit `dir` enters the box, when it does within `reach`.
+std::optional<float> box_entry(Vec3 from, Vec3 dir, float reach, Vec3 min, Vec3 max) {
+    float in = 0.f, out = reach;
+    for (int i = 0; i < 3; ++i) {
+        if (dir[i] == 0.f) {
+            if (from[i] < min[i] || from[i] > max[i]) return std::nullopt;
+            continue;
+        }
+        const float a = (min[i] - from[i]) / dir[i], b = (max[i] - from[i]) / dir[i];
+        in = std::max(in, std::min(a, b));
+        out = std::min(out, std::max(a, b));
+    }
+    if (in > out) return std::nullopt;
+    return in;
 }
 
 // The soldier a zone belongs to: head zones sit on the body zone.
@@ -68,9 +89,8 @@ float wrap_degrees(float a) { return std::remainder(a, 360.f); }
 }  // namespace
 
 GameObject* find_player(const Runtime& rt) {
-    for (GameObject* g : rt.find_all_with_tag("Player"))
-        if (g->get_component<FpsC>()) return g;
-    return nullptr;
+    return rt.find_with_tag_if(
+        "Player", [](const GameObject& g) { return g.get_component<FpsC>() != nullptr; });
 }
 
 void Fighter::release(ScriptedInput& in) {
@@ -130,29 +150,121 @@ void Fighter::act(ScriptedInput& in) {
     fire(in, *player);
 }
 
-std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) const {
+// The zone colliders in the zones' own order (their tags' lists), each zone's depth first,
+// as lines of sight from `eye`; the colliders whose hits report an enemy go to
+// enemy_colliders_. Found among the live colliders: a walk down every zone would visit whole
+// skeletons.
+void Fighter::gather_sight_lines(Vec3 eye, float head_bonus) {
+    zone_places_.clear();
+    for_each_enemy_zone(rt_, [&](const GameObject& zone) {
+        zone_places_.emplace_back(&zone, zone_places_.size());
+    });
+    std::sort(zone_places_.begin(), zone_places_.end());
+    enemy_colliders_.clear();
+    zone_colliders_.clear();
+    for (const Collider* c : rt_.live<Collider>()) {
+        const GameObject& hit = c->hit_object();
+        if (!is_enemy_zone(hit)) continue;
+        enemy_colliders_.push_back(c);
+        const auto at = std::lower_bound(zone_places_.begin(), zone_places_.end(),
+                                         std::pair<const GameObject*, size_t>(&hit, 0));
+        if (at != zone_places_.end() && at->first == &hit)
+            zone_colliders_.emplace_back(at->second, c);
+    }
+    std::stable_sort(zone_colliders_.begin(), zone_colliders_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A zone of several colliders has them in the order of a walk down it.
+    for (size_t i = 0; i < zone_colliders_.size();) {
+        size_t end = i + 1;
+        while (end < zone_colliders_.size() &&
+               zone_colliders_[end].first == zone_colliders_[i].first)
+            ++end;
+        if (end - i > 1) {
+            const GameObject& zone = zone_colliders_[i].second->hit_object();
+            size_t k = i;
+            for_each_zone_collider(zone, zone, [&](const Collider& c) {
+                if (k < end) zone_colliders_[k++].second = &c;
+            });
+        }
+        i = end;
+    }
+    lines_.clear();
+    for (const auto& [place, c] : zone_colliders_) {
+        const Vec3 centre = c->object().transform_point(c->center);
+        const float d = glm::length(centre - eye);
+        const float bonus = c->hit_object().get_component<HeadShot>() ? head_bonus : 0.f;
+        if (d >= 1e-3f) lines_.push_back(SightLine{centre, d, lines_.size(), d - bonus});
+    }
+}
+
+// Every enemy zone collider is a line of sight. A ray is cast along one only while its
+// sighting could still beat the best so far (a hit on an enemy lies inside that enemy's
+// bounds), which finds the sighting that casting along all of them in turn would: the least
+// score, the earliest line among equals.
+std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) {
     const Vec3 eye = camera.object().position();
-    std::optional<Sighting> best;
     // Heads kill at once, but the final shot goes for the body: the gun freezes the zone it
     // aims at, and a head frozen on its own moves on with its soldier.
     const float head_bonus = match::enemies_left() > 0 ? kHeadPreference : -kHeadPreference;
     auto score = [head_bonus](const Sighting& s) {
         return s.distance - (s.head ? head_bonus : 0.f);
     };
-    std::vector<Collider*> colliders;
-    for (GameObject* zone : enemy_zones(rt_)) {
-        colliders.clear();
-        zone_colliders(*zone, *zone, colliders);
-        for (Collider* c : colliders) {
-            const Vec3 centre = c->object().transform_point(c->center);
-            const float d = glm::length(centre - eye);
-            if (d < 1e-3f) continue;
-            RayHit hit = physics::raycast(eye, centre - eye, d + kSightSlack);
-            if (!hit || !is_enemy_zone(*hit.hit_object())) continue;
-            Sighting s{centre, hit.distance,
-                       hit.hit_object()->get_component<HeadShot>() != nullptr};
-            if (!best || score(s) < score(*best)) best = s;
+    gather_sight_lines(eye, head_bonus);
+    if (lines_.empty()) return std::nullopt;
+
+    std::optional<Sighting> best;
+    size_t best_order = 0;
+    auto look = [&](const SightLine& line) {
+        const RayHit hit = physics::raycast(eye, line.centre - eye, line.distance + kSightSlack);
+        if (!hit || !is_enemy_zone(*hit.hit_object())) return;
+        const Sighting s{line.centre, hit.distance,
+                         hit.hit_object()->get_component<HeadShot>() != nullptr};
+        if (!best || score(s) < score(*best) ||
+            (score(s) == score(*best) && line.order < best_order)) {
+            best = s;
+            best_order = line.order;
         }
+    };
+    // The likeliest line first. Its ray also brings the physics world's placements up to
+    // date, as the first ray of a frame always did, so the bounds read below are where the
+    // other rays find the colliders.
+    const auto first = std::min_element(
+        lines_.begin(), lines_.end(),
+        [](const auto& a, const auto& b) { return a.least_score < b.least_score; });
+    look(*first);
+    std::swap(*first, lines_.back());
+    lines_.pop_back();
+
+    bounds_.clear();
+    for (const Collider* c : enemy_colliders_) {
+        EnemyBounds b;
+        c->world_bounds(b.min, b.max);
+        b.bonus = c->hit_object().get_component<HeadShot>() ? head_bonus : 0.f;
+        bounds_.push_back(b);
+    }
+    // The least score along each line: where it enters the nearest enemy's bounds, less what
+    // a hit there takes off, and a margin for rounding. A line through no enemy's bounds sees
+    // none.
+    size_t kept = 0;
+    for (SightLine& line : lines_) {
+        const Vec3 dir = (line.centre - eye) / line.distance;
+        std::optional<float> least;
+        for (const EnemyBounds& b : bounds_)
+            if (const std::optional<float> at =
+                    box_entry(eye, dir, line.distance + kSightSlack, b.min, b.max)) {
+                const float s = *at - b.bonus - (0.01f + 1e-4f * *at);
+                if (!least || s < *least) least = s;
+            }
+        if (!least) continue;
+        line.least_score = *least;
+        lines_[kept++] = line;
+    }
+    lines_.resize(kept);
+    std::sort(lines_.begin(), lines_.end(),
+              [](const SightLine& a, const SightLine& b) { return a.least_score < b.least_score; });
+    for (const SightLine& line : lines_) {
+        if (best && line.least_score > score(*best)) break;
+        look(line);
     }
     return best;
 }
@@ -160,14 +272,14 @@ std::optional<Fighter::Sighting> Fighter::nearest_visible(const Camera& camera) 
 std::optional<Vec3> Fighter::nearest_enemy(Vec3 from) const {
     std::optional<Vec3> best;
     float best_d = 0.f;
-    for (GameObject* zone : enemy_zones(rt_)) {
-        const Vec3 p = zone->position();
+    for_each_enemy_zone(rt_, [&](const GameObject& zone) {
+        const Vec3 p = zone.position();
         const float d = glm::length(p - from);
         if (!best || d < best_d) {
             best = p;
             best_d = d;
         }
-    }
+    });
     return best;
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/math.h"
 #include "core/runtime.h"
@@ -15,6 +17,7 @@
 
 namespace sp {
 class Camera;
+class Collider;
 class GameObject;
 }  // namespace sp
 
@@ -46,7 +49,21 @@ private:
         float distance = 0.f;
         bool head = false;
     };
-    std::optional<Sighting> nearest_visible(const Camera& camera) const;
+    // A zone collider a sight ray may be cast at, and the least score its sighting can have.
+    struct SightLine {
+        Vec3 centre{0.f};
+        float distance = 0.f;  // to the centre
+        size_t order = 0;      // in the zones' own order, which settles a tie
+        float least_score = 0.f;
+    };
+    // A collider whose hit counts as seeing an enemy: its bounds where the physics world has
+    // it, and what a hit on it takes off the score.
+    struct EnemyBounds {
+        Vec3 min{0.f}, max{0.f};
+        float bonus = 0.f;
+    };
+    void gather_sight_lines(Vec3 eye, float head_bonus);
+    std::optional<Sighting> nearest_visible(const Camera& camera);
     std::optional<Vec3> nearest_enemy(Vec3 from) const;
     void turn(ScriptedInput& in, const GameObject& player, const Camera& camera, Vec3 direction,
               bool level_pitch);
@@ -73,6 +90,14 @@ private:
     // The last kill seen, and when: a fight without one for long is taken closer.
     int32_t kills_seen_ = 0;
     double progress_at_ = -1;
+    // Room kept between frames: the zones by address with their places in order, the
+    // colliders that report an enemy, those of the zones (with their zone's place), the sight
+    // lines and the enemies' bounds.
+    std::vector<std::pair<const GameObject*, size_t>> zone_places_;
+    std::vector<const Collider*> enemy_colliders_;
+    std::vector<std::pair<size_t, const Collider*>> zone_colliders_;
+    std::vector<SightLine> lines_;
+    std::vector<EnemyBounds> bounds_;
     mutable std::optional<Aim> aim_;
     mutable uint64_t aim_frame_ = UINT64_MAX;  // the frame aim_ was cast in
     // Stuck while walking: where the player was when the last check began.

@@ -18,6 +18,7 @@
 
 #include "core/component_kind.h"
 #include "core/handle.h"
+#include "core/recycled_blocks.h"
 #include "core/routine.h"
 
 namespace sp {
@@ -34,6 +35,10 @@ public:
     virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+    // Components come and go with the objects of play (bullets, effects): their storage is
+    // recycled.
+    static void* operator new(std::size_t size) { return recycled::take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { recycled::give(p, size); }
 
     GameObject& object() const { return *object_; }
     Runtime& runtime() const;
@@ -63,10 +68,11 @@ protected:
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void late_update() {}
-    virtual void fixed_update() {}
-    virtual void on_gui() {}
+    // The frame callbacks' defaults do nothing, and say so, so they are not called again.
+    virtual void update() { kind_->mark_idle(ComponentKind::update_call); }
+    virtual void late_update() { kind_->mark_idle(ComponentKind::late_update_call); }
+    virtual void fixed_update() { kind_->mark_idle(ComponentKind::fixed_update_call); }
+    virtual void on_gui() { kind_->mark_idle(ComponentKind::gui_call); }
     virtual void on_trigger_enter(Collider& /*other*/) {}
     virtual void on_collision_enter(const Collision& /*contact*/) {}
 
@@ -85,8 +91,9 @@ private:
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
-    bool live_ = false;               // currently counted as active and enabled
-    int32_t live_index_ = -1;         // position in the runtime's live list
+    bool live_ = false;  // currently counted as active and enabled
+    // Positions in the runtime's lists of live components to call, by callback.
+    int32_t fixed_update_index_ = -1, update_index_ = -1, late_update_index_ = -1, gui_index_ = -1;
     int32_t kind_index_ = -1;         // position in the runtime's list of its kind's active ones
     int32_t start_index_ = -1;        // position in the runtime's start queue
     std::vector<uint32_t> routines_;  // scheduler slots of routines it owns
@@ -96,6 +103,8 @@ private:
 template <class C, class... Args>
 std::unique_ptr<C> make_component(Args&&... args) {
     static_assert(std::is_base_of_v<Component, C>);
+    static_assert(alignof(C) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                  "recycled storage is not aligned further");
     auto c = std::make_unique<C>(std::forward<Args>(args)...);
     c->kind_ = &kind_of<C>();
     return c;

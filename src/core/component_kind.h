@@ -30,11 +30,19 @@ public:
     template <class T>
     T* as(Component* c) const;
 
+    // The frame callbacks. A kind whose callback turns out to be the empty default (it says
+    // so when called) is not called for it again: most components have only one or two.
+    enum Call : uint8_t { fixed_update_call, update_call, late_update_call, gui_call };
+    static constexpr int kCalls = 4;
+    bool calls(Call k) const { return (idle_ & (1u << k)) == 0; }
+    void mark_idle(Call k) const { idle_ = static_cast<uint8_t>(idle_ | (1u << k)); }
+
 private:
     static constexpr ptrdiff_t kUnasked = PTRDIFF_MAX, kNotOne = PTRDIFF_MIN;
 
     uint32_t number_;
     mutable std::vector<ptrdiff_t> adjustments_;  // by type number
+    mutable uint8_t idle_ = 0;                    // bits of the calls found empty
 };
 
 // `c` seen as a T, or nullptr when it is none (defined beside Component).

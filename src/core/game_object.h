@@ -9,6 +9,7 @@
 #include "core/handle.h"
 #include "core/math.h"
 #include "core/object_list.h"
+#include "core/recycled_blocks.h"
 
 namespace sp {
 
@@ -20,6 +21,9 @@ public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
+    // Objects come and go during play (bullets, effects): their storage is recycled.
+    static void* operator new(std::size_t size) { return recycled::take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { recycled::give(p, size); }
 
     Runtime& runtime() const { return *runtime_; }
     ObjRef ref() const { return ObjRef::from_raw(index_, serial_); }

@@ -86,6 +86,10 @@ GameObject& Runtime::new_object(std::string name, GameObject* parent, bool stage
         slots_.emplace_back();
     }
     auto* obj = new GameObject(*this, std::move(name));
+    if (!spare_component_lists_.empty()) {
+        obj->components_ = std::move(spare_component_lists_.back());
+        spare_component_lists_.pop_back();
+    }
     obj->index_ = index;
     obj->serial_ = next_serial();
     obj->staged_ = staged;
@@ -234,8 +238,11 @@ void Runtime::destroy_now(GameObject& obj) {
         if (!obj.staged_)
             for (auto& s : services_) s->removal_requested(obj);
     }
-    // Deactivate the whole tree first (disable callbacks, routines end), then free it.
-    std::vector<GameObject*> tree{&obj};
+    // Deactivate the whole tree first (disable callbacks, routines end), then free it. The
+    // list is the runtime's room, taken and given back, so a removal from a callback works in
+    // room of its own.
+    std::vector<GameObject*> tree = std::move(removal_room_);
+    tree.assign(1, &obj);
     for (size_t i = 0; i < tree.size(); ++i)
         for (GameObject* c : tree[i]->children_) tree.push_back(c);
     obj.removal_done_ = true;
@@ -259,8 +266,14 @@ void Runtime::destroy_now(GameObject& obj) {
         --object_count_;
         g->children_.clear();
         g->parent_ = nullptr;
+        // Its components go first, as they would with it; their list's room is kept for the
+        // next object.
+        g->components_.clear();
+        if (spare_component_lists_.size() < kSpareComponentLists)
+            spare_component_lists_.push_back(std::move(g->components_));
         delete g;
     }
+    removal_room_ = std::move(tree);
 }
 
 void Runtime::discard_staged(GameObject& obj) { destroy_now(obj); }
@@ -345,17 +358,24 @@ void Runtime::component_enabled_changed(Component& c) {
 
 void Runtime::make_live(Component& c) {
     c.live_ = true;
-    c.live_index_ = static_cast<int32_t>(live_.size());
-    live_.push_back(&c);
+    for (int k = 0; k < ComponentKind::kCalls; ++k)
+        if (c.kind_->calls(static_cast<ComponentKind::Call>(k))) {
+            c.*kCallIndex[k] = static_cast<int32_t>(to_call_[k].size());
+            to_call_[k].push_back(&c);
+        }
     if (!c.started_) queue_start(c);
     c.on_enable();
 }
 
 void Runtime::make_dead(Component& c) {
     c.live_ = false;
-    live_[c.live_index_] = nullptr;
-    c.live_index_ = -1;
-    ++live_holes_;
+    for (int k = 0; k < ComponentKind::kCalls; ++k) {
+        int32_t& at = c.*kCallIndex[k];
+        if (at < 0) continue;
+        to_call_[k][static_cast<size_t>(at)] = nullptr;
+        at = -1;
+        ++call_holes_;
+    }
     unqueue_start(c);
     c.on_disable();
 }
@@ -404,12 +424,20 @@ void Runtime::run_starts() {
 }
 
 template <class F>
-void Runtime::for_each_live(F&& f) {
+void Runtime::for_each_to_call(ComponentKind::Call k, F&& f) {
     // Components that go live during the pass have not started and wait for their start.
-    const size_t n = live_.size();
+    std::vector<Component*>& list = to_call_[k];
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_) f(*c);
+        Component* c = list[i];
+        if (!c || !c->started_) continue;
+        f(*c);
+        // Found empty just now: it leaves the list (still in its place, so not removed since).
+        if (list[i] == c && !c->kind_->calls(k)) {
+            list[i] = nullptr;
+            c->*kCallIndex[k] = -1;
+            ++call_holes_;
+        }
     }
 }
 
@@ -429,8 +457,9 @@ void squeeze(std::vector<Component*>& list, int32_t Component::*place) {
 }  // namespace
 
 void Runtime::compact_live() {
-    if (live_holes_ > 0) squeeze(live_, &Component::live_index_);
-    live_holes_ = 0;
+    if (call_holes_ > 0)
+        for (int k = 0; k < ComponentKind::kCalls; ++k) squeeze(to_call_[k], kCallIndex[k]);
+    call_holes_ = 0;
     if (kind_holes_ > 0)
         for (KindList& list : active_by_kind_) squeeze(list.members, &Component::kind_index_);
     kind_holes_ = 0;
@@ -449,7 +478,7 @@ void Runtime::step_frame(double real_delta) {
     while (time_.next_fixed_step()) {
         routine_clock_ = time_.time_exact();
         run_starts();
-        for_each_live([](Component& c) { c.fixed_update(); });
+        for_each_to_call(ComponentKind::fixed_update_call, [](Component& c) { c.fixed_update(); });
         for (auto& s : services_) s->fixed_step(*this, time_.fixed_delta_time());
     }
     time_.end_fixed_steps();
@@ -457,13 +486,13 @@ void Runtime::step_frame(double real_delta) {
 
     // 3. starts, updates, routines, late updates
     run_starts();
-    for_each_live([](Component& c) { c.update(); });
+    for_each_to_call(ComponentKind::update_call, [](Component& c) { c.update(); });
     routines_.run_due();
-    for_each_live([](Component& c) { c.late_update(); });
+    for_each_to_call(ComponentKind::late_update_call, [](Component& c) { c.late_update(); });
 
     // 4. GUI and drawing
     for (auto& s : services_) s->begin_gui(*this);
-    for_each_live([](Component& c) { c.on_gui(); });
+    for_each_to_call(ComponentKind::gui_call, [](Component& c) { c.on_gui(); });
     for (auto& s : services_) s->draw(*this);
 
     // 5. removals, then a pending scene load

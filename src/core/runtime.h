@@ -111,6 +111,10 @@ public:
     template <class P>
     GameObject* find_with_tag_if(std::string_view tag, P&& pred) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    // Calls f(GameObject&) for each active object with the tag, in the order they took it,
+    // building nothing; `f` must not change any object's tag.
+    template <class F>
+    void for_each_with_tag(std::string_view tag, F&& f) const;
     int count_with_tag(std::string_view tag) const;
     GameObject* find_by_name(std::string_view name, bool include_inactive = false) const;
     // Top-level objects in creation order (templates included).
@@ -209,8 +213,9 @@ private:
     // files are as they were, else read from the file (and kept when good).
     SceneLoadResult stage_scene_file(const std::filesystem::path& file);
 
+    // Calls f(Component&) for each started live component whose kind may have callback `k`.
     template <class F>
-    void for_each_live(F&& f);
+    void for_each_to_call(ComponentKind::Call k, F&& f);
 
     RuntimeOptions options_;
     std::filesystem::path asset_dir_;
@@ -233,8 +238,14 @@ private:
     ObjectList roots_{&GameObject::root_position_};       // top-level objects, creation order
     std::unordered_map<std::string, ObjectList> by_tag_;  // in the order they took the tag
 
-    std::vector<Component*> live_;  // active and enabled components, in enabling order
-    size_t live_holes_ = 0;
+    // Active and enabled components in enabling order, one list per frame callback, each
+    // without the kinds known to leave that callback empty.
+    std::vector<Component*> to_call_[ComponentKind::kCalls];
+    size_t call_holes_ = 0;
+    // Where a component keeps its position in each of those lists.
+    static constexpr int32_t Component::*kCallIndex[ComponentKind::kCalls] = {
+        &Component::fixed_update_index_, &Component::update_index_, &Component::late_update_index_,
+        &Component::gui_index_};
     std::vector<KindList> active_by_kind_;  // by kind number
     size_t kind_holes_ = 0;
     std::vector<Component*> start_queue_;
@@ -252,6 +263,12 @@ private:
         std::vector<std::pair<uint64_t, ObjRef>> remap;  // original's key, copy; sorted by key
     };
     SpawnRoom spawn_room_;
+    // The same for a removal: the tree it takes down. And the emptied component lists of
+    // removed objects, which new objects take over with their room (a few: a scene's teardown
+    // keeps no more).
+    std::vector<GameObject*> removal_room_;
+    static constexpr size_t kSpareComponentLists = 64;
+    std::vector<std::vector<std::unique_ptr<Component>>> spare_component_lists_;
 
     std::vector<ObjRef> pending_removals_;
     std::vector<DelayedRemoval> delayed_removals_;
@@ -271,6 +288,15 @@ GameObject* Runtime::find_with_tag_if(std::string_view tag, P&& pred) const {
     if (it == by_tag_.end()) return nullptr;
     return it->second.find_if(
         [&](const GameObject& g) { return g.active_in_hierarchy() && pred(g); });
+}
+
+template <class F>
+void Runtime::for_each_with_tag(std::string_view tag, F&& f) const {
+    auto it = by_tag_.find(std::string(tag));
+    if (it == by_tag_.end()) return;
+    it->second.for_each([&](GameObject& g) {
+        if (g.active_in_hierarchy()) f(g);
+    });
 }
 
 template <class T>

@@ -196,5 +196,50 @@ TEST_F(LifecycleTest, ClockInsideFixedStepIsTheFixedClock) {
     EXPECT_NEAR(rt().time().delta_time(), 0.05f, 1e-6f);
 }
 
+// Kinds with only some callbacks, among kinds with all of them: each callback still reaches
+// its components in the order they were enabled, frame after frame, including those enabled
+// again (they go last) and those of a kind first met after others were found empty.
+class UpdateOnly : public Component {
+public:
+    explicit UpdateOnly(std::string l) : label(std::move(l)) {}
+    std::string label;
+
+protected:
+    void update() override { g_events.push_back(label + ".update"); }
+};
+
+class Silent : public Component {};
+
+TEST_F(LifecycleTest, EachCallbackKeepsEnablingOrderAcrossKindsThatLackIt) {
+    auto& a = rt().create_object("a");
+    a.add_component<Recorder>("a");
+    a.add_component<Silent>();
+    auto& b = rt().create_object("b");
+    b.add_component<UpdateOnly>("b");
+    b.add_component<Silent>();
+    auto& c = rt().create_object("c");
+    c.add_component<Recorder>("c");
+    rt().step_frame(0.02);
+    g_events.clear();
+    for (int frame = 0; frame < 2; ++frame) {
+        rt().step_frame(0.02);
+        EXPECT_EQ(g_events, (std::vector<std::string>{"a.fixed", "c.fixed", "a.update", "b.update",
+                                                      "c.update", "a.late", "c.late"}))
+            << "frame " << frame;
+        g_events.clear();
+    }
+
+    a.get_component<Recorder>()->set_enabled(false);
+    a.get_component<Recorder>()->set_enabled(true);
+    auto& d = rt().create_object("d");
+    d.add_component<Silent>();
+    d.add_component<UpdateOnly>("d");
+    rt().step_frame(0.02);  // d starts
+    g_events.clear();
+    rt().step_frame(0.02);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"c.fixed", "a.fixed", "b.update", "c.update",
+                                                  "a.update", "d.update", "c.late", "a.late"}));
+}
+
 }  // namespace
 }  // namespace sp
