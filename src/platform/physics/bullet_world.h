@@ -37,6 +37,7 @@ struct Collider::Impl {
     size_t index = 0;           // position in the world's collider list
     int child_index = -1;
     uint64_t stamp = 0;     // placement stamp last written to the engine
+    bool listed = false;    // in the world's list of colliders that may have moved
     Vec3 shape_scale{1.f};  // object scale the shape was built for
 };
 
@@ -101,12 +102,17 @@ struct PhysicsWorld::Impl {
 
     using Pair = PairSet::Pair;
     PairSet touching, overlapping;  // contacts and trigger overlaps last step
-    int fixed_tree_built = 0;  // leaves of the broadphase's fixed tree when last rebuilt
+    int fixed_tree_built = 0;       // leaves of the broadphase's fixed tree when last rebuilt
     // Broadphase nodes a ray cast still has to visit, kept to spare an allocation per ray.
     std::vector<std::pair<const btDbvtNode*, float>> ray_stack;
 
     // Brings the engine's placements up to date with the objects' (when anything moved).
     void sync_placements();
+    // Fills `moved` with the colliders on or below the objects the runtime listed as moved, in
+    // the order of the collider list.
+    void gather_moved();
+    std::vector<Collider*> moved;
+    std::vector<const GameObject*> walk;  // working room of gather_moved
 
     // The stages of a fixed step after the sync, in order.
     struct Touch {  // a contact that began
@@ -135,6 +141,10 @@ struct PhysicsWorld::Impl {
     // Ray length that covers everything in the world from `origin`, capped by `max_distance`.
     float ray_reach(const btVector3& origin, float max_distance) const;
 };
+
+inline bool is_controller(const Collider& c) {
+    return dynamic_cast<const CharacterController*>(&c) != nullptr;
+}
 
 // The shape of a collider for an object of world scale `scale`; nullptr (with a logged
 // reason) when the data cannot make one.

@@ -13,8 +13,6 @@ namespace {
 // Contacts closer than this count as touching.
 constexpr float kTouching = 0.01f;
 
-bool is_controller(const Collider& c) { return dynamic_cast<const CharacterController*>(&c); }
-
 // Moves with code or physics: a body's collider or a character controller.
 bool is_moving(const Collider& c) { return c.attached_rigidbody() || is_controller(c); }
 
@@ -104,6 +102,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
     for (Collider* c : std::vector<Collider*>(impl_->colliders)) {
         if (c->impl()->object) impl_->world.removeCollisionObject(c->impl()->object.get());
+        c->object().watch_placement(-1);
         c->impl()->world = nullptr;
         c->impl()->body = nullptr;
     }
@@ -246,6 +245,7 @@ void PhysicsWorld::add_collider(Collider& c) {
     ci.index = impl_->colliders.size();
     impl_->colliders.push_back(&c);
     ++impl_->membership;
+    c.object().watch_placement(1);
     place(*impl_, c);
 }
 
@@ -262,6 +262,7 @@ void PhysicsWorld::remove_collider(Collider& c) {
     list[ci.index]->impl()->index = ci.index;
     list.pop_back();
     ++impl_->membership;
+    c.object().watch_placement(-1);
     ci.world = nullptr;
     ci.shape.reset();
     ci.mesh_array.reset();
@@ -335,15 +336,70 @@ void PhysicsWorld::layer_changed(GameObject& obj) {
 
 // ---- placement sync ----------------------------------------------------------------------
 
+namespace {
+
+// Above this squared extent the engine takes a kinematic object out of the world as broken
+// when its bounds are updated; it keeps static ones.
+constexpr btScalar kMaxKinematicExtent2 = 1e12f;
+
+// A placed collider that moves is kinematic to the engine, which assumes static objects stay
+// put. It keeps sleeping, as it did when static: the engine then leaves its bounds to the
+// sync and does not wake the bodies it touches, so contacts come out as before.
+void mark_moving(btCollisionObject& o) {
+    const int flags = o.getCollisionFlags();
+    if (!(flags & btCollisionObject::CF_STATIC_OBJECT)) return;
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    if ((mx - mn).length2() >= kMaxKinematicExtent2) return;
+    o.setCollisionFlags((flags & ~btCollisionObject::CF_STATIC_OBJECT) |
+                        btCollisionObject::CF_KINEMATIC_OBJECT);
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::gather_moved() {
+    moved.clear();
+    for (ObjRef r : runtime->watched_moves()) {
+        if (GameObject* g = r.get()) walk.push_back(g);
+        // Only the parts that carry watches, each object's own colliders where it has any.
+        while (!walk.empty()) {
+            const GameObject* o = walk.back();
+            walk.pop_back();
+            uint32_t own = o->placement_watches();
+            for (const GameObject* child : o->children()) {
+                if (child->placement_watches() == 0) continue;
+                own -= child->placement_watches();
+                walk.push_back(child);
+            }
+            if (own == 0) continue;
+            for (const auto& comp : o->components()) {
+                auto* c = component_as<Collider>(comp.get());
+                if (!c || c->impl()->world == nullptr || c->impl()->listed) continue;
+                if (&c->impl()->world->impl() != this) continue;
+                c->impl()->listed = true;
+                moved.push_back(c);
+            }
+        }
+    }
+    runtime->clear_watched_moves();
+    // The engine's bookkeeping depends on the order of updates: the same as the list's.
+    std::sort(moved.begin(), moved.end(), [](const Collider* a, const Collider* b) {
+        return a->impl()->index < b->impl()->index;
+    });
+    for (Collider* c : moved) c->impl()->listed = false;
+}
+
 void PhysicsWorld::Impl::sync_placements() {
     uint64_t epoch = runtime ? runtime->placement_epoch() : 0;
     if (runtime && epoch == synced_epoch) return;
-    for (Collider* c : colliders) {
+    if (runtime) gather_moved();
+    for (Collider* c : moved) {
         auto& ci = *c->impl();
         if (!ci.object) continue;
         uint64_t stamp = c->object().placement_stamp();
         if (stamp == ci.stamp) continue;
         ci.stamp = stamp;
+        const bool placed = !is_controller(*c);
         Vec3 scale = c->object().lossy_scale();
         if (scale != ci.shape_scale) {
             // A new size needs a new shape.
@@ -356,10 +412,12 @@ void PhysicsWorld::Impl::sync_placements() {
             }
             ci.object->setCollisionShape(ci.shape.get());
             ci.object->setWorldTransform(collider_world_transform(*c));
+            if (placed) mark_moving(*ci.object);
             world.addCollisionObject(ci.object.get(), layer_group(*c), -1);
             continue;
         }
         ci.object->setWorldTransform(collider_world_transform(*c));
+        if (placed) mark_moving(*ci.object);
         world.updateSingleAabb(ci.object.get());
     }
     for (Rigidbody* b : bodies) {
