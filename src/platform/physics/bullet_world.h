@@ -146,6 +146,47 @@ inline bool is_controller(const Collider& c) {
     return dynamic_cast<const CharacterController*>(&c) != nullptr;
 }
 
+// A character controller's last move: what it met and where it ended. The same move, from the
+// same place with the same capsule among the same surroundings, ends the same way, so it is
+// answered from here without its sweeps. The surroundings are every broadphase entry inside
+// the reach of the move's queries, in the order the engine's walks of its trees meet them:
+// the queries then meet the same things in the same order, ties included.
+struct CharacterController::MoveMemory {
+    struct Seen {
+        int proxy = 0;                       // the entry's unique id, new for every joining
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // its bounds in the tree
+        btTransform place;
+        int group = 0, mask = 0, flags = 0;
+        bool blocks = false;
+        bool operator==(const Seen& o) const {
+            return proxy == o.proxy && lo == o.lo && hi == o.hi && place == o.place &&
+                   group == o.group && mask == o.mask && flags == o.flags && blocks == o.blocks;
+        }
+    };
+    struct Move {
+        const PhysicsWorld::Impl* world = nullptr;
+        btVector3 from{0, 0, 0};
+        Vec3 motion{0.f};
+        float radius = 0.f, half_segment = 0.f, skin = 0.f, slope_limit = 0.f, step_offset = 0.f;
+        int group = 0, mask = 0;
+        bool grounded = false;
+        bool operator==(const Move& o) const {
+            return world == o.world && from == o.from && motion == o.motion && radius == o.radius &&
+                   half_segment == o.half_segment && skin == o.skin &&
+                   slope_limit == o.slope_limit && step_offset == o.step_offset &&
+                   group == o.group && mask == o.mask && grounded == o.grounded;
+        }
+    };
+    bool valid = false;
+    Move move;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // the reach of all its queries
+    std::vector<Seen> seen;
+    std::vector<Seen> now;  // working room for the comparison
+    btVector3 end{0, 0, 0};
+    uint32_t flags = 0;
+    bool ground = false;
+};
+
 // The shape of a collider for an object of world scale `scale`; nullptr (with a logged
 // reason) when the data cannot make one.
 std::unique_ptr<btCollisionShape> make_shape(Collider& c, Vec3 scale, Collider::Impl& impl);

@@ -164,6 +164,7 @@ void CharacterController::describe(TypeBuilder<CharacterController>& t) {
     t.field("skin_width", &CharacterController::skin_width);
 }
 
+CharacterController::CharacterController() = default;
 CharacterController::~CharacterController() = default;
 
 void register_physics_components() {
