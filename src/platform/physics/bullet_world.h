@@ -36,9 +36,10 @@ struct Collider::Impl {
     Rigidbody* body = nullptr;  // the body whose compound shape holds it, if any
     size_t index = 0;           // position in the world's collider list
     int child_index = -1;
-    uint64_t stamp = 0;     // placement stamp last written to the engine
-    bool listed = false;    // in the world's list of colliders that may have moved
-    Vec3 shape_scale{1.f};  // object scale the shape was built for
+    uint64_t stamp = 0;       // placement stamp last written to the engine
+    bool listed = false;      // in the world's list of colliders that may have moved
+    bool controller = false;  // a character controller's capsule (set as it is made)
+    Vec3 shape_scale{1.f};    // object scale the shape was built for
 };
 
 struct Rigidbody::Impl {
@@ -142,9 +143,7 @@ struct PhysicsWorld::Impl {
     float ray_reach(const btVector3& origin, float max_distance) const;
 };
 
-inline bool is_controller(const Collider& c) {
-    return dynamic_cast<const CharacterController*>(&c) != nullptr;
-}
+inline bool is_controller(const Collider& c) { return c.impl()->controller; }
 
 // A character controller's last move: what it met and where it ended. The same move, from the
 // same place with the same capsule among the same surroundings, ends the same way, so it is

@@ -164,7 +164,7 @@ void CharacterController::describe(TypeBuilder<CharacterController>& t) {
     t.field("skin_width", &CharacterController::skin_width);
 }
 
-CharacterController::CharacterController() = default;
+CharacterController::CharacterController() { impl()->controller = true; }
 CharacterController::~CharacterController() = default;
 
 void register_physics_components() {

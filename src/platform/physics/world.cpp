@@ -382,10 +382,17 @@ void PhysicsWorld::Impl::gather_moved() {
         }
     }
     runtime->clear_watched_moves();
-    // The engine's bookkeeping depends on the order of updates: the same as the list's.
-    std::sort(moved.begin(), moved.end(), [](const Collider* a, const Collider* b) {
-        return a->impl()->index < b->impl()->index;
-    });
+    // The engine's bookkeeping depends on the order of updates: the same as the list's. When
+    // much of the list moved, picking them out of it in order is quicker than sorting.
+    if (moved.size() * 4 > colliders.size()) {
+        moved.clear();
+        for (Collider* c : colliders)
+            if (c->impl()->listed) moved.push_back(c);
+    } else {
+        std::sort(moved.begin(), moved.end(), [](const Collider* a, const Collider* b) {
+            return a->impl()->index < b->impl()->index;
+        });
+    }
     for (Collider* c : moved) c->impl()->listed = false;
 }
 
