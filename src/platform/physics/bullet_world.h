@@ -134,6 +134,7 @@ struct PhysicsWorld::Impl {
     std::vector<Enter> enters_begun;
     PairSet pairs_now;
     std::vector<Collider*> overlaps_found;
+    std::vector<btDbvtVolume> moving_boxes;  // tree boxes of bodies and character controllers
 
     // The collider behind a hit on `obj` (child index for a body's compound shape).
     Collider* collider_of(const btCollisionObject* obj, int child_index) const;

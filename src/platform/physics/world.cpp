@@ -12,6 +12,8 @@ namespace {
 
 // Contacts closer than this count as touching.
 constexpr float kTouching = 0.01f;
+// Room around a placed trigger within which moving things are tested against it.
+constexpr float kTriggerSlack = 0.05f;
 
 // Moves with code or physics: a body's collider or a character controller.
 bool is_moving(const Collider& c) { return c.attached_rigidbody() || is_controller(c); }
@@ -544,11 +546,33 @@ void PhysicsWorld::Impl::trigger_enters() {
     PairSet& now = pairs_now;
     enters.clear();
     now.clear();
+    // Where the moving things are in the broadphase. The engine's test of a placed trigger
+    // meets only what its tree boxes reach, so a placed trigger none of these reach would
+    // find nothing kept here.
+    moving_boxes.clear();
+    auto box_of = [&](const btCollisionObject& o) {
+        if (const auto* p = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle()))
+            moving_boxes.push_back(p->leaf->volume);
+    };
+    for (Collider* c : colliders)
+        if (is_controller(*c) && c->impl()->object) box_of(*c->impl()->object);
+    for (Rigidbody* b : bodies)
+        if (b->impl()->in_world) box_of(*b->impl()->body);
+    auto reached = [&](const btCollisionObject& probe) {
+        btVector3 lo, hi;
+        probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
+        // Grown a little beyond the box the engine's test takes, to be sure.
+        const btVector3 slack(kTriggerSlack, kTriggerSlack, kTriggerSlack);
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo - slack, hi + slack);
+        return std::any_of(moving_boxes.begin(), moving_boxes.end(),
+                           [&](const btDbvtVolume& m) { return Intersect(m, box); });
+    };
     // Nothing here adds or removes colliders (callbacks come after), so the list is walked
     // in place.
     for (Collider* t : colliders) {
         if (!t->is_trigger || !queryable(*t, kAllLayers, TriggerHits::collide)) continue;
         const btCollisionObject* probe = t->impl()->object.get();
+        if (probe && !reached(*probe)) continue;
         if (!probe && t->impl()->body) probe = t->impl()->body->impl()->body.get();
         if (!probe) continue;  // its shape could not be rebuilt: it is out of the world
         struct Overlaps final : btCollisionWorld::ContactResultCallback {
