@@ -109,9 +109,9 @@ struct PhysicsWorld::Impl {
 
     // Brings the engine's placements up to date with the objects' (when anything moved).
     void sync_placements();
-    // Fills `moved` with the colliders on or below the objects the runtime listed as moved, in
-    // the order of the collider list.
-    void gather_moved();
+    // The colliders on or below the objects the runtime listed as moved (perhaps with others
+    // that did not move), in the order of the collider list.
+    const std::vector<Collider*>& gather_moved();
     std::vector<Collider*> moved;
     std::vector<const GameObject*> walk;  // working room of gather_moved
 

@@ -359,8 +359,14 @@ void mark_moving(btCollisionObject& o) {
 
 }  // namespace
 
-void PhysicsWorld::Impl::gather_moved() {
+const std::vector<Collider*>& PhysicsWorld::Impl::gather_moved() {
     moved.clear();
+    // When more objects moved than there are colliders, checking every collider is quicker
+    // than walking below each of them.
+    if (runtime->watched_moves().size() >= colliders.size()) {
+        runtime->clear_watched_moves();
+        return colliders;
+    }
     for (ObjRef r : runtime->watched_moves()) {
         if (GameObject* g = r.get()) walk.push_back(g);
         // Only the parts that carry watches, each object's own colliders where it has any.
@@ -396,13 +402,14 @@ void PhysicsWorld::Impl::gather_moved() {
         });
     }
     for (Collider* c : moved) c->impl()->listed = false;
+    return moved;
 }
 
 void PhysicsWorld::Impl::sync_placements() {
-    uint64_t epoch = runtime ? runtime->placement_epoch() : 0;
-    if (runtime && epoch == synced_epoch) return;
-    if (runtime) gather_moved();
-    for (Collider* c : moved) {
+    if (!runtime) return;  // nothing joined yet
+    const uint64_t epoch = runtime->placement_epoch();
+    if (epoch == synced_epoch) return;
+    for (Collider* c : gather_moved()) {
         auto& ci = *c->impl();
         if (!ci.object) continue;
         uint64_t stamp = c->object().placement_stamp();

@@ -224,6 +224,9 @@ TEST_F(QueriesTest, MovedPlacedCollidersAreFoundWhereTheyWentAfterAStep) {
              return std::pair{Vec3(10, 0, 5), Vec3(0, 0, 5)};
          }},
     };
+    // Colliders that stay put, more of them than objects move in any case, so the world looks
+    // only below what moved.
+    for (int i = 0; i < 4; ++i) box(Vec3(0, 0, -50.f - 5.f * i), Vec3(1.f), "bystander");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameObject& b = box(Vec3(0, 0, 5), Vec3(1.f), "moved");
@@ -239,8 +242,8 @@ TEST_F(QueriesTest, MovedPlacedCollidersAreFoundWhereTheyWentAfterAStep) {
         b.get_component<BoxCollider>()->world_bounds(lo, hi);
         expect_close((lo + hi) * 0.5f, now, 1e-4f);
         std::vector<SolidShape> shapes = world().solid_shapes();
-        ASSERT_EQ(shapes.size(), 1u) << "a placed collider stays level geometry as it moves";
-        EXPECT_EQ(shapes[0].collider, b.get_component<BoxCollider>());
+        ASSERT_EQ(shapes.size(), 5u) << "a placed collider stays level geometry as it moves";
+        EXPECT_EQ(shapes[4].collider, b.get_component<BoxCollider>());
         rt().destroy(b.root());
         rt().step_frame(0.02);
     }
