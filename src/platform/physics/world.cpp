@@ -375,6 +375,7 @@ const std::vector<Collider*>& PhysicsWorld::Impl::gather_moved() {
             walk.pop_back();
             uint32_t own = o->placement_watches();
             for (const GameObject* child : o->children()) {
+                if (own == 0) break;  // the rest carry none
                 if (child->placement_watches() == 0) continue;
                 own -= child->placement_watches();
                 walk.push_back(child);
