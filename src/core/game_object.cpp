@@ -59,6 +59,15 @@ void GameObject::refresh_active() {
 void GameObject::touch_placement() {
     placement_version_ = runtime_->next_placement_version();
     runtime_->placement_changed();
+    if (placement_watches_ && watch_listed_ != runtime_->watch_round()) {
+        watch_listed_ = runtime_->watch_round();
+        runtime_->list_watched_move(*this);
+    }
+}
+
+void GameObject::watch_placement(int delta) {
+    for (GameObject* g = this; g; g = g->parent_)
+        g->placement_watches_ += static_cast<uint32_t>(delta);  // wraps back for a negative delta
 }
 
 void GameObject::set_local_position(Vec3 p) {

@@ -106,6 +106,13 @@ public:
     // tells whether the world placement may have moved.
     uint64_t placement_stamp() const;
 
+    // Watches on this object's world placement (a collider in the physics world), counted on
+    // it and on every ancestor: while an object counts any, its placement changes are listed
+    // (Runtime::watched_moves), so a watcher finds what moved without checking everything.
+    void watch_placement(int delta);
+    // The watches on this object and its descendants.
+    uint32_t placement_watches() const { return placement_watches_; }
+
 private:
     friend class Runtime;
     friend class SceneBuilder;
@@ -130,6 +137,8 @@ private:
     Quat local_rotation_ = identity_rotation();
     Vec3 local_scale_{1.f};
     uint64_t placement_version_ = 0;
+    uint32_t placement_watches_ = 0;
+    uint64_t watch_listed_ = 0;  // the round of Runtime::watched_moves it was last listed in
     // Positions in the runtime's list of top-level objects and in its list of the tag's.
     uint32_t root_position_ = ObjectList::kNotListed;
     uint32_t tag_position_ = ObjectList::kNotListed;

@@ -117,6 +117,9 @@ GameObject& Runtime::create_template(std::string name) {
 }
 
 void Runtime::detach(GameObject& obj) {
+    // The watches below it leave its old ancestors (and join the new ones in reparent).
+    if (obj.parent_ && obj.placement_watches_)
+        obj.parent_->watch_placement(-static_cast<int>(obj.placement_watches_));
     if (obj.parent_) {
         auto& sib = obj.parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), &obj));
@@ -133,6 +136,8 @@ void Runtime::reparent(GameObject& child, GameObject* parent) {
         parent->children_.push_back(&child);
     else
         roots_.push_back(child);
+    if (parent && child.placement_watches_)
+        parent->watch_placement(static_cast<int>(child.placement_watches_));
 }
 
 ObjectList& Runtime::tag_list(const std::string& tag) {

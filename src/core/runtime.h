@@ -170,6 +170,15 @@ public:
     uint64_t next_placement_version() { return ++placement_counter_; }
     // Grows whenever any placement changes.
     uint64_t placement_epoch() const { return placement_epoch_; }
+    // Watched objects (GameObject::watch_placement) whose placement changed since the list was
+    // last cleared, each once, in the order they first moved.
+    const std::vector<ObjRef>& watched_moves() const { return watched_moves_; }
+    void clear_watched_moves() {
+        watched_moves_.clear();
+        ++watch_round_;
+    }
+    uint64_t watch_round() const { return watch_round_; }
+    void list_watched_move(GameObject& obj) { watched_moves_.push_back(obj.ref()); }
 
 private:
     friend class SceneBuilder;
@@ -280,6 +289,8 @@ private:
     int scene_index_ = -1;
     std::string failure_;
     uint64_t placement_epoch_ = 0, placement_counter_ = 0;
+    std::vector<ObjRef> watched_moves_;
+    uint64_t watch_round_ = 1;
 };
 
 template <class P>

@@ -65,6 +65,49 @@ TEST_F(ObjectsTest, ReparentUnderOwnDescendantIsRefused) {
     EXPECT_TRUE(log.contains("descendant", LogLevel::error));
 }
 
+// A watch counts on its object and every ancestor, moves with the object when it changes
+// parent, and a watched object's placement change is listed once until the list is cleared.
+TEST_F(ObjectsTest, PlacementWatchesCountUpTheTreeAndListWatchedMovesOnce) {
+    auto& a = rt().create_object("a");
+    auto& b = rt().create_object("b", &a);
+    auto& c = rt().create_object("c", &b);
+    auto& d = rt().create_object("d");
+    c.watch_placement(1);
+    EXPECT_EQ(a.placement_watches(), 1u);
+    EXPECT_EQ(b.placement_watches(), 1u);
+    EXPECT_EQ(d.placement_watches(), 0u);
+
+    auto listed = [&] {
+        std::vector<GameObject*> out;
+        for (ObjRef r : rt().watched_moves()) out.push_back(r.get());
+        return out;
+    };
+    rt().clear_watched_moves();
+    d.set_position(Vec3(1, 0, 0));  // carries no watch
+    b.set_position(Vec3(1, 0, 0));
+    a.set_position(Vec3(2, 0, 0));
+    b.set_position(Vec3(3, 0, 0));
+    EXPECT_EQ(listed(), (std::vector<GameObject*>{&b, &a}));
+    rt().clear_watched_moves();
+    b.set_position(Vec3(4, 0, 0));
+    EXPECT_EQ(listed(), (std::vector<GameObject*>{&b})) << "listed again once cleared";
+
+    rt().clear_watched_moves();
+    b.set_parent(&d);
+    EXPECT_EQ(a.placement_watches(), 0u);
+    EXPECT_EQ(d.placement_watches(), 1u);
+    EXPECT_EQ(listed(), (std::vector<GameObject*>{&b})) << "changing parent moves it";
+    a.set_position(Vec3(5, 0, 0));
+    d.set_position(Vec3(5, 0, 0));
+    EXPECT_EQ(listed(), (std::vector<GameObject*>{&b, &d}));
+
+    c.watch_placement(-1);
+    rt().clear_watched_moves();
+    c.set_position(Vec3(6, 0, 0));
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(d.placement_watches(), 0u);
+}
+
 TEST_F(ObjectsTest, LookAtAndRotateAboutOwnAxes) {
     auto& o = rt().create_object("o");
     o.set_position(Vec3(1, 1, 1));

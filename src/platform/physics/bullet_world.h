@@ -36,8 +36,10 @@ struct Collider::Impl {
     Rigidbody* body = nullptr;  // the body whose compound shape holds it, if any
     size_t index = 0;           // position in the world's collider list
     int child_index = -1;
-    uint64_t stamp = 0;     // placement stamp last written to the engine
-    Vec3 shape_scale{1.f};  // object scale the shape was built for
+    uint64_t stamp = 0;       // placement stamp last written to the engine
+    bool listed = false;      // in the world's list of colliders that may have moved
+    bool controller = false;  // a character controller's capsule (set as it is made)
+    Vec3 shape_scale{1.f};    // object scale the shape was built for
 };
 
 struct Rigidbody::Impl {
@@ -101,12 +103,17 @@ struct PhysicsWorld::Impl {
 
     using Pair = PairSet::Pair;
     PairSet touching, overlapping;  // contacts and trigger overlaps last step
-    int fixed_tree_built = 0;  // leaves of the broadphase's fixed tree when last rebuilt
+    int fixed_tree_built = 0;       // leaves of the broadphase's fixed tree when last rebuilt
     // Broadphase nodes a ray cast still has to visit, kept to spare an allocation per ray.
     std::vector<std::pair<const btDbvtNode*, float>> ray_stack;
 
     // Brings the engine's placements up to date with the objects' (when anything moved).
     void sync_placements();
+    // The colliders on or below the objects the runtime listed as moved (perhaps with others
+    // that did not move), in the order of the collider list.
+    const std::vector<Collider*>& gather_moved();
+    std::vector<Collider*> moved;
+    std::vector<const GameObject*> walk;  // working room of gather_moved
 
     // The stages of a fixed step after the sync, in order.
     struct Touch {  // a contact that began
@@ -127,6 +134,7 @@ struct PhysicsWorld::Impl {
     std::vector<Enter> enters_begun;
     PairSet pairs_now;
     std::vector<Collider*> overlaps_found;
+    std::vector<btDbvtVolume> moving_boxes;  // tree boxes of bodies and character controllers
 
     // The collider behind a hit on `obj` (child index for a body's compound shape).
     Collider* collider_of(const btCollisionObject* obj, int child_index) const;
@@ -134,6 +142,49 @@ struct PhysicsWorld::Impl {
     static bool queryable(const Collider& c, LayerMask layers, TriggerHits triggers);
     // Ray length that covers everything in the world from `origin`, capped by `max_distance`.
     float ray_reach(const btVector3& origin, float max_distance) const;
+};
+
+inline bool is_controller(const Collider& c) { return c.impl()->controller; }
+
+// A character controller's last move: what it met and where it ended. The same move, from the
+// same place with the same capsule among the same surroundings, ends the same way, so it is
+// answered from here without its sweeps. The surroundings are every broadphase entry inside
+// the reach of the move's queries, in the order the engine's walks of its trees meet them:
+// the queries then meet the same things in the same order, ties included.
+struct CharacterController::MoveMemory {
+    struct Seen {
+        int proxy = 0;                       // the entry's unique id, new for every joining
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // its bounds in the tree
+        btTransform place;
+        int group = 0, mask = 0, flags = 0;
+        bool blocks = false;
+        bool operator==(const Seen& o) const {
+            return proxy == o.proxy && lo == o.lo && hi == o.hi && place == o.place &&
+                   group == o.group && mask == o.mask && flags == o.flags && blocks == o.blocks;
+        }
+    };
+    struct Move {
+        const PhysicsWorld::Impl* world = nullptr;
+        btVector3 from{0, 0, 0};
+        Vec3 motion{0.f};
+        float radius = 0.f, half_segment = 0.f, skin = 0.f, slope_limit = 0.f, step_offset = 0.f;
+        int group = 0, mask = 0;
+        bool grounded = false;
+        bool operator==(const Move& o) const {
+            return world == o.world && from == o.from && motion == o.motion && radius == o.radius &&
+                   half_segment == o.half_segment && skin == o.skin &&
+                   slope_limit == o.slope_limit && step_offset == o.step_offset &&
+                   group == o.group && mask == o.mask && grounded == o.grounded;
+        }
+    };
+    bool valid = false;
+    Move move;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // the reach of all its queries
+    std::vector<Seen> seen;
+    std::vector<Seen> now;  // working room for the comparison
+    btVector3 end{0, 0, 0};
+    uint32_t flags = 0;
+    bool ground = false;
 };
 
 // The shape of a collider for an object of world scale `scale`; nullptr (with a logged

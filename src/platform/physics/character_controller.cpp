@@ -271,6 +271,9 @@ public:
 
     float half_extent() const { return half_extent_; }
     bool walkable(const btVector3& n) const { return n.y() >= min_ground_y_; }
+    // The box every query so far stayed inside.
+    btVector3 reach_lo() const { return lo_; }
+    btVector3 reach_hi() const { return hi_; }
 
     // Sweeps the core from `from` along the unit `dir`.
     Hit cast(const btVector3& from, const btVector3& dir, float length) const {
@@ -285,6 +288,8 @@ public:
         }
         btTransform a(btQuaternion::getIdentity(), from);
         btTransform b(btQuaternion::getIdentity(), from + dir * length);
+        cover(core_, a);
+        cover(core_, b);
         world_.world.convexSweepTest(&core_, a, b, cb);
         Hit h;
         if (!cb.hasHit()) return h;
@@ -395,6 +400,7 @@ public:
                 cb.m_collisionFilterMask = p->m_collisionFilterMask;
             }
             probe_.setWorldTransform(btTransform(btQuaternion::getIdentity(), r.end));
+            cover(full_, probe_.getWorldTransform());
             world_.world.contactTest(&probe_, cb);
             const float len = cb.out.length();
             if (cb.depth < kRecoverDepth || len < 1e-6f) break;
@@ -417,6 +423,20 @@ private:
     }
     static btVector3 clip(const btVector3& v, const btVector3& n) { return v - n * v.dot(n); }
 
+    void cover_points(const btVector3& a, const btVector3& b) const {
+        if (!covered_) lo_ = hi_ = a;
+        covered_ = true;
+        lo_.setMin(a);
+        lo_.setMin(b);
+        hi_.setMax(a);
+        hi_.setMax(b);
+    }
+    void cover(const btConvexShape& shape, const btTransform& at) const {
+        btVector3 a, b;
+        shape.getAabb(at, a, b);
+        cover_points(a, b);
+    }
+
     // Whether a steep contact at `point` is the rounded edge of walkable ground: its top, just
     // beyond the edge, is walkable and no higher than the step.
     bool edge_of_ground(const btVector3& point, const btVector3& centre, float bottom,
@@ -432,6 +452,7 @@ private:
         cb.world = &world_;
         cb.self = &self_;
         cb.owner = &owner_;
+        cover_points(from, to);
         world_.world.rayTest(from, to, cb);
         // A ray that starts inside something finds no top to stand on.
         if (!cb.hasHit() || cb.m_closestHitFraction < 1e-3f) return false;
@@ -445,7 +466,91 @@ private:
     float skin_, reach_, half_extent_, min_ground_y_;
     btCapsuleShape core_, full_;
     mutable btCollisionObject probe_;
+    mutable btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
+    mutable bool covered_ = false;
 };
+
+// Broadphase entries whose tree bounds reach into the box, in the order the engine's walks
+// meet them: the moving tree, then the fixed one, each depth first. False when a body is among
+// them: its parts and their shapes are not compared.
+using Seen = CharacterController::MoveMemory::Seen;
+bool seen_in(const PhysicsWorld::Impl& w, const btCollisionObject& self, const GameObject& owner,
+             const btVector3& lo, const btVector3& hi, std::vector<Seen>& out) {
+    struct Collect final : btDbvt::ICollide {
+        const btCollisionObject* self;
+        const GameObject* owner;
+        std::vector<Seen>* out;
+        bool body = false;
+        void Process(const btDbvtNode* leaf) override {
+            const auto* proxy = static_cast<const btDbvtProxy*>(leaf->data);
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (obj == self) return;
+            body |= obj->getUserIndex() != kOwnerCollider;
+            Seen s;
+            s.proxy = proxy->m_uniqueId;
+            s.lo = leaf->volume.Mins();
+            s.hi = leaf->volume.Maxs();
+            s.place = obj->getWorldTransform();
+            s.group = proxy->m_collisionFilterGroup;
+            s.mask = proxy->m_collisionFilterMask;
+            s.flags = obj->getCollisionFlags();
+            s.blocks = may_block(obj, self, *owner);
+            out->push_back(s);
+        }
+    } collect;
+    collect.self = &self;
+    collect.owner = &owner;
+    collect.out = &out;
+    out.clear();
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    for (const btDbvt& tree : w.broadphase.m_sets) tree.collideTV(tree.m_root, box, collect);
+    return !collect.body;
+}
+
+// Rounding room around the reach of a move's queries: the engine's own boxes for them may
+// come out a hair larger.
+constexpr float kReachSlack = 0.05f;
+
+// The passes of one move from `from`, and its step.
+PassResult plan(const Mover& mover, const btVector3& from, Vec3 motion, bool grounded,
+                float step_offset, float skin) {
+    const btVector3 across(motion.x, 0.f, motion.z);
+    const float rise = motion.y;
+
+    PassResult result;
+    if (rise > 0.f) {
+        PassResult up = mover.slide(from, kUpBt * rise, Pass::up);
+        PassResult sideways = mover.slide(up.end, across, Pass::side);
+        result.end = sideways.end;
+        result.flags = up.flags | sideways.flags;
+        result.ground = up.ground || sideways.ground;
+    } else {
+        PassResult sideways = mover.slide(from, across, Pass::side);
+        PassResult down = mover.slide(sideways.end, kUpBt * rise, Pass::down);
+        result.end = down.end;
+        result.flags = sideways.flags | down.flags;
+        result.ground = sideways.ground || down.ground;
+    }
+
+    // The same move as a step, never while rising through the air. It wins unless it gets
+    // less far: over steps and kerbs it lands on top instead of being blocked or rolling up
+    // the edge (which would throw it into the air), and up slopes it keeps the ground.
+    const float across_len = across.length();
+    const bool may_step = step_offset > 0.f && across_len > kMinMove &&
+                          (rise <= 0.f || (grounded && rise <= across_len));
+    if (may_step) {
+        // Rising, it may land no lower than the rise takes it; else a skin below the fall.
+        const float drop = rise > 0.f ? -rise : skin - rise;
+        auto stepped =
+            mover.step(from, across, step_offset + std::max(rise, 0.f), drop, step_offset);
+        const btVector3 way = across / across_len;
+        if (stepped && (stepped->end - from).dot(way) >= (result.end - from).dot(way) - kSameWay)
+            result = *stepped;
+    }
+
+    mover.recover(result);
+    return result;
+}
 
 }  // namespace
 
@@ -473,44 +578,43 @@ uint32_t CharacterController::move(Vec3 motion) {
 
     const float radius = shape->getRadius();
     const float skin = std::min(std::max(skin_width, kMinSkin), radius * 0.5f);
-    const Mover mover(w, *ci->object, obj, radius, shape->getHalfHeight(), skin, slope_limit);
 
     const btVector3 from = collider_world_transform(*this).getOrigin();
-    const btVector3 across(motion.x, 0.f, motion.z);
-    const float rise = motion.y;
+    MoveMemory::Move asked;
+    asked.world = &w;
+    asked.from = from;
+    asked.motion = motion;
+    asked.radius = radius;
+    asked.half_segment = shape->getHalfHeight();
+    asked.skin = skin;
+    asked.slope_limit = slope_limit;
+    asked.step_offset = step_offset;
+    if (const btBroadphaseProxy* p = ci->object->getBroadphaseHandle()) {
+        asked.group = p->m_collisionFilterGroup;
+        asked.mask = p->m_collisionFilterMask;
+    }
+    asked.grounded = grounded_;
+    if (!memory_) memory_ = std::make_unique<MoveMemory>();
+    MoveMemory& m = *memory_;
 
     PassResult result;
-    if (rise > 0.f) {
-        PassResult up = mover.slide(from, kUpBt * rise, Pass::up);
-        PassResult sideways = mover.slide(up.end, across, Pass::side);
-        result.end = sideways.end;
-        result.flags = up.flags | sideways.flags;
-        result.ground = up.ground || sideways.ground;
+    if (m.valid && m.move == asked && seen_in(w, *ci->object, obj, m.lo, m.hi, m.now) &&
+        m.now == m.seen) {
+        result.end = m.end;
+        result.flags = m.flags;
+        result.ground = m.ground;
     } else {
-        PassResult sideways = mover.slide(from, across, Pass::side);
-        PassResult down = mover.slide(sideways.end, kUpBt * rise, Pass::down);
-        result.end = down.end;
-        result.flags = sideways.flags | down.flags;
-        result.ground = sideways.ground || down.ground;
+        const Mover mover(w, *ci->object, obj, radius, shape->getHalfHeight(), skin, slope_limit);
+        result = plan(mover, from, motion, grounded_, step_offset, skin);
+        const btVector3 slack(kReachSlack, kReachSlack, kReachSlack);
+        m.move = asked;
+        m.lo = mover.reach_lo() - slack;
+        m.hi = mover.reach_hi() + slack;
+        m.valid = seen_in(w, *ci->object, obj, m.lo, m.hi, m.seen);
+        m.end = result.end;
+        m.flags = result.flags;
+        m.ground = result.ground;
     }
-
-    // The same move as a step, never while rising through the air. It wins unless it gets
-    // less far: over steps and kerbs it lands on top instead of being blocked or rolling up
-    // the edge (which would throw it into the air), and up slopes it keeps the ground.
-    const float across_len = across.length();
-    const bool may_step = step_offset > 0.f && across_len > kMinMove &&
-                          (rise <= 0.f || (grounded_ && rise <= across_len));
-    if (may_step) {
-        // Rising, it may land no lower than the rise takes it; else a skin below the fall.
-        const float drop = rise > 0.f ? -rise : skin - rise;
-        auto stepped =
-            mover.step(from, across, step_offset + std::max(rise, 0.f), drop, step_offset);
-        const btVector3 way = across / across_len;
-        if (stepped && (stepped->end - from).dot(way) >= (result.end - from).dot(way) - kSameWay)
-            result = *stepped;
-    }
-
-    mover.recover(result);
     const Vec3 moved = to_vec(result.end - from);
     obj.set_position(start + moved);
     ci->object->setWorldTransform(collider_world_transform(*this));

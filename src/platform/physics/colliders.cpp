@@ -53,8 +53,7 @@ void Collider::world_bounds(Vec3& min, Vec3& max) const {
 btTransform collider_world_transform(const Collider& c) {
     const GameObject& o = c.object();
     // A character controller's capsule stays upright whatever its object's rotation.
-    if (dynamic_cast<const CharacterController*>(&c))
-        return to_bt(o.transform_point(c.center), identity_rotation());
+    if (is_controller(c)) return to_bt(o.transform_point(c.center), identity_rotation());
     return to_bt(o.transform_point(c.center), o.rotation());
 }
 
@@ -165,6 +164,7 @@ void CharacterController::describe(TypeBuilder<CharacterController>& t) {
     t.field("skin_width", &CharacterController::skin_width);
 }
 
+CharacterController::CharacterController() { impl()->controller = true; }
 CharacterController::~CharacterController() = default;
 
 void register_physics_components() {

@@ -178,6 +178,7 @@ private:
 // last move ended on walkable ground. It enters triggers like any collider.
 class CharacterController final : public Collider {
 public:
+    CharacterController();
     ~CharacterController() override;
     float radius = 0.5f;
     float height = 2.f;
@@ -196,10 +197,14 @@ public:
 
     static void describe(TypeBuilder<CharacterController>& t);
 
+    // What the last move met and where it ended (see character_controller.cpp).
+    struct MoveMemory;
+
 private:
     bool grounded_ = false;
     uint32_t flags_ = none;
     Vec3 velocity_{0.f};
+    std::unique_ptr<MoveMemory> memory_;
 };
 
 // ---- queries -----------------------------------------------------------------------------

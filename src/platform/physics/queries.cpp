@@ -245,8 +245,8 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 centre, float radius, L
     return out;
 }
 
-void PhysicsWorld::overlap_sphere(Vec3 centre, float radius, LayerMask layers,
-                                  TriggerHits triggers, std::vector<Collider*>& out) {
+void PhysicsWorld::overlap_sphere(Vec3 centre, float radius, LayerMask layers, TriggerHits triggers,
+                                  std::vector<Collider*>& out) {
     out.clear();
     if (!(radius >= 0.f) || layers == 0) return;
     impl_->sync_placements();
@@ -337,9 +337,7 @@ std::vector<SolidShape> PhysicsWorld::solid_shapes() {
     std::vector<SolidShape> out;
     for (const Collider* c : impl_->colliders) {
         const Collider::Impl& ci = *c->impl();
-        if (!ci.object || ci.body || !ci.shape || c->is_trigger) continue;
-        // A character controller's own object is kinematic; a placed collider's is static.
-        if (!(ci.object->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT)) continue;
+        if (!ci.object || ci.body || !ci.shape || c->is_trigger || is_controller(*c)) continue;
         if (std::optional<SolidShape> s = solid_shape(*c, ci)) out.push_back(*s);
     }
     return out;

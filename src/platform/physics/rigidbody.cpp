@@ -1,7 +1,7 @@
 // Rigid bodies: mass, drag, velocity, forces and the explosion push.
 
-#include "platform/physics/bullet_world.h"
 #include "core/runtime.h"
+#include "platform/physics/bullet_world.h"
 
 namespace sp {
 

@@ -12,8 +12,8 @@ namespace {
 
 // Contacts closer than this count as touching.
 constexpr float kTouching = 0.01f;
-
-bool is_controller(const Collider& c) { return dynamic_cast<const CharacterController*>(&c); }
+// Room around a placed trigger within which moving things are tested against it.
+constexpr float kTriggerSlack = 0.05f;
 
 // Moves with code or physics: a body's collider or a character controller.
 bool is_moving(const Collider& c) { return c.attached_rigidbody() || is_controller(c); }
@@ -104,6 +104,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
     for (Collider* c : std::vector<Collider*>(impl_->colliders)) {
         if (c->impl()->object) impl_->world.removeCollisionObject(c->impl()->object.get());
+        c->object().watch_placement(-1);
         c->impl()->world = nullptr;
         c->impl()->body = nullptr;
     }
@@ -246,6 +247,7 @@ void PhysicsWorld::add_collider(Collider& c) {
     ci.index = impl_->colliders.size();
     impl_->colliders.push_back(&c);
     ++impl_->membership;
+    c.object().watch_placement(1);
     place(*impl_, c);
 }
 
@@ -262,6 +264,7 @@ void PhysicsWorld::remove_collider(Collider& c) {
     list[ci.index]->impl()->index = ci.index;
     list.pop_back();
     ++impl_->membership;
+    c.object().watch_placement(-1);
     ci.world = nullptr;
     ci.shape.reset();
     ci.mesh_array.reset();
@@ -335,15 +338,85 @@ void PhysicsWorld::layer_changed(GameObject& obj) {
 
 // ---- placement sync ----------------------------------------------------------------------
 
+namespace {
+
+// Above this squared extent the engine takes a kinematic object out of the world as broken
+// when its bounds are updated; it keeps static ones.
+constexpr btScalar kMaxKinematicExtent2 = 1e12f;
+
+// A placed collider that moves is kinematic to the engine, which assumes static objects stay
+// put. It keeps sleeping, as it did when static: the engine then leaves its bounds to the
+// sync and does not wake the bodies it touches, so contacts come out as before.
+void mark_moving(btCollisionObject& o) {
+    const int flags = o.getCollisionFlags();
+    if (!(flags & btCollisionObject::CF_STATIC_OBJECT)) return;
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    if ((mx - mn).length2() >= kMaxKinematicExtent2) return;
+    o.setCollisionFlags((flags & ~btCollisionObject::CF_STATIC_OBJECT) |
+                        btCollisionObject::CF_KINEMATIC_OBJECT);
+}
+
+}  // namespace
+
+const std::vector<Collider*>& PhysicsWorld::Impl::gather_moved() {
+    moved.clear();
+    // When more objects moved than there are colliders, checking every collider is quicker
+    // than walking below each of them.
+    if (runtime->watched_moves().size() >= colliders.size()) {
+        runtime->clear_watched_moves();
+        return colliders;
+    }
+    for (ObjRef r : runtime->watched_moves()) {
+        if (GameObject* g = r.get()) walk.push_back(g);
+        // Only the parts that carry watches, each object's own colliders where it has any.
+        while (!walk.empty()) {
+            const GameObject* o = walk.back();
+            walk.pop_back();
+            uint32_t own = o->placement_watches();
+            for (const GameObject* child : o->children()) {
+                if (own == 0) break;  // the rest carry none
+                if (child->placement_watches() == 0) continue;
+                own -= child->placement_watches();
+                walk.push_back(child);
+            }
+            if (own == 0) continue;
+            for (const auto& comp : o->components()) {
+                auto* c = component_as<Collider>(comp.get());
+                if (!c || c->impl()->world == nullptr || c->impl()->listed) continue;
+                if (&c->impl()->world->impl() != this) continue;
+                c->impl()->listed = true;
+                moved.push_back(c);
+            }
+        }
+    }
+    runtime->clear_watched_moves();
+    // The engine's bookkeeping depends on the order of updates: the same as the list's. When
+    // much of the list moved, picking them out of it in order is quicker than sorting.
+    if (moved.size() * 4 > colliders.size()) {
+        moved.clear();
+        for (Collider* c : colliders)
+            if (c->impl()->listed) moved.push_back(c);
+    } else {
+        std::sort(moved.begin(), moved.end(), [](const Collider* a, const Collider* b) {
+            return a->impl()->index < b->impl()->index;
+        });
+    }
+    for (Collider* c : moved) c->impl()->listed = false;
+    return moved;
+}
+
 void PhysicsWorld::Impl::sync_placements() {
-    uint64_t epoch = runtime ? runtime->placement_epoch() : 0;
-    if (runtime && epoch == synced_epoch) return;
-    for (Collider* c : colliders) {
+    if (!runtime) return;  // nothing joined yet
+    const uint64_t epoch = runtime->placement_epoch();
+    if (epoch == synced_epoch) return;
+    for (Collider* c : gather_moved()) {
         auto& ci = *c->impl();
         if (!ci.object) continue;
         uint64_t stamp = c->object().placement_stamp();
         if (stamp == ci.stamp) continue;
         ci.stamp = stamp;
+        const bool placed = !is_controller(*c);
         Vec3 scale = c->object().lossy_scale();
         if (scale != ci.shape_scale) {
             // A new size needs a new shape.
@@ -356,10 +429,12 @@ void PhysicsWorld::Impl::sync_placements() {
             }
             ci.object->setCollisionShape(ci.shape.get());
             ci.object->setWorldTransform(collider_world_transform(*c));
+            if (placed) mark_moving(*ci.object);
             world.addCollisionObject(ci.object.get(), layer_group(*c), -1);
             continue;
         }
         ci.object->setWorldTransform(collider_world_transform(*c));
+        if (placed) mark_moving(*ci.object);
         world.updateSingleAabb(ci.object.get());
     }
     for (Rigidbody* b : bodies) {
@@ -479,11 +554,33 @@ void PhysicsWorld::Impl::trigger_enters() {
     PairSet& now = pairs_now;
     enters.clear();
     now.clear();
+    // Where the moving things are in the broadphase. The engine's test of a placed trigger
+    // meets only what its tree boxes reach, so a placed trigger none of these reach would
+    // find nothing kept here.
+    moving_boxes.clear();
+    auto box_of = [&](const btCollisionObject& o) {
+        if (const auto* p = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle()))
+            moving_boxes.push_back(p->leaf->volume);
+    };
+    for (Collider* c : colliders)
+        if (is_controller(*c) && c->impl()->object) box_of(*c->impl()->object);
+    for (Rigidbody* b : bodies)
+        if (b->impl()->in_world) box_of(*b->impl()->body);
+    auto reached = [&](const btCollisionObject& probe) {
+        btVector3 lo, hi;
+        probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
+        // Grown a little beyond the box the engine's test takes, to be sure.
+        const btVector3 slack(kTriggerSlack, kTriggerSlack, kTriggerSlack);
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo - slack, hi + slack);
+        return std::any_of(moving_boxes.begin(), moving_boxes.end(),
+                           [&](const btDbvtVolume& m) { return Intersect(m, box); });
+    };
     // Nothing here adds or removes colliders (callbacks come after), so the list is walked
     // in place.
     for (Collider* t : colliders) {
         if (!t->is_trigger || !queryable(*t, kAllLayers, TriggerHits::collide)) continue;
         const btCollisionObject* probe = t->impl()->object.get();
+        if (probe && !reached(*probe)) continue;
         if (!probe && t->impl()->body) probe = t->impl()->body->impl()->body.get();
         if (!probe) continue;  // its shape could not be rebuilt: it is out of the world
         struct Overlaps final : btCollisionWorld::ContactResultCallback {

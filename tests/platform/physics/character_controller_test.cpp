@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -277,6 +278,78 @@ TEST_F(ControllerTest, PushesItselfOutOfWhatMovedIntoIt) {
         EXPECT_NEAR(p.z, 0.f, 1e-4f);
         EXPECT_TRUE(cc.is_grounded());
         EXPECT_TRUE(flags & CharacterController::below);
+    }
+}
+
+// A controller answers a move it made before, from the same place among the same
+// surroundings, from its memory. Whatever the move would meet differently, it sweeps again.
+TEST_F(ControllerTest, TheSameMoveAgainSweepsAgainWhenAnythingItWouldMeetChanged) {
+    struct Room {
+        Vec3 at;
+        GameObject *floor, *crate, *player;
+        CharacterController* cc;
+    };
+    struct Case {
+        const char* what;
+        Vec3 motion;
+        std::function<void(Runtime&, Room&)> change;
+        // Where it should end relative to where it rested, and whether on the ground.
+        Vec3 moved;
+        bool grounded;
+        float step_offset = 0.3f;
+    };
+    const Vec3 idle(0, -0.008f, 0);
+    const Vec3 into_crate(0.1f, -0.008f, 0);  // the crate stands in the way
+    auto lower_floor = [](Runtime&, Room& r) {
+        r.floor->set_position(r.floor->position() - Vec3(0, 0.3f, 0));
+    };
+    const Case cases[] = {
+        {"nothing near changed", idle,
+         [](Runtime& rt, Room& r) { rt.create_object("far", nullptr).set_position(r.at); },
+         Vec3(0.f), true},
+        {"a crate moved into its side", idle,
+         [](Runtime&, Room& r) { r.crate->set_position(r.at + Vec3(0.9f, 1, 0)); },
+         Vec3(-0.1f, 0, 0), true},
+        {"its floor lowered", idle, lower_floor, idle, false},
+        {"its floor on its way out", idle, [](Runtime& rt, Room& r) { rt.destroy(*r.floor); }, idle,
+         false},
+        {"its floor switched off", idle, [](Runtime&, Room& r) { r.floor->set_active(false); },
+         idle, false},
+        {"its floor made a trigger", idle,
+         [](Runtime&, Room& r) { r.floor->get_component<BoxCollider>()->is_trigger = true; }, idle,
+         false},
+        {"its floor made a part of it", idle,
+         [](Runtime&, Room& r) { r.floor->set_parent(r.player); }, idle, false},
+        {"a wall it pushed against gone", into_crate,
+         [](Runtime&, Room& r) { r.crate->set_active(false); }, Vec3(0.1f, 0, 0), true,
+         // Its try to step up the crate's face lands a hair higher or lower in turn.
+         0.f},
+    };
+    float x = 0.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Room r;
+        r.at = Vec3(x += 100.f, 0, 0);
+        r.floor = &box(r.at + Vec3(0, -0.5f, 0), Vec3(20, 1, 20), "floor");
+        // Its left face 0.4 from the capsule's side; pushed against, it stops there.
+        r.crate = &box(r.at + Vec3(1.4f, 1, 0), Vec3(1, 2, 4), "crate");
+        r.cc = &controller(r.at + Vec3(0, 1, 0));
+        r.player = &r.cc->object();
+        r.cc->step_offset = c.step_offset;
+        for (int i = 0; i < 40; ++i) r.cc->move(c.motion);  // at rest: the same move each time
+        const Vec3 rest = r.player->position();
+        ASSERT_EQ(r.cc->move(c.motion),
+                  c.motion.x > 0.f ? CharacterController::below | CharacterController::sides
+                                   : CharacterController::below);
+        ASSERT_EQ(r.player->position(), rest) << "at rest";
+
+        c.change(rt(), r);
+        r.cc->move(c.motion);
+        const Vec3 moved = r.player->position() - rest;
+        EXPECT_NEAR(moved.x, c.moved.x, 2e-3f);
+        EXPECT_NEAR(moved.y, c.moved.y, 1e-4f);
+        EXPECT_NEAR(moved.z, c.moved.z, 1e-4f);
+        EXPECT_EQ(r.cc->is_grounded(), c.grounded);
     }
 }
 

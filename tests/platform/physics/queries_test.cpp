@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,98 @@ TEST_F(QueriesTest, ACastAsPlacedSeesTheLastBroughtUpPlacesAndBringsNothingUp) {
     EXPECT_TRUE(physics::raycast(Vec3(10, 0, 0), Vec3(0, 0, 1)));
     EXPECT_TRUE(physics::raycast_as_placed(Vec3(10, 0, 0), Vec3(0, 0, 1), 20.f));
     EXPECT_FALSE(physics::raycast_as_placed(Vec3(0.f), Vec3(0, 0, 1), 20.f));
+}
+
+// The world brings up to date only the colliders on or below objects that moved: whatever way
+// a placed collider is moved, one step later rays find it at its new place and not at its old,
+// and it is still level geometry.
+TEST_F(QueriesTest, MovedPlacedCollidersAreFoundWhereTheyWentAfterAStep) {
+    struct Case {
+        const char* what;
+        // Builds the scene around the collider's object and moves it; returns where the
+        // collider's centre should be and where it should no longer be.
+        std::function<std::pair<Vec3, Vec3>(Runtime&, GameObject& collider)> move;
+    };
+    const Case cases[] = {
+        {"its own object moved",
+         [](Runtime&, GameObject& c) {
+             c.set_position(Vec3(10, 0, 5));
+             return std::pair{Vec3(10, 0, 5), Vec3(0, 0, 5)};
+         }},
+        {"its parent moved",
+         [](Runtime& rt, GameObject& c) {
+             GameObject& parent = rt.create_object("parent");
+             c.set_parent(&parent);
+             rt.step_frame(0.02);
+             parent.set_position(Vec3(10, 0, 0));
+             return std::pair{Vec3(10, 0, 5), Vec3(0, 0, 5)};
+         }},
+        {"its grandparent turned",
+         [](Runtime& rt, GameObject& c) {
+             GameObject& top = rt.create_object("top");
+             GameObject& mid = rt.create_object("mid", &top);
+             c.set_parent(&mid);
+             rt.step_frame(0.02);
+             top.set_rotation(euler(0, 90, 0));
+             return std::pair{Vec3(5, 0, 0), Vec3(0, 0, 5)};
+         }},
+        {"put under a parent that then moved",
+         [](Runtime& rt, GameObject& c) {
+             GameObject& parent = rt.create_object("parent");
+             parent.set_position(Vec3(20, 0, 0));
+             rt.step_frame(0.02);
+             c.set_parent(&parent, false);  // at (20, 0, 5) now
+             rt.step_frame(0.02);
+             parent.set_position(Vec3(30, 0, 0));
+             return std::pair{Vec3(30, 0, 5), Vec3(20, 0, 5)};
+         }},
+        {"its old parent moved after it left",
+         [](Runtime& rt, GameObject& c) {
+             GameObject& old_parent = rt.create_object("old parent");
+             GameObject& new_parent = rt.create_object("new parent");
+             c.set_parent(&old_parent);
+             rt.step_frame(0.02);
+             c.set_parent(&new_parent);
+             rt.step_frame(0.02);
+             old_parent.set_position(Vec3(10, 0, 0));
+             new_parent.set_position(Vec3(-10, 0, 0));
+             return std::pair{Vec3(-10, 0, 5), Vec3(0, 0, 5)};
+         }},
+        {"switched off and on again under a parent that then moved",
+         [](Runtime& rt, GameObject& c) {
+             GameObject& parent = rt.create_object("parent");
+             c.set_parent(&parent);
+             c.set_active(false);
+             rt.step_frame(0.02);
+             c.set_active(true);
+             rt.step_frame(0.02);
+             parent.set_position(Vec3(10, 0, 0));
+             return std::pair{Vec3(10, 0, 5), Vec3(0, 0, 5)};
+         }},
+    };
+    // Colliders that stay put, more of them than objects move in any case, so the world looks
+    // only below what moved.
+    for (int i = 0; i < 4; ++i) box(Vec3(0, 0, -50.f - 5.f * i), Vec3(1.f), "bystander");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& b = box(Vec3(0, 0, 5), Vec3(1.f), "moved");
+        rt().step_frame(0.02);
+        const auto [now, before] = c.move(rt(), b);
+        rt().step_frame(0.02);
+        // Straight down from above: what the ray meets first is the box's top.
+        const RayHit there = physics::raycast_as_placed(now + Vec3(0, 10, 0), Vec3(0, -1, 0), 20.f);
+        EXPECT_EQ(there.hit_object(), &b);
+        EXPECT_NEAR(there.point.y, 0.5f, 1e-3f);
+        EXPECT_FALSE(physics::raycast_as_placed(before + Vec3(0, 10, 0), Vec3(0, -1, 0), 20.f));
+        Vec3 lo, hi;
+        b.get_component<BoxCollider>()->world_bounds(lo, hi);
+        expect_close((lo + hi) * 0.5f, now, 1e-4f);
+        std::vector<SolidShape> shapes = world().solid_shapes();
+        ASSERT_EQ(shapes.size(), 5u) << "a placed collider stays level geometry as it moves";
+        EXPECT_EQ(shapes[4].collider, b.get_component<BoxCollider>());
+        rt().destroy(b.root());
+        rt().step_frame(0.02);
+    }
 }
 
 TEST_F(QueriesTest, ScaledParentsScaleTheirCollidersShape) {
