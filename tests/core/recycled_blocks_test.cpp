@@ -11,8 +11,10 @@
 namespace sp {
 namespace {
 
+// Under the address sanitizer nothing is kept: a block goes back to the heap, whose quarantine
+// does not hand it out again soon, so a use after free is still caught.
 TEST(RecycledBlocks, AGivenBlockServesTheNextOfItsSizeOnly) {
-    if (!recycled::keeps_blocks()) GTEST_SKIP() << "blocks go straight back to the heap here";
+    const bool keeps = recycled::keeps_blocks();
     struct Case {
         size_t given, asked;
         bool same_block;
@@ -26,7 +28,7 @@ TEST(RecycledBlocks, AGivenBlockServesTheNextOfItsSizeOnly) {
         void* first = recycled::take(c.given);
         recycled::give(first, c.given);
         void* next = recycled::take(c.asked);
-        EXPECT_EQ(next == first, c.same_block) << c.given << " then " << c.asked;
+        EXPECT_EQ(next == first, keeps && c.same_block) << c.given << " then " << c.asked;
         recycled::give(next, c.asked);
     }
 }
