@@ -31,13 +31,6 @@ void select_mission(int mode, int mission) {
     *game_mode(mode).mission_counter = mission;
 }
 
-bool same_geometry(const nav::BakedLevel& a, const nav::BakedLevel& b) {
-    return a.verts == b.verts && a.tris == b.tris &&
-           a.solids.size() == b.solids.size() &&
-           std::memcmp(a.solids.data(), b.solids.data(),
-                       a.solids.size() * sizeof(nav::LevelGeometry::Solid)) == 0;
-}
-
 // Every mission's level with its mesh, each level once; false when one could not be shown.
 bool bake_levels(const std::filesystem::path& assets, const std::filesystem::path& save_dir,
                  std::vector<nav::BakedLevel>& levels, NavSettings& settings) {
@@ -63,7 +56,7 @@ bool bake_levels(const std::filesystem::path& assets, const std::filesystem::pat
                 return false;
             }
             bool seen = false;
-            for (const nav::BakedLevel& l : levels) seen = seen || same_geometry(l, level);
+            for (const nav::BakedLevel& l : levels) seen = seen || nav::same_triangles(l.level, level.level);
             if (!seen) levels.push_back(std::move(level));
         }
     }
@@ -79,7 +72,7 @@ std::string compare(const std::vector<nav::BakedLevel>& file,
     for (size_t i = 0; i < fresh.size(); ++i) {
         const nav::BakedLevel& a = file[i];
         const nav::BakedLevel& b = fresh[i];
-        if (!same_geometry(a, b)) return "level " + std::to_string(i + 1) + "'s geometry differs";
+        if (!nav::same_triangles(a.level, b.level)) return "level " + std::to_string(i + 1) + "'s geometry differs";
         if (a.tile != b.tile || a.built.polygons != b.built.polygons ||
             a.built.cell_size != b.built.cell_size)
             return "level " + std::to_string(i + 1) + "'s mesh differs";

@@ -41,11 +41,10 @@ size_t bytes(const std::vector<T>& v) {
     return v.size() * sizeof(T);
 }
 
-uint64_t geometry_hash(const std::vector<float>& verts, const std::vector<int>& tris,
-                       const std::vector<LevelGeometry::Solid>& solids) {
-    uint64_t h = fnv(kFnvStart, verts.data(), bytes(verts));
-    h = fnv(h, tris.data(), bytes(tris));
-    return fnv(h, solids.data(), bytes(solids));
+uint64_t geometry_hash(const LevelGeometry& l) {
+    uint64_t h = fnv(kFnvStart, l.verts.data(), bytes(l.verts));
+    h = fnv(h, l.tris.data(), bytes(l.tris));
+    return fnv(h, l.solids.data(), bytes(l.solids));
 }
 
 template <class T>
@@ -153,25 +152,20 @@ std::optional<BakedLevel> read_entry(const std::filesystem::path& file,
         fnv(kFnvStart, body.data(), body.size()) != e.body_hash)
         return std::nullopt;
     BakedLevel l;
-    l.verts.resize(e.verts);
-    l.tris.resize(e.tris);
-    l.solids.resize(e.solids);
+    l.level.verts.resize(e.verts);
+    l.level.tris.resize(e.tris);
+    l.level.solids.resize(e.solids);
     Reader r{body.data(), body.size()};
     const auto take = [&r](auto& v) {
         std::memcpy(v.data(), r.at, bytes(v));
         r.at += bytes(v);
     };
-    take(l.verts);
-    take(l.tris);
-    take(l.solids);
+    take(l.level.verts);
+    take(l.level.tris);
+    take(l.level.solids);
     l.tile.assign(r.at, r.at + e.tile_size);
     l.built = {e.polygons, e.cell_size};
     return l;
-}
-
-template <class T>
-bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), bytes(a)) == 0;
 }
 
 }  // namespace
@@ -182,29 +176,28 @@ std::string write_baked_meshes(const NavSettings& settings, const std::vector<Ba
     put(out, static_cast<uint32_t>(levels.size()));
     for (float f : mesh_settings(settings)) put(out, f);
     uint64_t at = kHeaderSize + kEntrySize * levels.size();
-    for (const BakedLevel& l : levels) {
+    for (const BakedLevel& b : levels) {
+        const LevelGeometry& l = b.level;
         const uint64_t geometry = bytes(l.verts) + bytes(l.tris) + bytes(l.solids);
-        uint64_t body = fnv(kFnvStart, l.verts.data(), bytes(l.verts));
-        body = fnv(body, l.tris.data(), bytes(l.tris));
-        body = fnv(body, l.solids.data(), bytes(l.solids));
-        body = fnv(body, l.tile.data(), l.tile.size());
-        put(out, geometry_hash(l.verts, l.tris, l.solids));
+        const uint64_t key = geometry_hash(l);
+        put(out, key);
         put(out, static_cast<uint32_t>(l.verts.size()));
         put(out, static_cast<uint32_t>(l.tris.size()));
         put(out, static_cast<uint32_t>(l.solids.size()));
-        put(out, static_cast<int32_t>(l.built.polygons));
-        put(out, l.built.cell_size);
+        put(out, static_cast<int32_t>(b.built.polygons));
+        put(out, b.built.cell_size);
         put(out, static_cast<uint32_t>(at));
         put(out, static_cast<uint32_t>(at + geometry));
-        put(out, static_cast<uint32_t>(l.tile.size()));
-        put(out, body);
-        at += geometry + l.tile.size();
+        put(out, static_cast<uint32_t>(b.tile.size()));
+        // The hash of the geometry then the tile: the bytes as they follow in the file.
+        put(out, fnv(key, b.tile.data(), b.tile.size()));
+        at += geometry + b.tile.size();
     }
-    for (const BakedLevel& l : levels) {
-        put_all(out, l.verts);
-        put_all(out, l.tris);
-        put_all(out, l.solids);
-        put_all(out, l.tile);
+    for (const BakedLevel& b : levels) {
+        put_all(out, b.level.verts);
+        put_all(out, b.level.tris);
+        put_all(out, b.level.solids);
+        put_all(out, b.tile);
     }
     return out;
 }
@@ -229,7 +222,7 @@ bool BakedMeshes::open(const NavSettings& settings) {
 std::optional<BakedLevel> BakedMeshes::find(const LevelGeometry& level,
                                             const NavSettings& settings) {
     if (!open(settings)) return std::nullopt;
-    const uint64_t key = geometry_hash(level.verts, level.tris, level.solids);
+    const uint64_t key = geometry_hash(level);
     for (const Entry& e : entries_) {
         if (e.key != key || e.verts != level.verts.size() || e.tris != level.tris.size() ||
             e.solids != level.solids.size())
@@ -240,9 +233,7 @@ std::optional<BakedLevel> BakedMeshes::find(const LevelGeometry& level,
                       " is damaged; it is built with Recast (", kBakeCommand, " bakes it again)");
             return std::nullopt;
         }
-        if (same_bytes(baked->verts, level.verts) && same_bytes(baked->tris, level.tris) &&
-            same_bytes(baked->solids, level.solids))
-            return baked;
+        if (same_triangles(baked->level, level)) return baked;
     }
     log::warn("navigation: ", file_.string(), " has no mesh baked for this level (",
               level.triangle_count(), " triangles; content changed since the bake?); it is built "

@@ -35,9 +35,7 @@ inline constexpr const char* kBakeCommand =
 
 // One level's mesh as the file keeps it.
 struct BakedLevel {
-    std::vector<float> verts;
-    std::vector<int> tris;
-    std::vector<LevelGeometry::Solid> solids;
+    LevelGeometry level;         // its triangles and solids (no collider counts)
     std::vector<uint8_t> tile;  // the packed Detour mesh
     BuiltMesh built;
 };

@@ -276,14 +276,11 @@ int NavigationWorld::baked_loads() const { return impl_->baked_loads; }
 bool NavigationWorld::bake_level(Runtime& rt, nav::BakedLevel& out) const {
     PhysicsWorld* physics = PhysicsWorld::of(rt);
     if (!physics) return false;
-    nav::LevelGeometry level = nav::collect_level_geometry(*physics, impl_->agent_objects);
+    out.level = nav::collect_level_geometry(*physics, impl_->agent_objects);
     const std::unique_ptr<nav::NavBackend> fresh = nav::make_nav_backend();
     const std::optional<nav::BuiltMesh> built =
-        nav::build_mesh(*fresh, level, impl_->settings, impl_->crowd_setup());
+        nav::build_mesh(*fresh, out.level, impl_->settings, impl_->crowd_setup());
     if (!built) return false;
-    out.verts = std::move(level.verts);
-    out.tris = std::move(level.tris);
-    out.solids = std::move(level.solids);
     out.tile = fresh->packed(*fresh->mesh());
     out.built = *built;
     return !out.tile.empty();
