@@ -42,6 +42,12 @@ protected:
         std::ofstream(file_, std::ios::binary).write(bytes.data(),
                                                      static_cast<std::streamsize>(bytes.size()));
     }
+    // A world of its own reading the file, with no mesh kept: its index is read once per world.
+    std::unique_ptr<NavigationWorld> reader() const {
+        NavSettings settings;
+        settings.baked_meshes = file_;
+        return std::make_unique<NavigationWorld>(settings);
+    }
     // A path around the wall, as the mesh in use finds it.
     std::vector<Vec3> around() { return nav().find_path(Vec3(-5, 0, 0), Vec3(5, 0, 0)); }
 
@@ -59,19 +65,15 @@ TEST_F(BakedMeshTest, LevelInTheFileGetsTheBuiltMeshWithoutABuild) {
     ASSERT_GE(built.size(), 3u) << "the path turns round the wall";
     write(bake());
 
-    // A world of its own, with no mesh kept: the baked file alone gives the mesh.
-    NavSettings settings;
-    settings.baked_meshes = file_;
-    NavigationWorld world(settings);
+    // The baked file alone gives the mesh (the bake tool's check proves its bytes the built).
+    const std::unique_ptr<NavigationWorld> world = reader();
     LogCapture log;
-    ASSERT_TRUE(world.rebuild(rt()));
-    EXPECT_EQ(world.baked_loads(), 1);
+    ASSERT_TRUE(world->rebuild(rt()));
+    EXPECT_EQ(world->baked_loads(), 1);
+    EXPECT_EQ(world->builds(), 1);
     EXPECT_TRUE(log.contains("loaded from the baked file")) << log.joined();
-    EXPECT_EQ(world.find_path(Vec3(-5, 0, 0), Vec3(5, 0, 0)), built);
-
-    nav::BakedLevel again;
-    ASSERT_TRUE(world.bake_level(rt(), again));
-    EXPECT_EQ(nav::write_baked_meshes(settings, {again}), bake()) << "the same level, the same bytes";
+    EXPECT_FALSE(log.contains("built from")) << log.joined();
+    EXPECT_EQ(world->find_path(Vec3(-5, 0, 0), Vec3(5, 0, 0)), built);
 }
 
 TEST_F(BakedMeshTest, LevelChangedSinceTheBakeIsBuilt) {
@@ -126,16 +128,13 @@ TEST_F(BakedMeshTest, UnusableFileFallsBackToABuildWithAReason) {
             c.damage(bytes);
             write(bytes);
         }
-        NavSettings settings;
-        settings.baked_meshes = file_;
-        // A world of its own for each file: the file's index is read once per world.
-        NavigationWorld world(settings);
+        const std::unique_ptr<NavigationWorld> world = reader();
         LogCapture log;
-        EXPECT_TRUE(world.rebuild(rt()));
-        EXPECT_EQ(world.baked_loads(), 0);
+        EXPECT_TRUE(world->rebuild(rt()));
+        EXPECT_EQ(world->baked_loads(), 0);
         EXPECT_TRUE(log.contains(c.logged, LogLevel::warn)) << log.joined();
         EXPECT_TRUE(log.contains("built from")) << log.joined();
-        EXPECT_FALSE(world.find_path(Vec3(-5, 0, 0), Vec3(5, 0, 0)).empty());
+        EXPECT_FALSE(world->find_path(Vec3(-5, 0, 0), Vec3(5, 0, 0)).empty());
     }
 }
 
