@@ -235,9 +235,10 @@ std::optional<BakedLevel> BakedMeshes::find(const LevelGeometry& level,
         }
         if (same_triangles(baked->level, level)) return baked;
     }
-    log::warn("navigation: ", file_.string(), " has no mesh baked for this level (",
-              level.triangle_count(), " triangles; content changed since the bake?); it is built "
-              "with Recast (", kBakeCommand, " bakes it)");
+    // A level changed in play (something placed or taken away) is no shipped one either.
+    log::info("navigation: ", file_.string(), " has no mesh baked for this level (",
+              level.triangle_count(), " triangles: changed in play, or the content since the "
+              "bake, which `", kBakeCommand, "` renews); it is built with Recast");
     return std::nullopt;
 }
 

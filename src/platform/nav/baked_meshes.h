@@ -50,7 +50,7 @@ public:
 
     // The mesh baked for `level` with `settings`: its tile and log figures, or nothing. What
     // keeps the file from being used (missing, damaged, another version or other settings)
-    // is logged once; a level it has no mesh for is logged each time.
+    // is logged once as a warning; a level it has no mesh for is told each time.
     std::optional<BakedLevel> find(const LevelGeometry& level, const NavSettings& settings);
 
     // Every entry, checked (the bake tool's check); nothing when the file cannot be read or

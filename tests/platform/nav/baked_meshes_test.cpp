@@ -83,7 +83,7 @@ TEST_F(BakedMeshTest, LevelChangedSinceTheBakeIsBuilt) {
     ASSERT_TRUE(nav().rebuild(rt()));
     EXPECT_EQ(nav().baked_loads(), 0);
     EXPECT_EQ(nav().builds(), 1);
-    EXPECT_TRUE(log.contains("has no mesh baked for this level", LogLevel::warn)) << log.joined();
+    EXPECT_TRUE(log.contains("has no mesh baked for this level")) << log.joined();
     EXPECT_TRUE(log.contains("bake_nav")) << "the message tells how to bake again";
     const std::vector<Vec3> path = around();
     ASSERT_FALSE(path.empty());
