@@ -56,7 +56,8 @@ bool bake_levels(const std::filesystem::path& assets, const std::filesystem::pat
                 return false;
             }
             bool seen = false;
-            for (const nav::BakedLevel& l : levels) seen = seen || nav::same_triangles(l.level, level.level);
+            for (const nav::BakedLevel& l : levels)
+                seen = seen || nav::same_triangles(l.level, level.level);
             if (!seen) levels.push_back(std::move(level));
         }
     }
@@ -72,7 +73,8 @@ std::string compare(const std::vector<nav::BakedLevel>& file,
     for (size_t i = 0; i < fresh.size(); ++i) {
         const nav::BakedLevel& a = file[i];
         const nav::BakedLevel& b = fresh[i];
-        if (!nav::same_triangles(a.level, b.level)) return "level " + std::to_string(i + 1) + "'s geometry differs";
+        if (!nav::same_triangles(a.level, b.level))
+            return "level " + std::to_string(i + 1) + "'s geometry differs";
         if (a.tile != b.tile || a.built.polygons != b.built.polygons ||
             a.built.cell_size != b.built.cell_size)
             return "level " + std::to_string(i + 1) + "'s mesh differs";

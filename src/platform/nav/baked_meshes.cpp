@@ -24,8 +24,8 @@ constexpr size_t kEntrySize = 8 + 3 * 4 + 4 + 4 + 3 * 4 + 8;
 
 // The settings a mesh depends on, as the file keeps them.
 std::array<float, kSettingsFloats> mesh_settings(const NavSettings& s) {
-    return {s.cell_size, s.cell_height, s.agent_height, s.agent_radius, s.agent_max_climb,
-            s.agent_max_slope};
+    return {s.cell_size,    s.cell_height,     s.agent_height,
+            s.agent_radius, s.agent_max_climb, s.agent_max_slope};
 }
 
 constexpr uint64_t kFnvStart = 14695981039346656037ull;
@@ -209,9 +209,8 @@ bool BakedMeshes::open(const NavSettings& settings) {
     if (!index.why && index.settings != mesh_settings(settings))
         index.why = "it was baked with other navigation settings";
     if (index.why) {
-        log::warn("navigation: the baked meshes in ", file_.string(), " are not used (",
-                  index.why, "); levels' meshes are built with Recast (", kBakeCommand,
-                  " bakes them)");
+        log::warn("navigation: the baked meshes in ", file_.string(), " are not used (", index.why,
+                  "); levels' meshes are built with Recast (", kBakeCommand, " bakes them)");
         return false;
     }
     entries_ = std::move(index.entries);
@@ -237,8 +236,10 @@ std::optional<BakedLevel> BakedMeshes::find(const LevelGeometry& level,
     }
     // A level changed in play (something placed or taken away) is no shipped one either.
     log::info("navigation: ", file_.string(), " has no mesh baked for this level (",
-              level.triangle_count(), " triangles: changed in play, or the content since the "
-              "bake, which `", kBakeCommand, "` renews); it is built with Recast");
+              level.triangle_count(),
+              " triangles: changed in play, or the content since the "
+              "bake, which `",
+              kBakeCommand, "` renews); it is built with Recast");
     return std::nullopt;
 }
 

@@ -35,7 +35,7 @@ inline constexpr const char* kBakeCommand =
 
 // One level's mesh as the file keeps it.
 struct BakedLevel {
-    LevelGeometry level;         // its triangles and solids (no collider counts)
+    LevelGeometry level;        // its triangles and solids (no collider counts)
     std::vector<uint8_t> tile;  // the packed Detour mesh
     BuiltMesh built;
 };

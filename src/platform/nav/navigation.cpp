@@ -50,8 +50,7 @@ struct NavAgent::Impl {
 };
 
 struct NavigationWorld::Impl {
-    explicit Impl(const NavSettings& s)
-        : settings(s), kept(s.kept_meshes), baked(s.baked_meshes) {}
+    explicit Impl(const NavSettings& s) : settings(s), kept(s.kept_meshes), baked(s.baked_meshes) {}
 
     NavSettings settings;
     nav::MeshCache kept;
@@ -165,9 +164,9 @@ struct NavigationWorld::Impl {
         const char* how = found    ? "of a level seen before reused for "
                           : loaded ? "of a level loaded from the baked file for "
                                    : "built from ";
-        log::info("navigation: mesh ", how,
-                  level.triangle_count(), " triangles of ", level.colliders, " colliders: ",
-                  built->polygons, " polygons, cell ", built->cell_size, " m, in ", ms, " ms");
+        log::info("navigation: mesh ", how, level.triangle_count(), " triangles of ",
+                  level.colliders, " colliders: ", built->polygons, " polygons, cell ",
+                  built->cell_size, " m, in ", ms, " ms");
         return true;
     }
 

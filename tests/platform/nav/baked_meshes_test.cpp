@@ -39,8 +39,8 @@ protected:
         return nav::write_baked_meshes(nav().settings(), {level});
     }
     void write(const std::string& bytes) {
-        std::ofstream(file_, std::ios::binary).write(bytes.data(),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file_, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     // A world of its own reading the file, with no mesh kept: its index is read once per world.
     std::unique_ptr<NavigationWorld> reader() const {
@@ -109,7 +109,8 @@ TEST_F(BakedMeshTest, UnusableFileFallsBackToABuildWithAReason) {
         {"cut in the header", [](std::string& b) { b.resize(20); }, "too short for its header"},
         {"not ours", [](std::string& b) { b[0] = 'X'; }, "no baked meshes file"},
         {"another version", [](std::string& b) { set_u32(b, kVersionAt, 2); }, "another version"},
-        {"other settings", [](std::string& b) { b[kSettingsAt] ^= 1; }, "other navigation settings"},
+        {"other settings", [](std::string& b) { b[kSettingsAt] ^= 1; },
+         "other navigation settings"},
         {"count past the end", [](std::string& b) { set_u32(b, kCountAt, 1u << 30); },
          "cut short in its index"},
         {"entry past the end", [](std::string& b) { b.resize(b.size() - 1); },

@@ -71,11 +71,15 @@ public:
     }
 
     std::shared_ptr<PackedMesh> unpack(std::span<const uint8_t> data) const override {
-        auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+        // Detour checks the header's magic and version, so it must be there to read.
+        if (data.size() < sizeof(dtMeshHeader)) return nullptr;
+        auto* copy =
+            static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
         if (!copy) return nullptr;
         std::memcpy(copy, data.data(), data.size());
         NavMeshPtr nav(dtAllocNavMesh());
-        if (!nav || dtStatusFailed(nav->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+        if (!nav ||
+            dtStatusFailed(nav->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
             dtFree(copy);  // the mesh owns the data only once it took it
             return nullptr;
         }
