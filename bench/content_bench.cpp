@@ -5,6 +5,8 @@
 //   with the mode's last mission selected, the fullest one;
 // - loading a mission scene again in the same runtime, as a replay or the next mission does,
 //   alone and with its first frame, where the level's mesh is the one kept from the first load;
+// - starting the next mission of a mode: the scene loaded again with the following mission,
+//   whose level is shown for the first time (its mesh baked offline, or built);
 // - one fixed step of mode 1's last mission while it fights, with 13 live enemies (the
 //   mission's own and copies of its enemy templates at its spawn points), then 100 and 500
 //   spread over the walkable floor, to show the growth (aim: under 0.5 ms at 13).
@@ -36,16 +38,18 @@ namespace {
 
 constexpr double kStep = GameTime::kFixedStep;  // one fixed step per frame
 
-// The launch records, with the last mission of the scene's mode (if it is a mission scene)
-// and the first gun chosen, as the menu leaves them.
-void select_last_mission(int scene) {
+// The launch records, with `mission` of the scene's mode (if it is a mission scene) and the
+// first gun chosen, as the menu leaves them.
+void select_mission(int scene, int mission) {
     reset_statics();
     for (int m = 0; m < kModeCount; ++m) {
         if (game_mode(m).scene != scene) continue;
         SelectionRecord::ModeCounter = m;
-        *game_mode(m).mission_counter = kMissionsPerMode - 1;
+        *game_mode(m).mission_counter = mission;
     }
 }
+
+void select_last_mission(int scene) { select_mission(scene, kMissionsPerMode - 1); }
 
 struct Game {
     test::TempDir dir{"strikepoint-bench"};
@@ -62,8 +66,9 @@ struct Game {
 
 // Loads the scene, with its first frame when asked, and records the time it took; false, with
 // the run skipped, when the scene did not load.
-bool timed_load(benchmark::State& state, Runtime& rt, int scene, bool first_frame) {
-    select_last_mission(scene);
+bool timed_load(benchmark::State& state, Runtime& rt, int scene, bool first_frame,
+                int mission = kMissionsPerMode - 1) {
+    select_mission(scene, mission);
     const auto started = std::chrono::steady_clock::now();
     const bool loaded = rt.load_scene_now(scene);
     if (loaded && first_frame) rt.step_frame(kStep);
@@ -76,10 +81,11 @@ bool timed_load(benchmark::State& state, Runtime& rt, int scene, bool first_fram
 void report_scene(benchmark::State& state, int scene, Runtime& rt) {
     state.SetLabel(app::kSceneFiles[scene]);
     state.counters["objects"] = static_cast<double>(rt.object_count());
-    // Over the runtime's life: a mission's first frame builds its level's mesh with Recast,
-    // a replay's gets the kept one back.
+    // Over the runtime's life: a mission's first frame loads its level's baked mesh (or builds
+    // it with Recast), a replay's gets the kept one back.
     const NavigationWorld& nav = *NavigationWorld::of(rt);
-    state.counters["mesh_builds"] = nav.builds() - nav.reuses();
+    state.counters["mesh_builds"] = nav.builds() - nav.reuses() - nav.baked_loads();
+    state.counters["mesh_baked"] = nav.baked_loads();
     state.counters["mesh_reuses"] = nav.reuses();
 }
 
@@ -116,6 +122,25 @@ void scene_reload(benchmark::State& state, bool first_frame) {
     report_scene(state, scene, *game.rt);
 }
 
+// The next mission started: each run, in a runtime of its own, plays mission k and times
+// starting mission k + 1 (k going round the mode's missions), whose level is new to it.
+void BM_NextMission(benchmark::State& state) {
+    const int scene = static_cast<int>(state.range(0));
+    int mission = 0;
+    for (auto _ : state) {
+        Game game;
+        select_mission(scene, mission);
+        if (!game.rt->load_scene_now(scene)) {
+            state.SkipWithError(game.rt->failure().c_str());
+            break;
+        }
+        game.rt->step_frame(kStep);
+        if (!timed_load(state, *game.rt, scene, true, mission + 1)) break;
+        report_scene(state, scene, *game.rt);
+        mission = (mission + 1) % (kMissionsPerMode - 1);
+    }
+}
+
 void BM_SceneLoad(benchmark::State& state) { scene_load(state, false); }
 void BM_SceneLoadFirstFrame(benchmark::State& state) { scene_load(state, true); }
 void BM_SceneReload(benchmark::State& state) { scene_reload(state, false); }
@@ -124,6 +149,7 @@ BENCHMARK(BM_SceneLoad)->Apply([](auto* b) { scenes_from(b, 0); });
 BENCHMARK(BM_SceneLoadFirstFrame)->Apply([](auto* b) { scenes_from(b, 0); });
 BENCHMARK(BM_SceneReload)->Apply([](auto* b) { scenes_from(b, 2); });
 BENCHMARK(BM_MissionRestart)->Apply([](auto* b) { scenes_from(b, 2); });
+BENCHMARK(BM_NextMission)->Apply([](auto* b) { scenes_from(b, 2); });
 
 // Mode 1's last mission, set up and fighting, with `enemies` live enemies.
 struct Mission {

@@ -87,7 +87,7 @@ BENCHMARK(BM_CrowdStepWhileThePlayerMoves)->Arg(13)->Unit(benchmark::kMicrosecon
 
 // Every rebuild a Recast build: no meshes kept.
 void BM_MeshBuild(benchmark::State& state) {
-    Mission m(0, NavSettings{.kept_meshes = 0});
+    Mission m(0, NavSettings{.kept_meshes = 0, .baked_meshes = {}});
     for (auto _ : state) benchmark::DoNotOptimize(m.nav->rebuild(*m.rt));
     state.counters["builds"] = m.nav->builds();
     state.counters["reuses"] = m.nav->reuses();

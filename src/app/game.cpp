@@ -57,6 +57,8 @@ std::unique_ptr<Runtime> make_game_runtime(RuntimeOptions options) {
     // finer default, and an agent's 0.4 m radius is still two cells.
     NavSettings nav;
     nav.cell_size = 0.3f;
+    // The shipped levels' meshes, baked with these settings by tools/bake_nav.
+    nav.baked_meshes = rt->asset_dir() / kBakedNavMeshesFile;
     rt->add_service(std::make_unique<NavigationWorld>(nav));
     // Headless, the recording mixer; the windowed build plugs in real output.
     // The switches as the player left them hold from the first scene on, a mission too.

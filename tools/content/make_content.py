@@ -6,6 +6,10 @@
 scenes/splash.json, menu.json, mode1-4.json, the templates/ the game spawns and the small
 textures/ and the game's icons/. The output is committed: it is what the game loads, and a designer may open a file
 and change a value (then keep the change here too, or it is lost on the next run).
+A change to the missions' levels needs their navigation meshes baked again, committed beside them
+(the test BakedNavMeshesAreWhatTheContentBakes fails until then):
+
+    cmake --build --preset release --target bake_nav && build/release/tools/bake_nav assets
 """
 
 import os

@@ -221,6 +221,20 @@ uint64_t shape_fingerprint(const SolidShape& s) {
 
 }  // namespace
 
+namespace {
+
+template <class T>
+bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+}  // namespace
+
+bool same_triangles(const LevelGeometry& a, const LevelGeometry& b) {
+    return same_bytes(a.verts, b.verts) && same_bytes(a.tris, b.tris) &&
+           same_bytes(a.solids, b.solids);
+}
+
 LevelGeometry collect_level_geometry(PhysicsWorld& physics, const AgentObjects& agents) {
     LevelGeometry g;
     for (const SolidShape& s : level_shapes(physics, agents)) {

@@ -35,6 +35,9 @@ struct LevelGeometry {
     bool empty() const { return tris.empty(); }
 };
 
+// The same triangles and solids, bit for bit: the same floats make the same voxels.
+bool same_triangles(const LevelGeometry& a, const LevelGeometry& b);
+
 // Objects that carry an enabled agent: colliders on them and under them move with the agent
 // and are never level geometry (nor are those of an object whose agent is switched off).
 using AgentObjects = std::unordered_set<const GameObject*>;

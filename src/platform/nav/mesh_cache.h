@@ -33,9 +33,7 @@ public:
 
 private:
     struct Entry {
-        std::vector<float> verts;
-        std::vector<int> tris;
-        std::vector<LevelGeometry::Solid> solids;
+        LevelGeometry level;
         KeptMesh kept;
     };
     int capacity_;

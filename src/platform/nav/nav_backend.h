@@ -105,6 +105,14 @@ public:
     virtual BuildOutcome reuse(std::shared_ptr<PackedMesh> mesh, const CrowdSetup& crowd) = 0;
     // The mesh in use; null when there is none.
     virtual std::shared_ptr<PackedMesh> mesh() const = 0;
+    // Whether this backend hands out and loads a mesh's packed Detour bytes (the baked meshes);
+    // the browser's keeps its meshes inside the wasm module and builds every level.
+    virtual bool loads_packed() const = 0;
+    // The bytes of `mesh` (one this backend built), as unpack() takes them; empty when the
+    // backend does not load packed meshes.
+    virtual std::vector<uint8_t> packed(const PackedMesh& mesh) const = 0;
+    // A mesh made from packed bytes, for reuse(); null when Detour refuses them.
+    virtual std::shared_ptr<PackedMesh> unpack(std::span<const uint8_t> data) const = 0;
     // Drops the mesh, the query and the crowd with its agents.
     virtual void clear() = 0;
     virtual bool has_mesh() const = 0;

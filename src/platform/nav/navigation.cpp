@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "core/runtime.h"
+#include "platform/nav/baked_meshes.h"
 #include "platform/nav/mesh_cache.h"
 #include "platform/nav/nav_backend.h"
 #include "platform/physics/physics.h"
@@ -49,14 +50,15 @@ struct NavAgent::Impl {
 };
 
 struct NavigationWorld::Impl {
-    explicit Impl(const NavSettings& s) : settings(s), kept(s.kept_meshes) {}
+    explicit Impl(const NavSettings& s) : settings(s), kept(s.kept_meshes), baked(s.baked_meshes) {}
 
     NavSettings settings;
     nav::MeshCache kept;
+    nav::BakedMeshes baked;
     std::unique_ptr<nav::NavBackend> backend = nav::make_nav_backend();
     std::vector<NavAgent*> agents;  // enabled agents, in joining order
     nav::AgentObjects agent_objects;
-    int builds = 0, reuses = 0;
+    int builds = 0, reuses = 0, baked_loads = 0;
 
     // What the mesh was last built (or tried) from, and the cheap stamps last looked at.
     nav::LevelWatch watch;
@@ -99,6 +101,33 @@ struct NavigationWorld::Impl {
         build(rt);
     }
 
+    // The crowd made with each mesh, sized for the agents there are.
+    nav::CrowdSetup crowd_setup() const {
+        float max_radius = settings.agent_radius;
+        for (const NavAgent* a : agents) max_radius = std::max(max_radius, sane(a->radius, 0, 0));
+        // Medium-quality velocity sampling: smooth enough for a squad, cheap enough for many.
+        return {.max_agents = std::max(1, settings.max_agents),
+                .max_agent_radius = std::max(max_radius, 0.1f),
+                .avoidance_velocity_bias = 0.5f,
+                .avoidance_divisions = 5,
+                .avoidance_rings = 2,
+                .avoidance_depth = 2};
+    }
+
+    // The mesh baked for `level`, if the backend loads baked meshes and the file has it.
+    std::optional<nav::KeptMesh> load_baked(const nav::LevelGeometry& level) {
+        if (settings.baked_meshes.empty() || !backend->loads_packed()) return std::nullopt;
+        const std::optional<nav::BakedLevel> entry = baked.find(level, settings);
+        if (!entry) return std::nullopt;
+        std::shared_ptr<nav::PackedMesh> mesh = backend->unpack(entry->tile);
+        if (!mesh) {
+            log::warn("navigation: Detour refused the baked mesh of this level in ",
+                      settings.baked_meshes.string(), "; it is built with Recast");
+            return std::nullopt;
+        }
+        return nav::KeptMesh{std::move(mesh), entry->built};
+    }
+
     bool build(Runtime& rt) {
         const auto started = std::chrono::steady_clock::now();
         PhysicsWorld* physics = PhysicsWorld::of(rt);
@@ -112,19 +141,14 @@ struct NavigationWorld::Impl {
             return false;
         }
         const nav::LevelGeometry level = nav::collect_level_geometry(*physics, agent_objects);
-        float max_radius = settings.agent_radius;
-        for (const NavAgent* a : agents) max_radius = std::max(max_radius, sane(a->radius, 0, 0));
-        // Medium-quality velocity sampling: smooth enough for a squad, cheap enough for many.
-        const nav::CrowdSetup crowd{.max_agents = std::max(1, settings.max_agents),
-                                    .max_agent_radius = std::max(max_radius, 0.1f),
-                                    .avoidance_velocity_bias = 0.5f,
-                                    .avoidance_divisions = 5,
-                                    .avoidance_rings = 2,
-                                    .avoidance_depth = 2};
+        const nav::CrowdSetup crowd = crowd_setup();
         const nav::KeptMesh* found = kept.find(level);
+        std::optional<nav::KeptMesh> loaded = found ? std::nullopt : load_baked(level);
         std::optional<nav::BuiltMesh> built;
-        if (found) {
-            if (nav::reuse_mesh(*backend, found->mesh, crowd)) built = found->built;
+        if (found || loaded) {
+            const nav::KeptMesh& k = found ? *found : *loaded;
+            if (nav::reuse_mesh(*backend, k.mesh, crowd)) built = k.built;
+            if (loaded) kept.keep(level, std::move(*loaded));
         } else {
             built = nav::build_mesh(*backend, level, settings, crowd);
             if (built) kept.keep(level, {backend->mesh(), *built});
@@ -132,13 +156,17 @@ struct NavigationWorld::Impl {
         if (!built) return false;
         ++builds;
         if (found) ++reuses;
+        if (loaded) ++baked_loads;
         for (NavAgent* a : agents) place(*a);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
-        log::info("navigation: mesh ", found ? "of a level seen before reused for " : "built from ",
-                  level.triangle_count(), " triangles of ", level.colliders, " colliders: ",
-                  built->polygons, " polygons, cell ", built->cell_size, " m, in ", ms, " ms");
+        const char* how = found    ? "of a level seen before reused for "
+                          : loaded ? "of a level loaded from the baked file for "
+                                   : "built from ";
+        log::info("navigation: mesh ", how, level.triangle_count(), " triangles of ",
+                  level.colliders, " colliders: ", built->polygons, " polygons, cell ",
+                  built->cell_size, " m, in ", ms, " ms");
         return true;
     }
 
@@ -232,6 +260,8 @@ NavigationWorld::~NavigationWorld() {
 
 NavigationWorld* NavigationWorld::of(Runtime& rt) { return rt.service<NavigationWorld>(); }
 
+const NavSettings& NavigationWorld::settings() const { return impl_->settings; }
+
 bool NavigationWorld::rebuild(Runtime& rt) { return impl_->build(rt); }
 
 bool NavigationWorld::has_mesh() const { return impl_->backend->has_mesh(); }
@@ -239,6 +269,21 @@ bool NavigationWorld::has_mesh() const { return impl_->backend->has_mesh(); }
 int NavigationWorld::builds() const { return impl_->builds; }
 
 int NavigationWorld::reuses() const { return impl_->reuses; }
+
+int NavigationWorld::baked_loads() const { return impl_->baked_loads; }
+
+bool NavigationWorld::bake_level(Runtime& rt, nav::BakedLevel& out) const {
+    PhysicsWorld* physics = PhysicsWorld::of(rt);
+    if (!physics) return false;
+    out.level = nav::collect_level_geometry(*physics, impl_->agent_objects);
+    const std::unique_ptr<nav::NavBackend> fresh = nav::make_nav_backend();
+    const std::optional<nav::BuiltMesh> built =
+        nav::build_mesh(*fresh, out.level, impl_->settings, impl_->crowd_setup());
+    if (!built) return false;
+    out.tile = fresh->packed(*fresh->mesh());
+    out.built = *built;
+    return !out.tile.empty();
+}
 
 std::optional<Vec3> NavigationWorld::nearest_point(Vec3 p, float reach) const {
     if (!(reach > 0.f) || !(reach <= kMaxCoordinate)) return std::nullopt;

@@ -4,6 +4,7 @@
 // the placed geometry changes (a mission's level is shown), or a kept one reused when the level
 // is one seen before; agents write their positions back to their objects every fixed step.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,9 +27,18 @@ struct NavSettings {
     // Meshes kept for levels shown again: a mode's 15 missions, each 10 to 40 KB of mesh and
     // as much of triangles, all come back without a build.
     int kept_meshes = 16;
+    // Meshes baked offline for the shipped levels (nav/baked_meshes.h): a level first shown
+    // gets its mesh from there when it is one of them. Empty: every level is built.
+    std::filesystem::path baked_meshes;
 };
 
+// Where the game's baked meshes are, relative to the assets.
+inline constexpr const char* kBakedNavMeshesFile = "nav/levels.navmeshes";
+
 class NavAgent;
+namespace nav {
+struct BakedLevel;
+}
 
 class NavigationWorld final : public Service {
 public:
@@ -36,6 +46,7 @@ public:
     ~NavigationWorld() override;
 
     static NavigationWorld* of(Runtime& rt);
+    const NavSettings& settings() const;
 
     // Builds the mesh now from every active placed solid collider; false (logged) when there
     // is nothing to walk on. Normally the world rebuilds by itself when the geometry changed.
@@ -49,6 +60,11 @@ public:
     int builds() const;
     // How many of those were kept meshes, reused for a level seen before.
     int reuses() const;
+    // How many were loaded from the baked meshes.
+    int baked_loads() const;
+    // The level as the mesh is built from it now and its mesh built afresh with Recast, as
+    // the baked file keeps them (the bake tool, its check); false when there is no mesh.
+    bool bake_level(Runtime& rt, nav::BakedLevel& out) const;
 
     void fixed_step(Runtime& rt, float step) override;
     void scene_unloading(Runtime& rt) override;

@@ -2,7 +2,10 @@
 
 #include <DetourProximityGrid.h>
 
+#include <DetourAlloc.h>
+
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/nav/native/recast_mesh.h"
@@ -55,6 +58,33 @@ public:
     }
 
     std::shared_ptr<PackedMesh> mesh() const override { return mesh_; }
+
+    bool loads_packed() const override { return true; }
+
+    // A solo mesh's one tile, as dtNavMesh::init(data, size, flags) took it. Detour rewrote its
+    // links there, which it rewrites the same way on every init.
+    std::vector<uint8_t> packed(const PackedMesh& mesh) const override {
+        const dtNavMesh& nav = *static_cast<const DetourMesh&>(mesh).nav;
+        const dtMeshTile* tile = nav.getTile(0);
+        if (!tile || !tile->data) return {};
+        return {tile->data, tile->data + tile->dataSize};
+    }
+
+    std::shared_ptr<PackedMesh> unpack(std::span<const uint8_t> data) const override {
+        // Detour checks the header's magic and version, so it must be there to read.
+        if (data.size() < sizeof(dtMeshHeader)) return nullptr;
+        auto* copy =
+            static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+        if (!copy) return nullptr;
+        std::memcpy(copy, data.data(), data.size());
+        NavMeshPtr nav(dtAllocNavMesh());
+        if (!nav ||
+            dtStatusFailed(nav->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+            dtFree(copy);  // the mesh owns the data only once it took it
+            return nullptr;
+        }
+        return std::make_shared<DetourMesh>(std::move(nav));
+    }
 
     void clear() override {
         crowd_.reset();

@@ -168,6 +168,12 @@ public:
 
     std::shared_ptr<PackedMesh> mesh() const override { return mesh_; }
 
+    // The baked meshes are the desktop Detour's bytes; the module's Detour is another build
+    // of it, whose layout of those bytes is not checked against them, so the browser builds.
+    bool loads_packed() const override { return false; }
+    std::vector<uint8_t> packed(const PackedMesh&) const override { return {}; }
+    std::shared_ptr<PackedMesh> unpack(std::span<const uint8_t>) const override { return nullptr; }
+
     void clear() override {
         if (mesh_) sp_recast_clear(world_);
         mesh_.reset();
