@@ -158,9 +158,10 @@ struct NavigationWorld::Impl {
         if (found) ++reuses;
         if (loaded) ++baked_loads;
         for (NavAgent* a : agents) place(*a);
-        const double ms =
+        const double took =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
+        const double ms = std::round(took * 100.0) / 100.0;  // a hundredth is what a reader needs
         const char* how = found    ? "of a level seen before reused for "
                           : loaded ? "of a level loaded from the baked file for "
                                    : "built from ";
@@ -248,8 +249,7 @@ struct NavigationWorld::Impl {
 
 // ---- the world ---------------------------------------------------------------------------
 
-NavigationWorld::NavigationWorld(NavSettings settings)
-    : impl_(std::make_unique<Impl>(settings)) {}
+NavigationWorld::NavigationWorld(NavSettings settings) : impl_(std::make_unique<Impl>(settings)) {}
 
 NavigationWorld::~NavigationWorld() {
     for (NavAgent* a : impl_->agents) {
