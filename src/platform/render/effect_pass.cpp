@@ -28,20 +28,10 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(
-in vec2 v_uv;
-in vec4 v_colour;
-uniform sampler2D u_texture;
-out vec4 o_colour;
-void main() {
-    o_colour = v_colour * texture(u_texture, v_uv);
-}
-)";
-
 }  // namespace
 
 EffectPass::EffectPass() {
-    program_ = gl::link_program(kVertexShader, kFragmentShader, "effect");
+    program_ = gl::link_program(kVertexShader, gl::kTintedPictureFragment, "effect");
     u_view_projection_ = glGetUniformLocation(program_, "u_view_projection");
     u_texture_ = glGetUniformLocation(program_, "u_texture");
     glGenVertexArrays(1, &vao_);

@@ -57,6 +57,15 @@ inline void draw_elements_instanced(GLsizei count, GLenum type, GLsizei instance
 GLuint compile_shader(GLenum kind, const char* source);
 // Links a program from two stages; `what` names it in the log when it does not link.
 GLuint link_program(const char* vertex, const char* fragment, const char* what);
+// The fragment stage of what is drawn unlit, in its vertex colour times its picture (effects,
+// the UI): its vertex stage hands on `v_uv` and `v_colour`.
+inline constexpr const char* kTintedPictureFragment = R"(
+in vec2 v_uv;
+in vec4 v_colour;
+uniform sampler2D u_texture;
+out vec4 o_colour;
+void main() { o_colour = v_colour * texture(u_texture, v_uv); }
+)";
 // The bound 2D texture filtered linearly, without mipmaps, its edges clamped: a picture drawn
 // once per frame and read back whole (the scaled view, the shadow map).
 void filter_linear_clamped();

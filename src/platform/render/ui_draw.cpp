@@ -21,14 +21,6 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(
-in vec2 v_uv;
-in vec4 v_colour;
-uniform sampler2D u_texture;
-out vec4 o_colour;
-void main() { o_colour = v_colour * texture(u_texture, v_uv); }
-)";
-
 GLuint texture_of(const ImDrawCmd& cmd) {
     return static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID()));
 }
@@ -36,7 +28,7 @@ GLuint texture_of(const ImDrawCmd& cmd) {
 }  // namespace
 
 UiDraw::UiDraw() {
-    program_ = gl::link_program(kVertexShader, kFragmentShader, "UI");
+    program_ = gl::link_program(kVertexShader, gl::kTintedPictureFragment, "UI");
     u_projection_ = glGetUniformLocation(program_, "u_projection");
     u_texture_ = glGetUniformLocation(program_, "u_texture");
 
